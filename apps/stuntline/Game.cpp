@@ -1,0 +1,42 @@
+#include "Game.hpp"
+
+#include <fstream>
+#include <iostream>
+
+#include "platform/prefs/SqlitePreferenceStore.hpp"
+
+#ifndef STUNTLINE_CONTENT_DIR
+#define STUNTLINE_CONTENT_DIR "content"
+#endif
+
+namespace stuntline {
+
+Game::Game(GameOptions options) : options_(std::move(options)) {
+  if (options_.content.empty()) options_.content = STUNTLINE_CONTENT_DIR;
+  if (options_.logFile) {
+    auto out = std::make_shared<std::ofstream>(*options_.logFile, std::ios::app);
+    if (!*out) throw std::runtime_error("cannot write the log file " + options_.logFile->string());
+    engine_.log().addSink([out](std::string_view line) { *out << line << '\n' << std::flush; });
+  } else if (options_.logToStderr) {
+    engine_.log().addSink([](std::string_view line) { std::cerr << line << '\n'; });
+  }
+  if (options_.seed) engine_.random().seed(*options_.seed);
+  const auto prefsPath = options_.prefs ? *options_.prefs : SqlitePreferenceStore::defaultPath();
+  engine_.setPreferences(std::make_shared<SqlitePreferenceStore>(
+      prefsPath, [this](const std::string& line) { engine_.log().write(line); }));
+  content_ = std::make_unique<Content>(engine_, registry_, options_.content);
+  scenes_ = std::make_shared<SceneManager>(engine_, *content_, std::vector<std::string>{});
+  installModules(*this);
+  // The scene manager runs last at the end of a frame, after every other service.
+  engine_.addService(scenes_);
+}
+
+Game::~Game() = default;
+
+void Game::boot() {
+  content_->loadLayers();
+  scenes_->setBuildList(SceneManager::readBuildList(options_.content));
+  scenes_->loadNow(scenes_->buildList().empty() ? std::string("StartScene") : scenes_->buildList().front());
+}
+
+}  // namespace stuntline

@@ -1,0 +1,41 @@
+// Drive scripts: one command a line, '#' starts a comment, arguments with spaces in
+// double quotes. Parsing checks every line against the command table before anything
+// runs, so an unknown command or a wrong argument count fails at once with its line.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace stuntline {
+
+struct DriveCommand {
+  int line = 0;
+  std::string name;
+  std::vector<std::string> args;
+};
+
+// A fault in the script itself (exit status 2).
+class DriveScriptError : public std::runtime_error {
+ public:
+  DriveScriptError(int line, const std::string& what)
+      : std::runtime_error("drive: line " + std::to_string(line) + ": " + what), line_(line) {}
+  int line() const { return line_; }
+
+ private:
+  int line_;
+};
+
+// An expectation that did not hold (exit status 1).
+class DriveExpectationError : public std::runtime_error {
+ public:
+  DriveExpectationError(int line, const std::string& what)
+      : std::runtime_error("drive: line " + std::to_string(line) + ": " + what) {}
+};
+
+// Splits the text into commands; throws DriveScriptError for an unclosed quote.
+std::vector<DriveCommand> parseDriveScript(const std::string& text);
+std::vector<DriveCommand> readDriveScript(const std::filesystem::path& file);
+
+}  // namespace stuntline

@@ -1,0 +1,393 @@
+#include "core/Engine.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace stuntline {
+
+namespace {
+// A wait of t seconds is over once elapsed game time reaches t, allowing for the
+// rounding of summed frame deltas.
+bool reached(double elapsed, double wanted) { return elapsed + wanted * 1e-9 + 1e-12 >= wanted; }
+}  // namespace
+
+Engine::Engine() = default;
+
+Engine::~Engine() {
+  // Sequences first: their frames may refer to components.
+  sequences_.clear();
+  for (auto& r : roots_) markDestroyed(*r);
+  flushDestroys();
+}
+
+PreferenceStore& Engine::preferences() {
+  if (!preferences_) throw std::runtime_error("no stored-preferences store is set");
+  return *preferences_;
+}
+
+// --- objects ---------------------------------------------------------------------------
+
+Handle<SceneObject> Engine::createObject(std::string name, SceneObject* parent) {
+  auto o = std::make_shared<SceneObject>(SceneObject::Key{}, *this, std::move(name), nextOrder_++);
+  if (parent) {
+    o->parent_ = parent;
+    o->activeInHierarchy_ = parent->activeInHierarchy_;
+    parent->children_.push_back(o);
+  } else {
+    roots_.push_back(o);
+  }
+  return Handle<SceneObject>(o);
+}
+
+void Engine::registerComponent(Component& c) {
+  c.order_ = nextOrder_++;
+  ordered_.push_back(&c);
+  if (creationBatchDepth_ > 0)
+    pendingCreation_.push_back(&c);
+  else
+    refresh(c);
+}
+
+Engine::CreationBatch::~CreationBatch() {
+  if (--engine_.creationBatchDepth_ > 0) return;
+  // Creation hooks may open batches of their own; take the list as it stands.
+  std::vector<Component*> pending;
+  pending.swap(engine_.pendingCreation_);
+  for (Component* c : pending)
+    if (!c->destroyed_) engine_.refresh(*c);
+}
+
+void Engine::refresh(Component& c) {
+  if (c.destroyed_) return;
+  if (creationBatchDepth_ > 0 && !c.created_) return;  // the batch's end will refresh it
+  SceneObject& o = *c.object_;
+  if (!c.created_ && o.activeInHierarchy_) {
+    c.created_ = true;
+    guarded(c, "creation", [&] { c.onCreate(); });
+    pendingFirstFrame_.push_back(&c);
+    if (c.destroyed_) return;
+  }
+  if (!o.activeInHierarchy_) stopSequences(c);
+  const bool live = c.created_ && c.enabled_ && o.activeInHierarchy_ && !c.destroyed_;
+  if (live == c.live_) return;
+  c.live_ = live;
+  if (live)
+    guarded(c, "became live", [&] { c.onBecameLive(); });
+  else
+    guarded(c, "became dormant", [&] { c.onBecameDormant(); });
+}
+
+void Engine::refreshAll(std::vector<Component*>& changed) {
+  for (Component* c : changed) refresh(*c);
+}
+
+void Engine::destroy(SceneObject& object) {
+  if (object.destroyed_) return;
+  markDestroyed(object);
+  destroyObjects_.push_back(object.shared_from_this());
+}
+
+void Engine::destroy(Component& component) {
+  if (component.destroyed_) return;
+  component.destroyed_ = true;
+  stopSequences(component);
+  destroyComponents_.push_back(component.shared_from_this());
+}
+
+void Engine::discardNow(SceneObject& object) {
+  std::shared_ptr<SceneObject> keep = object.shared_from_this();
+  markDestroyed(object);
+  free(object);
+  detach(object);
+  auto gone = [](Component* c) { return c->destroyed_; };
+  ordered_.erase(std::remove_if(ordered_.begin(), ordered_.end(), gone), ordered_.end());
+  pendingFirstFrame_.erase(std::remove_if(pendingFirstFrame_.begin(), pendingFirstFrame_.end(), gone),
+                           pendingFirstFrame_.end());
+  pendingCreation_.erase(std::remove_if(pendingCreation_.begin(), pendingCreation_.end(), gone),
+                         pendingCreation_.end());
+}
+
+void Engine::markDestroyed(SceneObject& o) {
+  o.destroyed_ = true;
+  for (auto& c : o.components_) {
+    if (c->destroyed_) continue;
+    c->destroyed_ = true;
+    stopSequences(*c);
+  }
+  for (auto& ch : o.children_) markDestroyed(*ch);
+}
+
+void Engine::free(SceneObject& o) {
+  for (auto& ch : o.children_) free(*ch);
+  for (auto& c : o.components_) {
+    if (c->live_) {
+      c->live_ = false;
+      guarded(*c, "became dormant", [&] { c->onBecameDormant(); });
+    }
+    if (c->created_) guarded(*c, "destroying", [&] { c->onDestroying(); });
+  }
+  orderedDirty_ = true;
+}
+
+void Engine::detach(SceneObject& o) {
+  auto& list = o.parent_ ? o.parent_->children_ : roots_;
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &o; });
+  if (it != list.end()) list.erase(it);
+  o.parent_ = nullptr;
+}
+
+void Engine::flushDestroys() {
+  // Hooks run while freeing may ask for more destroys; loop until none are left.
+  while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
+    std::vector<std::shared_ptr<SceneObject>> objects;
+    objects.swap(destroyObjects_);
+    std::vector<std::shared_ptr<Component>> components;
+    components.swap(destroyComponents_);
+    for (auto& c : components) {
+      if (c->live_) {
+        c->live_ = false;
+        guarded(*c, "became dormant", [&] { c->onBecameDormant(); });
+      }
+      if (c->created_) guarded(*c, "destroying", [&] { c->onDestroying(); });
+      auto& list = c->object_->components_;
+      list.erase(std::remove(list.begin(), list.end(), c), list.end());
+      orderedDirty_ = true;
+    }
+    for (auto& o : objects) {
+      free(*o);
+      detach(*o);
+    }
+    if (orderedDirty_) {
+      auto gone = [](Component* c) { return c->destroyed_; };
+      ordered_.erase(std::remove_if(ordered_.begin(), ordered_.end(), gone), ordered_.end());
+      pendingFirstFrame_.erase(std::remove_if(pendingFirstFrame_.begin(), pendingFirstFrame_.end(), gone),
+                               pendingFirstFrame_.end());
+      pendingCreation_.erase(std::remove_if(pendingCreation_.begin(), pendingCreation_.end(), gone),
+                             pendingCreation_.end());
+      compactSequences();
+      orderedDirty_ = false;
+    }
+    // `objects` and `components` release the last owning references here.
+  }
+}
+
+namespace {
+template <class Pred>
+void walkActive(const std::vector<std::shared_ptr<SceneObject>>& list, Pred&& pred, SceneObject*& found) {
+  for (const auto& o : list) {
+    if (found) return;
+    if (!o->activeInHierarchy() || o->markedForDestroy()) continue;
+    if (pred(*o)) {
+      found = o.get();
+      return;
+    }
+    walkActive(o->children(), pred, found);
+  }
+}
+}  // namespace
+
+Handle<SceneObject> Engine::findByName(std::string_view name) const {
+  SceneObject* found = nullptr;
+  walkActive(roots_, [&](const SceneObject& o) { return o.name() == name; }, found);
+  return found ? found->handle() : Handle<SceneObject>{};
+}
+
+Handle<SceneObject> Engine::findByTag(std::string_view tag) const {
+  SceneObject* found = nullptr;
+  walkActive(roots_, [&](const SceneObject& o) { return o.tag() == tag; }, found);
+  return found ? found->handle() : Handle<SceneObject>{};
+}
+
+std::vector<Handle<SceneObject>> Engine::findAllByTag(std::string_view tag) const {
+  std::vector<SceneObject*> hits;
+  auto walk = [&](auto&& self, const std::vector<std::shared_ptr<SceneObject>>& list) -> void {
+    for (const auto& o : list) {
+      if (!o->activeInHierarchy() || o->markedForDestroy()) continue;
+      if (o->tag() == tag) hits.push_back(o.get());
+      self(self, o->children());
+    }
+  };
+  walk(walk, roots_);
+  std::sort(hits.begin(), hits.end(),
+            [](const SceneObject* a, const SceneObject* b) { return a->creationOrder() < b->creationOrder(); });
+  std::vector<Handle<SceneObject>> out;
+  out.reserve(hits.size());
+  for (SceneObject* o : hits) out.push_back(o->handle());
+  return out;
+}
+
+Handle<SceneObject> Engine::findByPath(std::string_view path) const {
+  const auto slash = path.find('/');
+  const std::string_view rootName = path.substr(0, slash);
+  for (const auto& r : roots_) {
+    if (r->name() != rootName || r->markedForDestroy()) continue;
+    if (slash == std::string_view::npos) return r->handle();
+    if (auto h = r->findChild(path.substr(slash + 1))) return h;
+  }
+  return {};
+}
+
+// --- hooks and sequences --------------------------------------------------------------
+
+void Engine::reportHookError(const Component& c, std::string_view hook, std::string_view what) {
+  log_.write("error: " + std::string(c.typeName()) + " on '" + c.object().path() + "' in " +
+             std::string(hook) + ": " + std::string(what));
+}
+
+void Engine::startSequence(Component& owner, Sequence sequence, std::string name) {
+  if (owner.destroyed_ || !owner.object_->activeInHierarchy_ || !sequence.valid()) return;
+  auto s = std::make_unique<RunningSequence>();
+  s->sequence = std::move(sequence);
+  s->owner = &owner;
+  s->name = std::move(name);
+  RunningSequence& ref = *s;
+  sequences_.push_back(std::move(s));
+  if (!advance(ref)) ref.stopped = true;
+}
+
+bool Engine::advance(RunningSequence& s) {
+  s.sequence.resume();
+  auto& p = s.sequence.promise();
+  if (p.error) {
+    try {
+      std::rethrow_exception(p.error);
+    } catch (const std::exception& e) {
+      reportHookError(*s.owner, "sequence " + (s.name.empty() ? std::string("(unnamed)") : s.name), e.what());
+    } catch (...) {
+      reportHookError(*s.owner, "sequence " + s.name, "unknown error");
+    }
+    p.error = nullptr;
+    return false;
+  }
+  if (s.sequence.finished()) return false;
+  s.waitFrame = time_.frameCount_;
+  s.waitStart = time_.gameTime_;
+  return true;
+}
+
+bool Engine::waitOver(const RunningSequence& s) const {
+  if (time_.frameCount_ <= s.waitFrame) return false;
+  const auto& p = s.sequence.promise();
+  switch (p.wait) {
+    case WaitKind::Seconds:
+      return reached(time_.gameTime_ - s.waitStart, p.seconds);
+    case WaitKind::Operation:
+      return !p.operation || p.operation->done;
+    case WaitKind::Frame:
+    case WaitKind::None:
+      return true;
+  }
+  return true;
+}
+
+void Engine::stopSequences(const Component& owner, std::string_view name) {
+  for (auto& s : sequences_)
+    if (s->owner == &owner && (name.empty() || s->name == name)) s->stopped = true;
+}
+
+void Engine::runSequences() {
+  const std::size_t count = sequences_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    RunningSequence& s = *sequences_[i];
+    if (s.stopped || !waitOver(s)) continue;
+    if (!advance(s)) s.stopped = true;
+  }
+  compactSequences();
+}
+
+void Engine::compactSequences() {
+  sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(), [](const auto& s) { return s->stopped; }),
+                   sequences_.end());
+}
+
+std::size_t Engine::runningSequenceCount() const {
+  return static_cast<std::size_t>(
+      std::count_if(sequences_.begin(), sequences_.end(), [](const auto& s) { return !s->stopped; }));
+}
+
+std::size_t Engine::liveComponentCount() const {
+  return static_cast<std::size_t>(std::count_if(ordered_.begin(), ordered_.end(), [](const Component* c) {
+    return c->live_;
+  }));
+}
+
+// --- the frame -------------------------------------------------------------------------
+
+void Engine::runFirstFrames() {
+  // Components made by a first-frame hook get theirs in the same pass.
+  for (std::size_t i = 0; i < pendingFirstFrame_.size(); ++i) {
+    Component* c = pendingFirstFrame_[i];
+    if (c->destroyed_ || c->firstFrameDone_ || !c->live_) continue;
+    c->firstFrameDone_ = true;
+    guarded(*c, "first frame", [&] { c->onFirstFrame(); });
+  }
+  pendingFirstFrame_.erase(std::remove_if(pendingFirstFrame_.begin(), pendingFirstFrame_.end(),
+                                          [](Component* c) { return c->firstFrameDone_ || c->destroyed_; }),
+                           pendingFirstFrame_.end());
+}
+
+void Engine::runPhysics() {
+  const double step = time_.fixedStep_;
+  const int maxSteps = static_cast<int>(std::ceil(kMaxFrameSeconds / step - 1e-9));
+  time_.physicsAccumulator_ += time_.frameDelta_;
+  int steps = 0;
+  while (time_.physicsAccumulator_ + step * 1e-9 >= step) {
+    if (steps == maxSteps) {
+      time_.physicsAccumulator_ = 0;  // play slower rather than spiral
+      break;
+    }
+    time_.physicsAccumulator_ -= step;
+    ++steps;
+    time_.inPhysicsStep_ = true;
+    const std::size_t count = ordered_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      Component* c = ordered_[i];
+      if ((c->hooks_ & Component::kPhysicsHook) && c->live_ && c->firstFrameDone_ && !c->destroyed_)
+        guarded(*c, "physics step", [&] { c->onPhysicsStep(); });
+    }
+    for (auto& s : services_) s->physicsStep(*this, step);
+    time_.inPhysicsStep_ = false;
+  }
+  if (time_.physicsAccumulator_ < 0) time_.physicsAccumulator_ = 0;
+}
+
+void Engine::runFrame(double realSeconds) {
+  if (realSeconds < 0) realSeconds = 0;
+  ++time_.frameCount_;
+  time_.unscaledDelta_ = realSeconds;
+  time_.unscaledTime_ += realSeconds;
+  time_.frameDelta_ = std::min(realSeconds, kMaxFrameSeconds) * time_.timeScale_;
+
+  for (auto& s : services_) s->inputPhase(*this);
+  for (auto& s : services_) s->networkPhase(*this);
+  runFirstFrames();
+
+  time_.gameTime_ += time_.frameDelta_;
+  runPhysics();
+
+  auto each = [&](std::uint8_t bit, std::string_view hook, auto&& call) {
+    const std::size_t count = ordered_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      Component* c = ordered_[i];
+      if ((c->hooks_ & bit) && c->live_ && c->firstFrameDone_ && !c->destroyed_) {
+        try {
+          call(*c);
+        } catch (const std::exception& e) {
+          reportHookError(*c, hook, e.what());
+        }
+      }
+    }
+  };
+  each(Component::kTickHook, "frame tick", [](Component& c) { c.onTick(); });
+  runSequences();
+  each(Component::kLateHook, "late work", [](Component& c) { c.onLateWork(); });
+  for (auto& s : services_) s->latePhase(*this);
+  each(Component::kIkHook, "IK pass", [](Component& c) { c.onIkPass(); });
+  each(Component::kInterfaceHook, "interface pass", [](Component& c) { c.onInterfacePass(); });
+  for (auto& s : services_) s->drawPhase(*this);
+
+  flushDestroys();
+  for (auto& s : services_) s->endOfFrame(*this);
+}
+
+}  // namespace stuntline

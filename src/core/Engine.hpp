@@ -1,0 +1,178 @@
+// The engine core: owns the scene objects, the clock, the log, the random source and the
+// services, and runs the frame:
+//   1 input            services' inputPhase (pointer events run button handlers)
+//   2 network          services' networkPhase
+//   3 first frame      onFirstFrame of every live component that has not had it
+//   4 physics          for each whole fixed step: onPhysicsStep, then services' physicsStep
+//   5 tick             onTick of every live component, in creation order
+//   6 sequences        timed sequences whose wait is over resume
+//   7 late work        onLateWork, services' latePhase, then onIkPass
+//   8 interface, draw  onInterfacePass, services' drawPhase
+//   9 end of frame     deferred destroys, then services' endOfFrame (scene loads)
+// An exception escaping a hook is logged with the component and the hook; the frame goes on.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Component.hpp"
+#include "core/Layers.hpp"
+#include "core/Log.hpp"
+#include "core/Preferences.hpp"
+#include "core/Random.hpp"
+#include "core/SceneObject.hpp"
+#include "core/Service.hpp"
+#include "core/Statics.hpp"
+#include "core/Time.hpp"
+
+namespace stuntline {
+
+class Engine {
+ public:
+  // A frame never advances game time or physics by more than this.
+  static constexpr double kMaxFrameSeconds = 0.25;
+
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  Log& log() { return log_; }
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Random& random() { return random_; }
+  Statics& statics() { return statics_; }
+  LayerTable& layers() { return layers_; }
+  const LayerTable& layers() const { return layers_; }
+
+  PreferenceStore& preferences();
+  void setPreferences(std::shared_ptr<PreferenceStore> store) { preferences_ = std::move(store); }
+
+  // --- services ----------------------------------------------------------------------
+  template <class S>
+  S& addService(std::shared_ptr<S> service) {
+    S& ref = *service;
+    servicesByType_[std::type_index(typeid(S))] = service.get();
+    services_.push_back(std::move(service));
+    return ref;
+  }
+  template <class S>
+  S* service() const {
+    auto it = servicesByType_.find(std::type_index(typeid(S)));
+    return it == servicesByType_.end() ? nullptr : static_cast<S*>(it->second);
+  }
+
+  // --- objects -----------------------------------------------------------------------
+  Handle<SceneObject> createObject(std::string name, SceneObject* parent = nullptr);
+  // Asks for the object (and its children) to be destroyed at the end of the frame.
+  void destroy(SceneObject& object);
+  void destroy(Component& component);
+  // Frees everything asked for so far now (scene loads do this before loading).
+  void flushDestroys();
+  // Frees the object now, without waiting for the end of the frame (a failed load's
+  // leftovers, which no other component has seen yet).
+  void discardNow(SceneObject& object);
+
+  const std::vector<std::shared_ptr<SceneObject>>& roots() const { return roots_; }
+  // Active objects only, in hierarchy order.
+  Handle<SceneObject> findByName(std::string_view name) const;
+  Handle<SceneObject> findByTag(std::string_view tag) const;
+  // Active objects with the tag, in creation order.
+  std::vector<Handle<SceneObject>> findAllByTag(std::string_view tag) const;
+  // By path from a root ("MainParent/HomePanel/Play"), active or not; empty if none.
+  Handle<SceneObject> findByPath(std::string_view path) const;
+
+  // While one of these lives, creation hooks wait; they run in order when the outermost
+  // ends. Scene loading fills every field before any creation hook runs.
+  class CreationBatch {
+   public:
+    explicit CreationBatch(Engine& engine) : engine_(engine) { ++engine_.creationBatchDepth_; }
+    ~CreationBatch();
+    CreationBatch(const CreationBatch&) = delete;
+    CreationBatch& operator=(const CreationBatch&) = delete;
+
+   private:
+    Engine& engine_;
+  };
+
+  // --- the frame ---------------------------------------------------------------------
+  // Runs one frame of `realSeconds` unscaled time.
+  void runFrame(double realSeconds);
+  // Runs one frame of the target frame time (headless pacing).
+  void runFrame() { runFrame(time_.targetFrameSeconds()); }
+  void requestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
+  std::size_t runningSequenceCount() const;
+  std::size_t liveComponentCount() const;
+
+  // Runs a hook, logging instead of propagating what it throws.
+  template <class F>
+  void guarded(Component& c, std::string_view hook, F&& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      reportHookError(c, hook, e.what());
+    }
+  }
+  void reportHookError(const Component& c, std::string_view hook, std::string_view what);
+
+ private:
+  friend class Component;
+  friend class SceneObject;
+
+  struct RunningSequence {
+    Sequence sequence;
+    Component* owner = nullptr;
+    std::string name;
+    std::uint64_t waitFrame = 0;
+    double waitStart = 0;
+    bool stopped = false;
+  };
+
+  void registerComponent(Component& c);
+  // Brings the component's creation and live state in line with its object's activity.
+  void refresh(Component& c);
+  void refreshAll(std::vector<Component*>& changed);
+  void startSequence(Component& owner, Sequence sequence, std::string name);
+  void stopSequences(const Component& owner, std::string_view name = {});
+  // Runs the sequence to its next wait; false when it is over.
+  bool advance(RunningSequence& s);
+  bool waitOver(const RunningSequence& s) const;
+  void runFirstFrames();
+  void runPhysics();
+  void runSequences();
+  void compactSequences();
+  void markDestroyed(SceneObject& o);
+  void free(SceneObject& o);
+  void detach(SceneObject& o);
+
+  Log log_;
+  Time time_;
+  Random random_;
+  Statics statics_;
+  LayerTable layers_;
+  std::shared_ptr<PreferenceStore> preferences_;
+
+  std::vector<std::shared_ptr<Service>> services_;
+  std::unordered_map<std::type_index, Service*> servicesByType_;
+
+  std::vector<std::shared_ptr<SceneObject>> roots_;
+  std::vector<Component*> ordered_;  // every component, creation order (non-owning)
+  std::vector<Component*> pendingFirstFrame_;
+  std::vector<Component*> pendingCreation_;
+  std::vector<std::shared_ptr<SceneObject>> destroyObjects_;
+  std::vector<std::shared_ptr<Component>> destroyComponents_;
+  std::vector<std::unique_ptr<RunningSequence>> sequences_;
+  std::uint64_t nextOrder_ = 1;
+  int creationBatchDepth_ = 0;
+  bool orderedDirty_ = false;
+  bool quitRequested_ = false;
+};
+
+}  // namespace stuntline

@@ -1,0 +1,56 @@
+#include "platform/prefs/MemoryPreferenceStore.hpp"
+
+namespace stuntline {
+
+int MemoryPreferenceStore::getInt(std::string_view key, int defaultValue) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return defaultValue;
+  const int* v = std::get_if<int>(&it->second);
+  return v ? *v : defaultValue;
+}
+
+std::string MemoryPreferenceStore::getString(std::string_view key, std::string_view defaultValue) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::string(defaultValue);
+  const std::string* v = std::get_if<std::string>(&it->second);
+  return v ? *v : std::string(defaultValue);
+}
+
+void MemoryPreferenceStore::setInt(std::string_view key, int value) {
+  const Value v = value;
+  persist(key, &v);
+  values_.insert_or_assign(std::string(key), v);
+}
+
+void MemoryPreferenceStore::setString(std::string_view key, std::string_view value) {
+  const Value v = std::string(value);
+  persist(key, &v);
+  values_.insert_or_assign(std::string(key), v);
+}
+
+bool MemoryPreferenceStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+void MemoryPreferenceStore::deleteKey(std::string_view key) {
+  auto it = values_.find(key);
+  if (it == values_.end()) return;
+  persist(key, nullptr);
+  values_.erase(it);
+}
+
+void MemoryPreferenceStore::deleteAll() {
+  persistClear();
+  values_.clear();
+}
+
+std::vector<PreferenceStore::Entry> MemoryPreferenceStore::entries() const {
+  std::vector<Entry> out;
+  for (const auto& [key, value] : values_) {
+    if (const int* i = std::get_if<int>(&value))
+      out.push_back({key, Type::Int, *i, {}});
+    else
+      out.push_back({key, Type::String, 0, std::get<std::string>(value)});
+  }
+  return out;
+}
+
+}  // namespace stuntline

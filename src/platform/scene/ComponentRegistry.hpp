@@ -1,0 +1,51 @@
+// The component types scene files may name, each with the fields it declared once.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Component.hpp"
+#include "core/Fields.hpp"
+
+namespace stuntline {
+
+class ComponentRegistry {
+ public:
+  struct Type {
+    std::string name;
+    std::function<std::shared_ptr<Component>()> make;
+    std::vector<FieldInfo> fields;
+    const FieldInfo* field(std::string_view fieldName) const {
+      for (const auto& f : fields)
+        if (f.name == fieldName) return &f;
+      return nullptr;
+    }
+  };
+
+  template <class T>
+  ComponentRegistry& add() {
+    Type t;
+    t.name = std::string(T::kTypeName);
+    t.make = [] { return std::make_shared<T>(); };
+    FieldList<T> list;
+    if constexpr (requires { T::describe(list); }) T::describe(list);
+    t.fields = std::move(list.fields());
+    types_[t.name] = std::move(t);
+    return *this;
+  }
+
+  const Type* find(std::string_view name) const {
+    auto it = types_.find(std::string(name));
+    return it == types_.end() ? nullptr : &it->second;
+  }
+  const std::map<std::string, Type>& types() const { return types_; }
+
+ private:
+  std::map<std::string, Type> types_;
+};
+
+}  // namespace stuntline

@@ -1,0 +1,492 @@
+#include "platform/scene/Content.hpp"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace stuntline {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+struct Content::Parsed {
+  json doc;
+  fs::file_time_type stamp;
+};
+
+namespace {
+constexpr int kMaxTemplateDepth = 16;
+
+std::string relativeName(const fs::path& root, const fs::path& file) {
+  std::error_code ec;
+  auto rel = fs::relative(file, root, ec);
+  return ec || rel.empty() ? file.string() : ("content/" + rel.generic_string());
+}
+}  // namespace
+
+Content::Content(Engine& engine, const ComponentRegistry& registry, fs::path root)
+    : engine_(engine), registry_(registry), root_(std::move(root)) {}
+Content::~Content() = default;
+
+fs::path Content::scenePath(std::string_view name) const { return root_ / "scenes" / (std::string(name) + ".json"); }
+fs::path Content::templatePath(std::string_view name) const {
+  return root_ / "templates" / (std::string(name) + ".json");
+}
+
+namespace {
+// Names may not climb out of their folder.
+bool plainName(std::string_view name) {
+  return !name.empty() && name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos &&
+         name != "." && name != "..";
+}
+}  // namespace
+
+bool Content::hasTemplate(std::string_view name) const {
+  return plainName(name) && fs::is_regular_file(templatePath(name));
+}
+bool Content::hasScene(std::string_view name) const { return plainName(name) && fs::is_regular_file(scenePath(name)); }
+
+const Content::Parsed& Content::parsed(const fs::path& file) const {
+  const std::string key = file.string();
+  std::error_code ec;
+  const auto stamp = fs::last_write_time(file, ec);
+  if (ec) throw SceneLoadError(relativeName(root_, file) + ": cannot read the file (" + ec.message() + ")");
+  auto it = cache_.find(key);
+  if (it != cache_.end() && it->second->stamp == stamp) return *it->second;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw SceneLoadError(relativeName(root_, file) + ": cannot open the file");
+  std::stringstream text;
+  text << in.rdbuf();
+  auto p = std::make_shared<Parsed>();
+  p->stamp = stamp;
+  try {
+    p->doc = json::parse(text.str());
+  } catch (const json::parse_error& e) {
+    throw SceneLoadError(relativeName(root_, file) + ": not valid JSON at byte " + std::to_string(e.byte) + ": " +
+                         e.what());
+  }
+  cache_[key] = p;
+  return *p;
+}
+
+// --- building --------------------------------------------------------------------------
+
+struct Content::Builder {
+  Content& content;
+  std::string file;
+  int depth = 0;
+  std::vector<std::pair<std::string, SceneObject*>> tops;
+  struct PendingRef {
+    Component* component;
+    const FieldInfo* field;
+    const json* value;
+    std::string objectPath;
+  };
+  std::vector<PendingRef> refs;
+
+  [[noreturn]] void fail(const std::string& objectPath, std::string_view field, const std::string& what) const {
+    std::string msg = file + ": object '" + objectPath + "'";
+    if (!field.empty()) msg += ", field '" + std::string(field) + "'";
+    throw SceneLoadError(msg + ": " + what);
+  }
+
+  static bool isNumberArray(const json& v, std::size_t n) {
+    if (!v.is_array() || v.size() != n) return false;
+    for (const auto& e : v)
+      if (!e.is_number()) return false;
+    return true;
+  }
+
+  Vec3 vec3(const json& v, const std::string& path, std::string_view field) const {
+    if (!isNumberArray(v, 3)) fail(path, field, "expected [x, y, z]");
+    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+  }
+
+  Color color(const json& v, const std::string& path, std::string_view field) const {
+    if (v.is_string()) {
+      const std::string s = v.get<std::string>();
+      if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+          s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
+        auto byte = [&](std::size_t at) { return std::stoi(s.substr(at, 2), nullptr, 16) / 255.0f; };
+        return {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
+      }
+      fail(path, field, "expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
+    }
+    if (isNumberArray(v, 3)) return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), 1.0f};
+    if (isNumberArray(v, 4)) return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()};
+    fail(path, field, "expected a colour [r, g, b] or [r, g, b, a] or \"#rrggbb\"");
+  }
+
+  std::string templateName(const json& v, const std::string& path, std::string_view field) const {
+    if (!v.is_string()) fail(path, field, "expected a template name");
+    const std::string name = v.get<std::string>();
+    if (!content.hasTemplate(name)) fail(path, field, "no template named '" + name + "'");
+    return name;
+  }
+
+  std::string assetPath(const json& v, const std::string& path, std::string_view field) const {
+    if (!v.is_string()) fail(path, field, "expected a path under content/");
+    const std::string rel = v.get<std::string>();
+    const fs::path full = (content.root_ / rel).lexically_normal();
+    const auto [rootEnd, _] = std::mismatch(content.root_.lexically_normal().begin(),
+                                            content.root_.lexically_normal().end(), full.begin(), full.end());
+    if (rel.empty() || rootEnd != content.root_.lexically_normal().end())
+      fail(path, field, "'" + rel + "' is not a path inside content/");
+    if (!fs::is_regular_file(full)) fail(path, field, "missing file content/" + rel);
+    return rel;
+  }
+
+  void assign(Component& c, const FieldInfo& f, const json& v, const std::string& path) {
+    void* at = f.address(c);
+    const std::string_view name = f.name;
+    auto list = [&](auto&& one) {
+      if (!v.is_array()) fail(path, name, "expected a list");
+      for (const auto& e : v) one(e);
+    };
+    switch (f.kind) {
+      case FieldKind::Int:
+        if (!v.is_number_integer()) fail(path, name, "expected a whole number");
+        *static_cast<int*>(at) = v.get<int>();
+        break;
+      case FieldKind::Float:
+        if (!v.is_number()) fail(path, name, "expected a number");
+        *static_cast<float*>(at) = v.get<float>();
+        break;
+      case FieldKind::Double:
+        if (!v.is_number()) fail(path, name, "expected a number");
+        *static_cast<double*>(at) = v.get<double>();
+        break;
+      case FieldKind::Bool:
+        if (!v.is_boolean()) fail(path, name, "expected true or false");
+        *static_cast<bool*>(at) = v.get<bool>();
+        break;
+      case FieldKind::String:
+        if (!v.is_string()) fail(path, name, "expected a string");
+        *static_cast<std::string*>(at) = v.get<std::string>();
+        break;
+      case FieldKind::Vec2:
+        if (!isNumberArray(v, 2)) fail(path, name, "expected [x, y]");
+        *static_cast<Vec2*>(at) = {v[0].get<float>(), v[1].get<float>()};
+        break;
+      case FieldKind::Vec3:
+        *static_cast<Vec3*>(at) = vec3(v, path, name);
+        break;
+      case FieldKind::Vec4:
+        if (!isNumberArray(v, 4)) fail(path, name, "expected [x, y, z, w]");
+        *static_cast<Vec4*>(at) = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()};
+        break;
+      case FieldKind::Color:
+        *static_cast<Color*>(at) = color(v, path, name);
+        break;
+      case FieldKind::Rotation:
+        *static_cast<Quat*>(at) = quatFromEuler(vec3(v, path, name));
+        break;
+      case FieldKind::IntList: {
+        auto& out = *static_cast<std::vector<int>*>(at);
+        out.clear();
+        list([&](const json& e) {
+          if (!e.is_number_integer()) fail(path, name, "expected a list of whole numbers");
+          out.push_back(e.get<int>());
+        });
+        break;
+      }
+      case FieldKind::FloatList: {
+        auto& out = *static_cast<std::vector<float>*>(at);
+        out.clear();
+        list([&](const json& e) {
+          if (!e.is_number()) fail(path, name, "expected a list of numbers");
+          out.push_back(e.get<float>());
+        });
+        break;
+      }
+      case FieldKind::StringList: {
+        auto& out = *static_cast<std::vector<std::string>*>(at);
+        out.clear();
+        list([&](const json& e) {
+          if (!e.is_string()) fail(path, name, "expected a list of strings");
+          out.push_back(e.get<std::string>());
+        });
+        break;
+      }
+      case FieldKind::Vec3List: {
+        auto& out = *static_cast<std::vector<Vec3>*>(at);
+        out.clear();
+        list([&](const json& e) { out.push_back(vec3(e, path, name)); });
+        break;
+      }
+      case FieldKind::ColorList: {
+        auto& out = *static_cast<std::vector<Color>*>(at);
+        out.clear();
+        list([&](const json& e) { out.push_back(color(e, path, name)); });
+        break;
+      }
+      case FieldKind::Template:
+        static_cast<TemplateRef*>(at)->name = v.is_null() ? std::string{} : templateName(v, path, name);
+        break;
+      case FieldKind::TemplateList: {
+        auto& out = *static_cast<std::vector<TemplateRef>*>(at);
+        out.clear();
+        list([&](const json& e) { out.push_back({templateName(e, path, name)}); });
+        break;
+      }
+      case FieldKind::Asset:
+        static_cast<AssetPath*>(at)->path = v.is_null() ? std::string{} : assetPath(v, path, name);
+        break;
+      case FieldKind::AssetList: {
+        auto& out = *static_cast<std::vector<AssetPath>*>(at);
+        out.clear();
+        list([&](const json& e) { out.push_back({assetPath(e, path, name)}); });
+        break;
+      }
+      case FieldKind::ObjectRef:
+      case FieldKind::ObjectRefList:
+      case FieldKind::ComponentRef:
+      case FieldKind::ComponentRefList:
+        if (f.kind == FieldKind::ObjectRefList || f.kind == FieldKind::ComponentRefList) {
+          if (!v.is_array()) fail(path, name, "expected a list of object paths");
+        } else if (!v.is_null() && !v.is_string()) {
+          fail(path, name, "expected an object path");
+        }
+        refs.push_back({&c, &f, &v, path});
+        break;
+    }
+  }
+
+  SceneObject* lookup(const std::string& refPath) const {
+    const auto slash = refPath.find('/');
+    const std::string top = refPath.substr(0, slash);
+    for (const auto& [name, object] : tops) {
+      if (name != top) continue;
+      if (slash == std::string::npos) return object;
+      if (auto h = object->findChild(std::string_view(refPath).substr(slash + 1))) return h.get();
+    }
+    return nullptr;
+  }
+
+  void resolve() {
+    for (const auto& r : refs) {
+      const FieldInfo& f = *r.field;
+      void* at = f.address(*r.component);
+      auto one = [&](const json& e) -> SceneObject* {
+        if (e.is_null()) return nullptr;
+        if (!e.is_string()) fail(r.objectPath, f.name, "expected an object path");
+        SceneObject* target = lookup(e.get<std::string>());
+        if (!target) fail(r.objectPath, f.name, "no object at path '" + e.get<std::string>() + "' in this file");
+        return target;
+      };
+      auto component = [&](SceneObject& target) -> std::shared_ptr<Component> {
+        for (const auto& c : target.components())
+          if (f.accepts(c)) return c;
+        fail(r.objectPath, f.name, "object '" + target.path() + "' has no " + std::string(f.targetType));
+      };
+      switch (f.kind) {
+        case FieldKind::ObjectRef: {
+          SceneObject* t = one(*r.value);
+          *static_cast<Handle<SceneObject>*>(at) = t ? t->handle() : Handle<SceneObject>{};
+          break;
+        }
+        case FieldKind::ObjectRefList: {
+          auto& out = *static_cast<std::vector<Handle<SceneObject>>*>(at);
+          out.clear();
+          for (const auto& e : *r.value) {
+            SceneObject* t = one(e);
+            out.push_back(t ? t->handle() : Handle<SceneObject>{});
+          }
+          break;
+        }
+        case FieldKind::ComponentRef:
+          if (SceneObject* t = one(*r.value)) f.store(at, component(*t));
+          break;
+        case FieldKind::ComponentRefList:
+          for (const auto& e : *r.value)
+            if (SceneObject* t = one(e)) f.store(at, component(*t));
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  void applyPose(SceneObject& o, const json& j, const std::string& path) {
+    if (j.contains("position")) o.transform().setLocalPosition(vec3(j["position"], path, "position"));
+    if (j.contains("rotation")) o.transform().setLocalEulerAngles(vec3(j["rotation"], path, "rotation"));
+    if (j.contains("scale")) o.transform().setLocalScale(vec3(j["scale"], path, "scale"));
+  }
+
+  void applyHeader(SceneObject& o, const json& j, const std::string& path) {
+    if (j.contains("tag")) {
+      if (!j["tag"].is_string()) fail(path, "tag", "expected a string");
+      o.setTag(j["tag"].get<std::string>());
+    }
+    if (j.contains("layer")) {
+      const json& l = j["layer"];
+      if (l.is_string()) {
+        auto index = content.engine_.layers().indexOf(l.get<std::string>());
+        if (!index) fail(path, "layer", "no layer named '" + l.get<std::string>() + "' in content/layers.json");
+        o.setLayer(*index);
+      } else if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() < LayerTable::kCount) {
+        o.setLayer(l.get<int>());
+      } else {
+        fail(path, "layer", "expected a layer name");
+      }
+    }
+    applyPose(o, j, path);
+  }
+
+  // Builds one object (and its children); returns it. `parentPath` names the parent in
+  // this file, for messages.
+  SceneObject* build(const json& j, SceneObject* parent, const std::string& parentPath) {
+    if (!j.is_object()) fail(parentPath.empty() ? "(top)" : parentPath, "", "expected an object");
+    static const char* kKeys[] = {"name", "tag",        "layer",    "active",  "position",
+                                  "rotation", "scale", "components", "children", "template"};
+    std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
+    const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+    for (const auto& [key, _] : j.items()) {
+      bool known = false;
+      for (const char* k : kKeys) known = known || key == k;
+      if (!known) fail(path, key, "unknown key");
+    }
+    if (j.contains("active") && !j["active"].is_boolean()) fail(path, "active", "expected true or false");
+    const bool active = j.value("active", true);
+
+    if (j.contains("template")) {
+      if (j.contains("components") || j.contains("children"))
+        fail(path, "template", "a template instance takes no components or children of its own");
+      const std::string tname = templateName(j["template"], path, "template");
+      if (depth >= kMaxTemplateDepth) fail(path, "template", "templates nest too deep (does one include itself?)");
+      SceneObject* o = content.buildTemplate(tname, parent, depth + 1);
+      try {
+        if (!name.empty()) o->setName(name);
+        applyHeader(*o, j, path);
+      } catch (...) {
+        content.engine_.discardNow(*o);
+        throw;
+      }
+      if (!active) o->setActive(false);
+      return o;
+    }
+
+    if (name.empty()) fail(path.empty() ? "(unnamed)" : path, "name", "every object needs a name");
+    Handle<SceneObject> h = content.engine_.createObject(name, parent);
+    SceneObject& o = *h;
+    if (!active) o.setActive(false);  // before components, so inactive objects wait to be created
+    try {
+      fill(o, j, path);
+    } catch (...) {
+      content.engine_.discardNow(o);
+      throw;
+    }
+    return &o;
+  }
+
+  void fill(SceneObject& o, const json& j, const std::string& path) {
+    applyHeader(o, j, path);
+    if (j.contains("components")) {
+      const json& list = j["components"];
+      if (!list.is_array()) fail(path, "components", "expected a list");
+      for (const auto& cj : list) {
+        if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+          fail(path, "components", "each component needs a \"type\"");
+        const std::string type = cj["type"].get<std::string>();
+        const ComponentRegistry::Type* t = content.registry_.find(type);
+        if (!t) fail(path, "type", "unknown component type '" + type + "'");
+        std::shared_ptr<Component> c = t->make();
+        for (const auto& [key, value] : cj.items()) {
+          if (key == "type") continue;
+          if (key == "enabled") {
+            if (!value.is_boolean()) fail(path, type + ".enabled", "expected true or false");
+            c->setEnabledBeforeAttach(value.get<bool>());
+            continue;
+          }
+          const FieldInfo* f = t->field(key);
+          if (!f) fail(path, type + "." + key, "unknown field of " + type);
+          assign(*c, *f, value, path);
+        }
+        o.attach(c, t->name);
+      }
+    }
+    if (j.contains("children")) {
+      const json& list = j["children"];
+      if (!list.is_array()) fail(path, "children", "expected a list");
+      for (const auto& cj : list) build(cj, &o, path);
+    }
+  }
+};
+
+SceneObject* Content::buildTemplate(std::string_view name, SceneObject* parent, int depth) {
+  const fs::path file = templatePath(name);
+  const Parsed& p = parsed(file);
+  Builder b{*this, relativeName(root_, file), depth, {}, {}};
+  if (!p.doc.is_object() || !p.doc.contains("object")) b.fail("(top)", "object", "a template file holds one \"object\"");
+  const json& root = p.doc["object"];
+  SceneObject* o = b.build(root, parent, "");
+  try {
+    b.tops.emplace_back(root.value("name", std::string{}), o);
+    b.resolve();
+  } catch (...) {
+    engine_.discardNow(*o);
+    throw;
+  }
+  return o;
+}
+
+std::vector<Handle<SceneObject>> Content::buildScene(std::string_view name) {
+  if (!plainName(name)) throw SceneLoadError("'" + std::string(name) + "' is not a scene name");
+  const fs::path file = scenePath(name);
+  if (!fs::is_regular_file(file)) throw SceneLoadError(relativeName(root_, file) + ": no such scene file");
+  const Parsed& p = parsed(file);
+  Engine::CreationBatch batch(engine_);
+  Builder b{*this, relativeName(root_, file), 0, {}, {}};
+  std::vector<Handle<SceneObject>> made;
+  try {
+    if (!p.doc.is_object() || !p.doc.contains("objects") || !p.doc["objects"].is_array())
+      b.fail("(top)", "objects", "a scene file holds a list \"objects\"");
+    for (const auto& j : p.doc["objects"]) {
+      SceneObject* o = b.build(j, nullptr, "");
+      made.push_back(o->handle());
+      b.tops.emplace_back(o->name(), o);
+    }
+    b.resolve();
+  } catch (...) {
+    for (auto& h : made)
+      if (!h.empty()) engine_.discardNow(*h);
+    throw;
+  }
+  return made;
+}
+
+Handle<SceneObject> Content::instantiate(std::string_view templateName, SceneObject* parent,
+                                         std::optional<std::string> name) {
+  if (!hasTemplate(templateName))
+    throw SceneLoadError("no template named '" + std::string(templateName) + "' (content/templates/" +
+                         std::string(templateName) + ".json)");
+  Handle<SceneObject> made;
+  {
+    Engine::CreationBatch batch(engine_);
+    SceneObject* o = buildTemplate(templateName, parent, 0);
+    o->setName(name ? *name : std::string(templateName));
+    made = o->handle();
+  }
+  return made;
+}
+
+void Content::loadLayers() {
+  const fs::path file = root_ / "layers.json";
+  if (!fs::is_regular_file(file)) return;
+  const Parsed& p = parsed(file);
+  const std::string shown = relativeName(root_, file);
+  if (!p.doc.is_object() || !p.doc.contains("layers") || !p.doc["layers"].is_object())
+    throw SceneLoadError(shown + ": expected { \"layers\": { \"index\": \"name\" } }");
+  for (const auto& [key, value] : p.doc["layers"].items()) {
+    int index = -1;
+    try {
+      index = std::stoi(key);
+    } catch (...) {
+    }
+    if (index < 0 || index >= LayerTable::kCount || !value.is_string())
+      throw SceneLoadError(shown + ": layer '" + key + "' needs an index 0..31 and a name");
+    engine_.layers().setName(index, value.get<std::string>());
+  }
+}
+
+}  // namespace stuntline

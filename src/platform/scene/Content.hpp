@@ -1,0 +1,69 @@
+// Scene and object-template files under the content folder:
+//   content/scenes/NAME.json      { "objects": [ OBJECT, ... ] }
+//   content/templates/NAME.json   { "object": OBJECT }
+// where OBJECT is
+//   { "name": "Play", "tag": "...", "layer": "Motorcycle", "active": true,
+//     "position": [x, y, z], "rotation": [ex, ey, ez], "scale": [x, y, z],
+//     "components": [ { "type": "Button", "enabled": true, FIELD: VALUE, ... } ],
+//     "children": [ OBJECT, ... ] }
+// or an instance of a template: { "template": "Bike", "name": ..., "position": ..., ... }.
+// References name an object of the same file by its path of names ("Bike/Body"); a
+// component reference takes the first component of the field's type on that object.
+// Loading checks everything and stops at the first fault with one message naming the
+// file, the object path and the field; nothing of a failed load stays in the world.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Engine.hpp"
+#include "platform/scene/ComponentRegistry.hpp"
+
+namespace stuntline {
+
+class SceneLoadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Content {
+ public:
+  Content(Engine& engine, const ComponentRegistry& registry, std::filesystem::path root);
+  ~Content();
+
+  const std::filesystem::path& root() const { return root_; }
+  std::filesystem::path scenePath(std::string_view name) const;
+  std::filesystem::path templatePath(std::string_view name) const;
+  bool hasTemplate(std::string_view name) const;
+  bool hasScene(std::string_view name) const;
+
+  // Builds the objects of a scene file (their creation hooks run when the outermost
+  // creation batch ends). Throws SceneLoadError; on failure nothing stays.
+  std::vector<Handle<SceneObject>> buildScene(std::string_view name);
+  // A renamed copy of a template, creation hooks run before this returns. Throws
+  // SceneLoadError.
+  Handle<SceneObject> instantiate(std::string_view templateName, SceneObject* parent = nullptr,
+                                  std::optional<std::string> name = std::nullopt);
+
+  // Reads the layer table (content/layers.json: { "layers": { "8": "Motorcycle" } }).
+  void loadLayers();
+
+ private:
+  struct Builder;
+  struct Parsed;
+  const Parsed& parsed(const std::filesystem::path& file) const;
+  SceneObject* buildTemplate(std::string_view name, SceneObject* parent, int depth);
+
+  Engine& engine_;
+  const ComponentRegistry& registry_;
+  std::filesystem::path root_;
+  mutable std::map<std::string, std::shared_ptr<const Parsed>> cache_;
+};
+
+}  // namespace stuntline
