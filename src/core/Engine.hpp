@@ -61,10 +61,14 @@ class Engine {
     services_.push_back(std::move(service));
     return ref;
   }
+  // The service of type S, or the first service that also offers the interface S.
   template <class S>
   S* service() const {
     auto it = servicesByType_.find(std::type_index(typeid(S)));
-    return it == servicesByType_.end() ? nullptr : static_cast<S*>(it->second);
+    if (it != servicesByType_.end()) return dynamic_cast<S*>(it->second);
+    for (const auto& s : services_)
+      if (auto* offered = dynamic_cast<S*>(s.get())) return offered;
+    return nullptr;
   }
 
   // --- objects -----------------------------------------------------------------------

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Plays one drive script headless against a fresh stored-preferences file.
+#   run-drive.sh GAME SCRIPT [--expect-status N] [extra game arguments...]
+set -u
+game=$1; script=$2; shift 2
+want=0
+if [ "${1:-}" = "--expect-status" ]; then want=$2; shift 2; fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+"$game" --headless --drive "$script" --prefs "$work/prefs.db" --log "$work/game.log" "$@" >"$work/out.txt" 2>&1
+got=$?
+if [ "$got" -ne "$want" ]; then
+  echo "exit status $got, expected $want"; cat "$work/out.txt"; echo "--- log (last 40 lines)"; tail -n 40 "$work/game.log"
+  exit 1
+fi
+# A script that must fail names its line.
+if [ "$want" -ne 0 ] && ! grep -q "drive: line [0-9]*:" "$work/out.txt"; then
+  echo "expected a message naming the line"; cat "$work/out.txt"; exit 1
+fi
+cat "$work/out.txt"
+exit 0
