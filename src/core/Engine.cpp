@@ -328,7 +328,7 @@ void Engine::runFirstFrames() {
 
 void Engine::runPhysics() {
   const double step = time_.fixedStep_;
-  const int maxSteps = static_cast<int>(std::ceil(kMaxFrameSeconds / step - 1e-9));
+  const int maxSteps = std::max(1, static_cast<int>(std::floor(kMaxFrameSeconds / step + 1e-9)));
   time_.physicsAccumulator_ += time_.frameDelta_;
   int steps = 0;
   while (time_.physicsAccumulator_ + step * 1e-9 >= step) {

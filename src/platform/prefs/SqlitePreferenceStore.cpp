@@ -129,8 +129,14 @@ void SqlitePreferenceStore::moveAside() {
   std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
   fs::path target;
   for (int n = 0;; ++n) {
+    std::string suffix = ".damaged-";
+    suffix += buf;
+    if (n) {
+      suffix += '-';
+      suffix += std::to_string(n);
+    }
     target = file_;
-    target += std::string(".damaged-") + buf + (n ? "-" + std::to_string(n) : "");
+    target += suffix;
     if (!fs::exists(target)) break;
   }
   std::error_code ec;

@@ -1,0 +1,215 @@
+// The frame loop: hook order across frames, physics step counts, sequences, and hooks
+// that create, destroy or fail.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/Engine.hpp"
+#include "core/Recorder.hpp"
+
+namespace stuntline::test {
+namespace {
+
+std::vector<std::string> only(const Journal& j, const std::string& what) {
+  std::vector<std::string> out;
+  std::copy_if(j.begin(), j.end(), std::back_inserter(out),
+               [&](const std::string& s) { return s.find(what) != std::string::npos; });
+  return out;
+}
+
+TEST(FrameLoop, CreationAtOnceThenFirstFrameBeforeStepsAndTicks) {
+  Engine e;
+  Journal j;
+  auto o = e.createObject("a");
+  o->addComponent<Recorder>(&j);
+  EXPECT_EQ(j, Journal{"r:create@0"});  // at once, inside addComponent
+  e.runFrame(0.02);
+  e.runFrame(0.02);
+  EXPECT_EQ(j, (Journal{"r:create@0", "r:first@1", "r:step@1", "r:tick@1", "r:step@2", "r:tick@2"}));
+}
+
+TEST(FrameLoop, CreationWaitsForAnInactiveObject) {
+  Engine e;
+  Journal j;
+  auto parent = e.createObject("parent");
+  parent->setActive(false);
+  auto child = e.createObject("child", parent.get());
+  child->addComponent<Recorder>(&j);
+  e.runFrame(0.02);
+  EXPECT_TRUE(j.empty());
+  parent->setActive(true);
+  EXPECT_EQ(j, Journal{"r:create@1"});
+  e.runFrame(0.02);
+  EXPECT_EQ(only(j, "first"), Journal{"r:first@2"});
+}
+
+TEST(FrameLoop, PhysicsStepsPerFrame) {
+  struct Case {
+    double delta, fixed, scale;
+    int frames;
+    int steps;
+  };
+  const Case cases[] = {
+      {0.02, 0.02, 1, 10, 10},         // one a frame
+      {1.0 / 60, 0.02, 1, 60, 50},     // 60 fps over one second: 50 steps
+      {1.0 / 40, 0.02, 1, 40, 50},     // 40 fps: alternately one and two
+      {0.02, 0.02, 0.5, 10, 5},        // half speed
+      {0.02, 0.02, 1e-6, 100, 0},      // paused
+      {1.0, 0.02, 1, 1, 12},           // a 1 s stall runs at most 0.25 s of steps
+      {0.1, 0.02, 4, 1, 12},           // fast-forward is capped the same way
+  };
+  for (const auto& c : cases) {
+    Engine e;
+    e.time().setFixedStep(c.fixed);
+    e.time().setTimeScale(c.scale);
+    Journal j;
+    e.createObject("a")->addComponent<Recorder>(&j);
+    for (int i = 0; i < c.frames; ++i) e.runFrame(c.delta);
+    EXPECT_EQ(static_cast<int>(only(j, "step").size()), c.steps)
+        << "delta " << c.delta << " fixed " << c.fixed << " scale " << c.scale;
+    EXPECT_EQ(static_cast<int>(only(j, "tick").size()), c.frames);
+  }
+}
+
+TEST(FrameLoop, ObjectsMadeAndDestroyedInsideHooks) {
+  Engine e;
+  Journal j;
+  auto maker = e.createObject("maker")->addComponent<Recorder>(&j, "maker");
+  Handle<SceneObject> made;
+  maker->onTickDo = [&](Recorder& self) {
+    if (self.engine().time().frameCount() == 1) {
+      made = self.engine().createObject("made");
+      made->addComponent<Recorder>(&j, "made")->note("after-add");
+    }
+    if (self.engine().time().frameCount() == 3) {
+      self.engine().destroy(*made);
+      // Still answers until the end of the frame, but no longer exists.
+      EXPECT_EQ(made->name(), "made");
+      EXPECT_FALSE(made.exists());
+    }
+  };
+  e.runFrame(0.02);
+  // Creation ran at once, inside the maker's tick; its first frame waits for frame 2.
+  EXPECT_EQ(only(j, "made:"), (Journal{"made:create@1", "made:after-add@1"}));
+  e.runFrame(0.02);
+  e.runFrame(0.02);
+  e.runFrame(0.02);
+  // Frame 3: the maker ticks first and destroys it, so it gets no tick from then on.
+  EXPECT_EQ(only(j, "made:"), (Journal{"made:create@1", "made:after-add@1", "made:first@2", "made:step@2",
+                                       "made:tick@2", "made:step@3"}));
+  EXPECT_TRUE(made.empty());
+  EXPECT_FALSE(e.findByName("made"));
+}
+
+class UsesTarget : public Component {
+ public:
+  static constexpr std::string_view kTypeName = "UsesTarget";
+  Handle<SceneObject> target;
+  int ticks = 0;
+  void onTick() override {
+    ++ticks;
+    target->setName("touched");  // throws once the target is gone
+  }
+};
+
+TEST(FrameLoop, EmptyHandleIsCaughtPerHookAndTheLoopGoesOn) {
+  Engine e;
+  auto target = e.createObject("target");
+  auto user = e.createObject("user")->addComponent<UsesTarget>();
+  user->target = target;
+  Journal j;
+  e.createObject("after")->addComponent<Recorder>(&j);
+  e.runFrame(0.02);
+  e.destroy(*target);
+  e.runFrame(0.02);  // destroyed at the end of this frame
+  EXPECT_TRUE(user->target.empty());
+  e.runFrame(0.02);
+  e.runFrame(0.02);
+  EXPECT_EQ(user->ticks, 4);
+  EXPECT_EQ(only(j, "tick").size(), 4u);  // the later component kept ticking
+  const auto errors = std::count_if(e.log().lines().begin(), e.log().lines().end(), [](const std::string& l) {
+    return l.find("UsesTarget on 'user' in frame tick: empty handle") != std::string::npos;
+  });
+  EXPECT_EQ(errors, 2);
+}
+
+class Waiter : public Component {
+ public:
+  static constexpr std::string_view kTypeName = "Waiter";
+  Journal* journal = nullptr;
+  double seconds = 0.1;
+  std::shared_ptr<AsyncOperation> op;
+
+  Sequence run() {
+    note("start");
+    co_await nextFrame();
+    note("frame");
+    co_await waitSeconds(seconds);
+    note("seconds");
+    if (op) {
+      co_await waitFor(op);
+      note("op");
+    }
+  }
+  void note(const std::string& s) { journal->push_back(s + "@" + std::to_string(engine().time().frameCount())); }
+  void onCreate() override { offerSequence("Run", [this] { return run(); }); }
+};
+
+TEST(Sequences, ResumeAfterTheirWaits) {
+  Engine e;
+  Journal j;
+  auto w = e.createObject("w")->addComponent<Waiter>();
+  w->journal = &j;
+  w->seconds = 0.1;  // five frames of 0.02 s
+  w->op = std::make_shared<AsyncOperation>();
+  e.runFrame(0.02);
+  ASSERT_TRUE(w->startSequence("Run"));  // runs at once to its first wait
+  EXPECT_EQ(j, Journal{"start@1"});
+  for (int i = 0; i < 7; ++i) e.runFrame(0.02);
+  EXPECT_EQ(j, (Journal{"start@1", "frame@2", "seconds@7"}));
+  w->op->done = true;
+  e.runFrame(0.02);
+  EXPECT_EQ(j.back(), "op@9");
+  EXPECT_EQ(e.runningSequenceCount(), 0u);
+  EXPECT_FALSE(w->startSequence("Missing"));
+  EXPECT_TRUE(e.log().contains("offers no sequence 'Missing'"));
+}
+
+TEST(Sequences, StopWithDeactivationAndDestruction) {
+  Engine e;
+  Journal j;
+  auto o = e.createObject("w");
+  auto w = o->addComponent<Waiter>();
+  w->journal = &j;
+  w->startSequence("Run");
+  o->setActive(false);
+  o->setActive(true);
+  for (int i = 0; i < 10; ++i) e.runFrame(0.02);
+  EXPECT_EQ(j, Journal{"start@0"});
+
+  w->startSequence("Run");
+  e.destroy(*o);
+  for (int i = 0; i < 10; ++i) e.runFrame(0.02);
+  EXPECT_EQ(j, (Journal{"start@0", "start@10"}));
+  EXPECT_EQ(e.runningSequenceCount(), 0u);
+}
+
+TEST(Sequences, TinyWaitWhilePausedLastsAboutOneRealSecond) {
+  Engine e;
+  Journal j;
+  auto w = e.createObject("w")->addComponent<Waiter>();
+  w->journal = &j;
+  w->seconds = 1e-6;
+  e.time().setTimeScale(1e-6);
+  w->startSequence("Run");
+  int frames = 0;
+  while (j.size() < 3 && frames < 1000) {
+    e.runFrame(1.0 / 60);
+    ++frames;
+  }
+  // One frame for the frame wait, then ~60 frames of 1/60 s real time.
+  EXPECT_NEAR(frames, 61, 2);
+}
+
+}  // namespace
+}  // namespace stuntline::test
