@@ -1,0 +1,49 @@
+#include "storage/DataManager.hpp"
+
+#include "core/SceneObject.hpp"
+#include "storage/PreferenceKeys.hpp"
+
+namespace stuntline {
+
+DataStore DataManager::ds;
+std::string DataManager::data;
+
+void DataManager::writeRecord(PreferenceStore& prefs, int level, bool locked, bool completed, int stars) {
+  ds = DataStore(level, locked, completed, stars);
+  data = ds.toText();
+  prefs.setString(keys::level(level), data);
+}
+
+void DataManager::OnStart(PreferenceStore& prefs, int currentLevel, const std::vector<Handle<SceneObject>>& levelLocks) {
+  auto unlock = [&](int level) {
+    if (level < 1 || level > static_cast<int>(levelLocks.size())) return;
+    if (auto lock = levelLocks[static_cast<std::size_t>(level - 1)]) lock->setActive(false);
+  };
+  if (prefs.hasKey(keys::LevelCompleted)) {
+    for (int n = 1; n <= currentLevel - 1; ++n) unlock(n);
+    if (currentLevel <= 1)
+      unlock(1);
+    else if (currentLevel <= kRecordedLevels)
+      unlock(currentLevel);
+    return;
+  }
+  writeRecord(prefs, 1, false, false, 0);
+  unlock(1);
+  for (int n = 2; n <= kRecordedLevels; ++n) writeRecord(prefs, n, true, false, 0);
+}
+
+int DataManager::OnLevelComplete(PreferenceStore& prefs, int loadedBuildIndex, int currentLevel,
+                                 const std::string& /*currentLevelName*/, int starsCollected) {
+  const int L = loadedBuildIndex;
+  const int R = currentLevel;
+  const int S = prefs.getInt(keys::LevelCompleted, R);
+  if (L < S) return R;
+  prefs.setInt(keys::LevelCompleted, R);
+  writeRecord(prefs, R, false, true, starsCollected);
+  const int stored = prefs.getInt(keys::LevelCompleted, R);
+  const int next = L > stored ? R + 1 : R;
+  writeRecord(prefs, next, false, false, 0);
+  return next;
+}
+
+}  // namespace stuntline
