@@ -24,6 +24,7 @@ struct GameOptions {
   std::optional<std::uint64_t> seed;
   std::optional<std::filesystem::path> logFile;  // empty: standard error
   std::optional<std::string> server;             // HOST:PORT of the room service
+  std::optional<std::string> adsReady;           // which advert stand-ins have adverts ready
   bool logToStderr = true;
 };
 

@@ -6,7 +6,12 @@
 
 namespace stuntline {
 
-void installModules(Game& game) { game.registry().add<LogMessage>(); }
+void installGameComponents(Game& game);
+
+void installModules(Game& game) {
+  game.registry().add<LogMessage>();
+  installGameComponents(game);
+}
 
 void installDriveCommands(DriveRunner& /*runner*/) {}
 

@@ -15,7 +15,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: stuntline [--headless] [--drive FILE] [--prefs DB] [--content DIR] [--seed N]\n"
-    "                 [--log FILE] [--server HOST:PORT] [--help] [--version]\n"
+    "                 [--log FILE] [--server HOST:PORT] [--ads-ready WHICH]\n"
+    "                 [--help] [--version]\n"
     "\n"
     "  --headless        no window and no sound device; frames run back to back\n"
     "  --drive FILE      play the drive script FILE and exit with its status\n"
@@ -23,7 +24,9 @@ constexpr const char* kUsage =
     "  --content DIR     the content folder (scenes, templates, sounds)\n"
     "  --seed N          seed of the random source\n"
     "  --log FILE        write the engine log to FILE instead of standard error\n"
-    "  --server H:P      the room service to race on\n";
+    "  --server H:P      the room service to race on\n"
+    "  --ads-ready WHICH which local advert stand-ins have adverts ready:\n"
+    "                    video, interstitial, both (default) or none\n";
 
 bool hasDisplay() {
   const char* x = std::getenv("DISPLAY");
@@ -64,6 +67,8 @@ int main(int argc, char** argv) {
       options.logFile = value();
     } else if (a == "--server") {
       options.server = value();
+    } else if (a == "--ads-ready") {
+      options.adsReady = value();
     } else if (a == "--seed") {
       const std::string s = value();
       try {

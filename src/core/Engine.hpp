@@ -43,6 +43,7 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   Log& log() { return log_; }
+  const Log& log() const { return log_; }
   Time& time() { return time_; }
   const Time& time() const { return time_; }
   Random& random() { return random_; }

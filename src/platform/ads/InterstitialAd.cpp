@@ -1,0 +1,20 @@
+#include "platform/ads/InterstitialAd.hpp"
+
+namespace stuntline {
+
+void LocalInterstitialService::show() {
+  ++shown_;
+  log_.write("advert: interstitial shown");
+  if (presenter_) presenter_("interstitial");
+}
+
+void InterstitialAd::ShowInterstitial() {
+  auto* service = engine().service<LocalInterstitialService>();
+  if (!service || !service->loaded()) {
+    engine().log().write("Interstitial is not ready yet");
+    return;
+  }
+  service->show();
+}
+
+}  // namespace stuntline
