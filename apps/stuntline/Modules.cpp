@@ -2,12 +2,18 @@
 // registers its component types and services here, and its drive commands below.
 #include "Game.hpp"
 #include "drive/DriveRunner.hpp"
+#include "drive/InterfaceCommands.hpp"
 #include "platform/scene/LogMessage.hpp"
+#include "platform/ui/UiModule.hpp"
 
 namespace stuntline {
 
-void installModules(Game& game) { game.registry().add<LogMessage>(); }
+void installModules(Game& game) {
+  game.registry().add<LogMessage>();
+  // Input first: the interface reads the frame's input snapshot in the same phase.
+  installInterface(game.engine(), game.registry());
+}
 
-void installDriveCommands(DriveRunner& /*runner*/) {}
+void installDriveCommands(DriveRunner& runner) { addInterfaceCommands(runner); }
 
 }  // namespace stuntline
