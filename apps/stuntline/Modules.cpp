@@ -2,7 +2,9 @@
 // registers its component types and services here, and its drive commands below.
 #include "Game.hpp"
 #include "drive/DriveRunner.hpp"
+#include "drive/InterfaceCommands.hpp"
 #include "platform/scene/LogMessage.hpp"
+#include "platform/ui/UiModule.hpp"
 
 namespace stuntline {
 
@@ -10,9 +12,11 @@ void installGameComponents(Game& game);
 
 void installModules(Game& game) {
   game.registry().add<LogMessage>();
+  // Input first: the interface reads the frame's input snapshot in the same phase.
+  installInterface(game.engine(), game.registry());
   installGameComponents(game);
 }
 
-void installDriveCommands(DriveRunner& /*runner*/) {}
+void installDriveCommands(DriveRunner& runner) { addInterfaceCommands(runner); }
 
 }  // namespace stuntline
