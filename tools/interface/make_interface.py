@@ -102,6 +102,8 @@ def home_page():
         button("Garage", (CX, 290), "GARAGE", "OnupGrade", color=ORANGE, tween=slide(290)),
         button("Multiplayer", (1620, 150), "RACE ONLINE", "multiPlayer", size=(420, 110), color=RED, font=44),
         button("RateUs", (300, 150), "RATE US", "OnclickRateUs", size=(320, 110), color=GREY, font=44),
+        button("Info", (1820, 860), "i", bind("OnClickInfo", type_="ShowInfo"), size=(90, 90), color=GREY,
+               font=56),
         image("CoinsBox", (250, 1000), (420, 90), PANEL, children=[
             label("CoinsLabel", (0, 0), "Coins:0", size=(400, 90), font=48, color=GOLD)]),
         image("ScoreBox", (1670, 1000), (420, 90), PANEL, children=[
@@ -336,7 +338,9 @@ def main_parent():
             obj("Interstitials", None, [{"type": "InterstitialAd"}], tag="admob"),
         ]),
     ]
-    return {"object": obj("MainParent", None, [{"type": "Canvas"}, manager, {"type": "DonotDestroy"}], children)}
+    info = {"type": "ShowInfo", "infoButton": home + "Info"}
+    return {"object": obj("MainParent", None, [{"type": "Canvas"}, manager, {"type": "DonotDestroy"}, info],
+                          children)}
 
 
 def event_system():
