@@ -2,11 +2,15 @@
 // registers its component types and services here, and its drive commands below.
 #include "Game.hpp"
 #include "drive/DriveRunner.hpp"
+#include "platform/audio/AudioModule.hpp"
 #include "platform/scene/LogMessage.hpp"
 
 namespace stuntline {
 
-void installModules(Game& game) { game.registry().add<LogMessage>(); }
+void installModules(Game& game) {
+  game.registry().add<LogMessage>();
+  installAudio(game.engine(), game.registry(), game.content(), game.options().headless);
+}
 
 void installDriveCommands(DriveRunner& /*runner*/) {}
 
