@@ -2,7 +2,9 @@
 // registers its component types and services here, and its drive commands below.
 #include "Game.hpp"
 #include "drive/DriveRunner.hpp"
+#include "drive/MediaCommands.hpp"
 #include "platform/audio/AudioModule.hpp"
+#include "platform/render/RenderModule.hpp"
 #include "platform/scene/LogMessage.hpp"
 
 namespace stuntline {
@@ -10,8 +12,15 @@ namespace stuntline {
 void installModules(Game& game) {
   game.registry().add<LogMessage>();
   installAudio(game.engine(), game.registry(), game.content(), game.options().headless);
+  if (auto window = installRender(game.engine(), game.registry(), game.content(), game.options().headless)) {
+    game.windowFrame = [window](Game& g) { window->frame(g.engine()); };
+    game.windowLoop = [](Game& g) {
+      while (!g.engine().quitRequested()) g.runFrame();
+      return 0;
+    };
+  }
 }
 
-void installDriveCommands(DriveRunner& /*runner*/) {}
+void installDriveCommands(DriveRunner& runner) { addMediaCommands(runner); }
 
 }  // namespace stuntline
