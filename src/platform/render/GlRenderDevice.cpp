@@ -499,7 +499,23 @@ void GlRenderDevice::Gl::drawInterface(const DrawList& list, glm::ivec2 size, Im
     glUniform1i(sprite.at("uMode"), m);
     glBindTexture(GL_TEXTURE_2D, tex);
   };
+  bool scissor = false;
+  Vec2 clipMin{0}, clipMax{0};
   for (const DrawItem& item : list.items) {
+    // A scroll view's contents show only inside its viewport.
+    if (item.clipped != scissor || (item.clipped && (item.clipMin != clipMin || item.clipMax != clipMax))) {
+      flushSprites();
+      scissor = item.clipped;
+      clipMin = item.clipMin;
+      clipMax = item.clipMax;
+      if (scissor) {
+        glEnable(GL_SCISSOR_TEST);
+        const glm::ivec2 lo(glm::floor(clipMin)), hi(glm::ceil(clipMax));
+        glScissor(lo.x, lo.y, std::max(0, hi.x - lo.x), std::max(0, hi.y - lo.y));
+      } else {
+        glDisable(GL_SCISSOR_TEST);
+      }
+    }
     if (item.kind == DrawItem::Kind::Rect) {
       const GLuint tex = item.texture.empty() ? white.id : texture(item.texture, images);
       use(item.texture.empty() ? 0 : 1, tex);
@@ -522,6 +538,7 @@ void GlRenderDevice::Gl::drawInterface(const DrawList& list, glm::ivec2 size, Im
     quad({x, yy, 0}, {x + w, yy, 0}, {x + w, yy + h, 0}, {x, yy + h, 0}, item.color);
   }
   flushSprites();
+  glDisable(GL_SCISSOR_TEST);
 }
 
 GlRenderDevice::GlRenderDevice(std::shared_ptr<SdlWindow> window, std::filesystem::path font)
