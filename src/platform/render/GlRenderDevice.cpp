@@ -135,7 +135,7 @@ struct SurfaceFree {
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 
-Texture upload(const Image& img, bool repeat) {
+Texture upload(const PixelImage& img, bool repeat) {
   Texture t(genTexture());
   glBindTexture(GL_TEXTURE_2D, t.id);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -186,7 +186,7 @@ struct GlRenderDevice::Gl {
     if (!std::filesystem::is_regular_file(fontPath))
       throw std::runtime_error("render: missing font " + fontPath.string());
     this->font(32);  // an unreadable font fails here, not mid-game
-    Image px;
+    PixelImage px;
     px.width = px.height = 1;
     px.rgba = {255, 255, 255, 255};
     white = upload(px, true);
@@ -294,7 +294,7 @@ struct GlRenderDevice::Gl {
     if (name.empty()) return white.id;
     auto it = textures.find(name);
     if (it == textures.end()) {
-      const Image* img = images.image(name);
+      const PixelImage* img = images.image(name);
       it = textures.emplace(name, img ? upload(*img, true) : Texture()).first;
     }
     return it->second.id ? it->second.id : white.id;
@@ -310,7 +310,7 @@ struct GlRenderDevice::Gl {
       std::unique_ptr<SDL_Surface, SurfaceFree> rgba(
           SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_ABGR8888, 0));
       if (!rgba) return nullptr;
-      Image img;
+      PixelImage img;
       img.width = rgba->w;
       img.height = rgba->h;
       img.rgba.resize(static_cast<std::size_t>(img.width) * img.height * 4);
@@ -551,7 +551,7 @@ void GlRenderDevice::draw(const FrameScene& frame, ImageSource& images) { gl_->d
 std::string GlRenderDevice::screenshot(const std::filesystem::path& file) {
   if (!gl_->drewFrame) return "no frame has been drawn yet";
   const glm::ivec2 size = gl_->frameSize;
-  Image img;
+  PixelImage img;
   img.width = size.x;
   img.height = size.y;
   img.rgba.resize(static_cast<std::size_t>(size.x) * size.y * 4);

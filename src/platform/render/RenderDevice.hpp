@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/Math.hpp"
-#include "platform/render/Image.hpp"
 #include "platform/render/Mesh.hpp"
+#include "platform/render/PixelImage.hpp"
 #include "platform/ui/DrawList.hpp"
 
 namespace stuntline {
@@ -48,7 +48,7 @@ class ImageSource {
  public:
   virtual ~ImageSource() = default;
   // Null when the texture cannot be had (already reported in the log).
-  virtual const Image* image(const std::string& name) = 0;
+  virtual const PixelImage* image(const std::string& name) = 0;
 };
 
 class RenderDevice {

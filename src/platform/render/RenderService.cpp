@@ -17,12 +17,12 @@ std::shared_ptr<const MeshData> RenderService::primitive(const std::string& name
   return slot;
 }
 
-const Image* RenderService::image(const std::string& name) {
+const PixelImage* RenderService::image(const std::string& name) {
   if (auto it = images_.find(name); it != images_.end()) return it->second.get();
   auto& slot = images_[name];
   try {
-    slot = std::make_unique<Image>(isGeneratedImageName(name) ? generatedImage(name)
-                                                              : readImage(contentRoot_ / name));
+    slot = std::make_unique<PixelImage>(isGeneratedImageName(name) ? generatedImage(name)
+                                                                   : readImage(contentRoot_ / name));
   } catch (const std::exception& e) {
     if (log_) log_->write(std::string("render: texture ") + name + " cannot be used: " + e.what());
   }

@@ -29,7 +29,7 @@ class RenderService : public Service, public ImageSource {
   RenderDevice& device() { return *device_; }
   // The primitive mesh of that name, made once.
   std::shared_ptr<const MeshData> primitive(const std::string& name);
-  const Image* image(const std::string& name) override;
+  const PixelImage* image(const std::string& name) override;
   // The camera the world is drawn from: the first live one, or null.
   Camera* mainCamera() const { return cameras_.empty() ? nullptr : cameras_.front(); }
   // Builds the frame the device would draw now (the draw phase does this and draws it).
@@ -54,7 +54,7 @@ class RenderService : public Service, public ImageSource {
   std::filesystem::path contentRoot_;
   Log* log_ = nullptr;
   std::map<std::string, std::shared_ptr<const MeshData>> primitives_;
-  std::map<std::string, std::unique_ptr<Image>> images_;  // null entry: failed, reported once
+  std::map<std::string, std::unique_ptr<PixelImage>> images_;  // null entry: failed, reported once
   // Live members (non-owning; each leaves before it goes), in the order they joined.
   std::vector<Camera*> cameras_;
   std::vector<DirectionalLight*> lights_;

@@ -11,27 +11,27 @@
 
 namespace stuntline {
 
-class ImageError : public std::runtime_error {
+class PixelImageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-struct Image {
+struct PixelImage {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgba;  // rows top to bottom
 };
 
-// Reads a PNG (or another format stb_image knows) as RGBA. Throws ImageError naming the file.
-Image readImage(const std::filesystem::path& file);
+// Reads a PNG (or another format stb_image knows) as RGBA. Throws PixelImageError naming the file.
+PixelImage readImage(const std::filesystem::path& file);
 // Checks the file is an image readImage can decode, without decoding it; the error gives
 // the reason only (the caller names the file).
 void checkImage(const std::filesystem::path& file);
-void writePng(const std::filesystem::path& file, const Image& image);
+void writePng(const std::filesystem::path& file, const PixelImage& image);
 
 // Textures made in code, named "generated:NAME": "white", "checker", "grid", "dirt",
 // "sky". True when `name` is one.
 bool isGeneratedImageName(std::string_view name);
-Image generatedImage(std::string_view name);
+PixelImage generatedImage(std::string_view name);
 
 }  // namespace stuntline

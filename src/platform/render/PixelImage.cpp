@@ -1,4 +1,4 @@
-#include "platform/render/Image.hpp"
+#include "platform/render/PixelImage.hpp"
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -14,12 +14,13 @@ struct StbFree {
 constexpr std::string_view kGenerated = "generated:";
 }  // namespace
 
-Image readImage(const std::filesystem::path& file) {
+PixelImage readImage(const std::filesystem::path& file) {
   int w = 0, h = 0, n = 0;
   std::unique_ptr<unsigned char, StbFree> pixels(stbi_load(file.c_str(), &w, &h, &n, 4));
   if (!pixels)
-    throw ImageError(file.string() + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unreadable"));
-  Image img;
+    throw PixelImageError(file.string() + ": " +
+                          (stbi_failure_reason() ? stbi_failure_reason() : "unreadable"));
+  PixelImage img;
   img.width = w;
   img.height = h;
   img.rgba.assign(pixels.get(), pixels.get() + static_cast<std::size_t>(w) * h * 4);
@@ -29,13 +30,13 @@ Image readImage(const std::filesystem::path& file) {
 void checkImage(const std::filesystem::path& file) {
   int w = 0, h = 0, n = 0;
   if (!stbi_info(file.c_str(), &w, &h, &n))
-    throw ImageError(stbi_failure_reason() ? stbi_failure_reason() : "not an image");
-  if (w <= 0 || h <= 0 || w > 16384 || h > 16384) throw ImageError("implausible image size");
+    throw PixelImageError(stbi_failure_reason() ? stbi_failure_reason() : "not an image");
+  if (w <= 0 || h <= 0 || w > 16384 || h > 16384) throw PixelImageError("implausible image size");
 }
 
-void writePng(const std::filesystem::path& file, const Image& image) {
+void writePng(const std::filesystem::path& file, const PixelImage& image) {
   if (!stbi_write_png(file.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4))
-    throw ImageError(file.string() + ": cannot be written");
+    throw PixelImageError(file.string() + ": cannot be written");
 }
 
 bool isGeneratedImageName(std::string_view name) {
@@ -44,9 +45,9 @@ bool isGeneratedImageName(std::string_view name) {
   return n == "white" || n == "checker" || n == "grid" || n == "dirt" || n == "sky";
 }
 
-Image generatedImage(std::string_view name) {
+PixelImage generatedImage(std::string_view name) {
   const auto n = name.substr(name.starts_with(kGenerated) ? kGenerated.size() : 0);
-  Image img;
+  PixelImage img;
   img.width = img.height = 64;
   img.rgba.resize(64 * 64 * 4);
   std::uint32_t noise = 12345;
