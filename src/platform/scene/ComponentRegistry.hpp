@@ -1,9 +1,11 @@
 // The component types scene files may name, each with the fields it declared once.
 #pragma once
 
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,8 @@ class ComponentRegistry {
     std::string name;
     std::function<std::shared_ptr<Component>()> make;
     std::vector<FieldInfo> fields;
+    // Checks the filled values (see FieldFault); empty when the type offers no check.
+    std::function<std::optional<FieldFault>(const Component&)> validate;
     const FieldInfo* field(std::string_view fieldName) const {
       for (const auto& f : fields)
         if (f.name == fieldName) return &f;
@@ -34,6 +38,10 @@ class ComponentRegistry {
     FieldList<T> list;
     if constexpr (requires { T::describe(list); }) T::describe(list);
     t.fields = std::move(list.fields());
+    if constexpr (requires(const T& c) {
+                    { c.validate() } -> std::same_as<std::optional<FieldFault>>;
+                  })
+      t.validate = [](const Component& c) { return static_cast<const T&>(c).validate(); };
     types_[t.name] = std::move(t);
     return *this;
   }

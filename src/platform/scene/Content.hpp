@@ -10,7 +10,9 @@
 // References name an object of the same file by its path of names ("Bike/Body"); a
 // component reference takes the first component of the field's type on that object.
 // Loading checks everything and stops at the first fault with one message naming the
-// file, the object path and the field; nothing of a failed load stays in the world.
+// file, the object path and the field; nothing of a failed load stays in the world. After
+// the references are resolved, each component type that offers `validate()` (see
+// FieldFault in core/Fields.hpp) checks its values, so a bad value stops the load too.
 #pragma once
 
 #include <filesystem>
