@@ -6,6 +6,7 @@
 #include "drive/MediaCommands.hpp"
 #include "platform/audio/AudioModule.hpp"
 #include "platform/render/RenderModule.hpp"
+#include "platform/physics/PhysicsModule.hpp"
 #include "platform/scene/LogMessage.hpp"
 #include "platform/ui/UiModule.hpp"
 
@@ -15,6 +16,8 @@ void installGameComponents(Game& game);
 
 void installModules(Game& game) {
   game.registry().add<LogMessage>();
+  addPhysicsComponents(game.registry());
+  installPhysicsWorld(game.engine());
   // Input first: the interface reads the frame's input snapshot in the same phase.
   installInterface(game.engine(), game.registry());
   installAudio(game.engine(), game.registry(), game.content(), game.options().headless);
