@@ -36,7 +36,8 @@ void installGameComponents(Game& game) {
   UIManager1::currentLevelName.clear();
   UIManager1::isLeftOrRight = false;
   auto& statics = engine.statics();
-  statics.add("UIManager1.isGameStart", [] { return std::string(UIManager1::isGameStart ? "true" : "false"); });
+  statics.add("UIManager1.isGameStart",
+              [] { return std::string(UIManager1::isGameStart ? "true" : "false"); });
   statics.add("UIManager1.currentLevel", [] { return std::to_string(UIManager1::currentLevel); });
   statics.add("UIManager1.currentLevelName", [] { return UIManager1::currentLevelName; });
 }

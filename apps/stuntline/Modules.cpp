@@ -5,8 +5,8 @@
 #include "drive/InterfaceCommands.hpp"
 #include "drive/MediaCommands.hpp"
 #include "platform/audio/AudioModule.hpp"
-#include "platform/render/RenderModule.hpp"
 #include "platform/physics/PhysicsModule.hpp"
+#include "platform/render/RenderModule.hpp"
 #include "platform/scene/LogMessage.hpp"
 #include "platform/ui/UiModule.hpp"
 

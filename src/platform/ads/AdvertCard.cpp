@@ -20,7 +20,8 @@ AdPresenter AdvertCard::presenter(Engine& engine, double seconds) {
     if (auto shown = engine.findByPath("AdvertCard")) {  // one card, shown again
       shown->setActive(true);
       shown->getComponent<AdvertCard>()->secondsLeft = seconds;
-      shown->findChild("AdvertTitle")->getComponent<TextLabel>()->text = kind == "video" ? "Video advert" : "Advert";
+      shown->findChild("AdvertTitle")->getComponent<TextLabel>()->text =
+          kind == "video" ? "Video advert" : "Advert";
       return;
     }
     auto root = engine.createObject("AdvertCard");
@@ -50,8 +51,8 @@ AdPresenter AdvertCard::presenter(Engine& engine, double seconds) {
     auto close = closeObject->addComponent<Button>();
     close->size = {200, 100};
     close->color = {0.36f, 0.42f, 0.5f, 1};
-    close->onClick.calls.push_back({card, std::string(kTypeName), "Close",
-                                    [](Component& c) { static_cast<AdvertCard&>(c).Close(); }});
+    close->onClick.calls.push_back(
+        {card, std::string(kTypeName), "Close", [](Component& c) { static_cast<AdvertCard&>(c).Close(); }});
     auto closeLabel = engine.createObject("Label", closeObject.get())->addComponent<TextLabel>();
     closeLabel->size = {200, 100};
     closeLabel->fontSize = 48;
