@@ -191,6 +191,9 @@ std::uint16_t NetHost::port() const { return impl_->host->address.port; }
 
 std::size_t NetHost::connectedPeers() const { return impl_->host->connectedPeers; }
 
+std::uint64_t NetHost::bytesSent() const { return impl_->host->totalSentData; }
+std::uint64_t NetHost::bytesReceived() const { return impl_->host->totalReceivedData; }
+
 std::uint32_t NetHost::roundTripMs(PeerId peer) const {
   ENetPeer* p = impl_->find(peer);
   return p ? p->roundTripTime : 0;

@@ -71,6 +71,9 @@ class NetHost {
 
   std::uint16_t port() const;
   std::size_t connectedPeers() const;
+  // Bytes ENet put on and took off the wire, headers included, since the host opened.
+  std::uint64_t bytesSent() const;
+  std::uint64_t bytesReceived() const;
   // Round-trip time ENet measures for the peer, in milliseconds.
   std::uint32_t roundTripMs(PeerId peer) const;
 
