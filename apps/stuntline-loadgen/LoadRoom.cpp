@@ -80,8 +80,7 @@ LoadFigures LoadRooms::figures() const {
 }
 
 void LoadRooms::run(const std::atomic<int>& phase) {
-  std::unordered_map<NetHost::PeerId, std::size_t> byPeer;
-  for (std::size_t i = 0; i < clients_.size(); ++i) byPeer[clients_[i].peer] = i;
+  for (std::size_t i = 0; i < clients_.size(); ++i) byPeer_[clients_[i].peer] = i;
   const double start = now();
   for (auto& c : clients_) c.nextState += start, c.nextCall += start;
   for (;;) {
@@ -94,16 +93,12 @@ void LoadRooms::run(const std::atomic<int>& phase) {
 }
 
 void LoadRooms::onEvent(const NetHost::Event& e, Phase phase) {
-  Client* found = nullptr;
-  for (auto& c : clients_)  // rooms per thread are few; a scan is cheap next to the socket work
-    if (c.peer == e.peer) {
-      found = &c;
-      break;
-    }
-  if (!found) return;
-  Client& c = *found;
+  auto it = byPeer_.find(e.peer);
+  if (it == byPeer_.end()) return;
+  Client& c = clients_[it->second];
   auto send = [&](const Message& m) {
-    host_->send(c.peer, net::encode(m), m.type == MessageType::State ? Delivery::Sequenced : Delivery::Reliable);
+    host_->send(c.peer, net::encode(m),
+                m.type == MessageType::State ? Delivery::Sequenced : Delivery::Reliable);
   };
   if (e.kind == NetHost::Event::Kind::Connected) {
     Message hello;
@@ -136,9 +131,15 @@ void LoadRooms::onEvent(const NetHost::Event& e, Phase phase) {
       }
       break;
     }
-    case MessageType::JoinFailed: c.retryJoinAt = now() + 0.1; break;
-    case MessageType::CreateFailed: std::cerr << "stuntline-loadgen: create room failed: " << m.reason << '\n'; break;
-    case MessageType::Refused: std::cerr << "stuntline-loadgen: refused: " << m.reason << '\n'; break;
+    case MessageType::JoinFailed:
+      c.retryJoinAt = now() + 0.1;
+      break;
+    case MessageType::CreateFailed:
+      std::cerr << "stuntline-loadgen: create room failed: " << m.reason << '\n';
+      break;
+    case MessageType::Refused:
+      std::cerr << "stuntline-loadgen: refused: " << m.reason << '\n';
+      break;
     case MessageType::RoomJoined: {
       c.inRoom = true;
       c.retryJoinAt = 0;
@@ -153,8 +154,12 @@ void LoadRooms::onEvent(const NetHost::Event& e, Phase phase) {
       send(bike);
       break;
     }
-    case MessageType::PlayerEntered: ++c.members; break;
-    case MessageType::PlayerLeft: --c.members; break;
+    case MessageType::PlayerEntered:
+      ++c.members;
+      break;
+    case MessageType::PlayerLeft:
+      --c.members;
+      break;
     case MessageType::RemoteCallRelay: {
       if (m.values.size() != 4) break;
       const auto* sent = std::get_if<double>(&m.values[2]);
@@ -170,7 +175,8 @@ void LoadRooms::onEvent(const NetHost::Event& e, Phase phase) {
     case MessageType::StateRelay:
       if (phase == Phase::Measuring || phase == Phase::Draining) ++figures_.stateReceived;
       break;
-    default: break;
+    default:
+      break;
   }
   (void)phase;
 }
@@ -194,12 +200,12 @@ void LoadRooms::tick(double t, Phase phase) {
     }
     const bool full = c.inRoom && c.members == kPlayersPerRoom;
     if (full) ++ready;
-    if (phase == Phase::Measuring && full) {
-      if (t >= c.nextState) {
-        send(bikeState(c.actor * 1000 + 1, t), Delivery::Sequenced);
-        ++figures_.stateSent;
-        c.nextState = c.nextState + kStateInterval < t ? t + kStateInterval : c.nextState + kStateInterval;
-      }
+    if (phase == Phase::Measuring && full && t >= c.nextState) {
+      // One send a frame of the 60 Hz send rate, as the game's service flushes: the bike
+      // state, and the remote call when one of the 40 Hz frames is due.
+      send(bikeState(c.actor * 1000 + 1, t), Delivery::Sequenced);
+      ++figures_.stateSent;
+      c.nextState = c.nextState + kStateInterval < t ? t + kStateInterval : c.nextState + kStateInterval;
       if (t >= c.nextCall) {
         Message call;
         call.type = MessageType::RemoteCall;
@@ -211,7 +217,7 @@ void LoadRooms::tick(double t, Phase phase) {
         figures_.reliableExpected += static_cast<std::uint64_t>(c.members - 1);
         c.nextCall = c.nextCall + kCallInterval < t ? t + kCallInterval : c.nextCall + kCallInterval;
       }
-    } else {
+    } else if (phase != Phase::Measuring) {
       c.nextState = c.nextCall = t;
     }
     if (phase == Phase::Leaving && c.inRoom && !c.left) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/net/NetHost.hpp"
@@ -46,6 +47,7 @@ class LoadRooms {
   int firstRoom_;
   std::unique_ptr<net::NetHost> host_;
   std::vector<Client> clients_;
+  std::unordered_map<net::NetHost::PeerId, std::size_t> byPeer_;
   std::atomic<std::uint64_t> ready_{0};
   LoadFigures figures_;
 };

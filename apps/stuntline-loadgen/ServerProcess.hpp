@@ -2,9 +2,10 @@
 // generator can say how much of a core a server on this machine used.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
-#include <sys/types.h>
 
 namespace stuntline::loadgen {
 

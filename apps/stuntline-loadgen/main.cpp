@@ -24,7 +24,7 @@ constexpr const char* kUsage =
     "  --server H:P   the room server (default 127.0.0.1:7350)\n"
     "  --rooms N      rooms of four players (default 10)\n"
     "  --seconds S    how long the players stream and call (default 10)\n"
-    "  --threads T    client threads (default 4)\n";
+    "  --threads T    client threads (default 8)\n";
 
 bool number(const std::string& s, long min, long max, long& out) {
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -43,7 +43,7 @@ double percentile(std::vector<float>& v, double p) {
 int main(int argc, char** argv) {
   using namespace stuntline::loadgen;
   std::string address = "127.0.0.1";
-  long port = 7350, rooms = 10, seconds = 10, threads = 4;
+  long port = 7350, rooms = 10, seconds = 10, threads = 8;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -101,8 +101,11 @@ int main(int argc, char** argv) {
   };
   const auto clients = static_cast<std::uint64_t>(rooms * 4);
   const auto joinDeadline = Clock::now() + std::chrono::seconds(30);
-  while (ready() < clients && Clock::now() < joinDeadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  if (ready() < clients) std::cerr << "stuntline-loadgen: only " << ready() << " of " << clients << " players got into full rooms\n";
+  while (ready() < clients && Clock::now() < joinDeadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (ready() < clients)
+    std::cerr << "stuntline-loadgen: only " << ready() << " of " << clients
+              << " players got into full rooms\n";
 
   const auto serverPid = address.starts_with("127.") || address == "localhost"
                              ? findUdpOwner(static_cast<std::uint16_t>(port))
@@ -150,8 +153,10 @@ int main(int argc, char** argv) {
   const double bikeBytesPerSecond = 60.0 * static_cast<double>(total.stateMessageBytes + 8);
   const double p50 = percentile(relay, 0.50), p99 = percentile(relay, 0.99);
   std::printf(
-      "{\"clients\": %llu, \"rooms\": %ld, \"seconds\": %ld, \"reliable_sent\": %llu, \"reliable_lost\": %llu, "
-      "\"reliable_out_of_order\": %llu, \"state_sent\": %llu, \"state_received\": %llu, \"relay_p50_ms\": %.3f, "
+      "{\"clients\": %llu, \"rooms\": %ld, \"seconds\": %ld, \"reliable_sent\": %llu, \"reliable_lost\": "
+      "%llu, "
+      "\"reliable_out_of_order\": %llu, \"state_sent\": %llu, \"state_received\": %llu, \"relay_p50_ms\": "
+      "%.3f, "
       "\"relay_p99_ms\": %.3f, \"server_cpu_percent\": %s, \"state_message_bytes\": %zu, "
       "\"bike_stream_bytes_per_second\": %.0f, \"client_sent_bytes_per_second\": %.0f}\n",
       static_cast<unsigned long long>(total.clients), rooms, seconds,
@@ -159,6 +164,7 @@ int main(int argc, char** argv) {
       static_cast<unsigned long long>(total.outOfOrder), static_cast<unsigned long long>(total.stateSent),
       static_cast<unsigned long long>(total.stateReceived), p50, p99, cpu.c_str(), total.stateMessageBytes,
       bikeBytesPerSecond,
-      static_cast<double>(total.bytesSent) / (wall + 2.0) / static_cast<double>(std::max<std::uint64_t>(1, total.clients)));
+      static_cast<double>(total.bytesSent) / (wall + 2.0) /
+          static_cast<double>(std::max<std::uint64_t>(1, total.clients)));
   return 0;
 }

@@ -16,11 +16,13 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: stuntline-server [--port N] [--max-rooms N] [--log FILE] [--help]\n"
+    "usage: stuntline-server [--port N] [--max-rooms N] [--log FILE] [--round-us N] [--help]\n"
     "\n"
     "  --port N        UDP port to listen on (default 7350)\n"
-    "  --max-rooms N   most rooms open at once (default 1000)\n"
-    "  --log FILE      append the log to FILE instead of standard error\n";
+    "  --max-rooms N   most rooms open at once (default 256); the server takes\n"
+    "                  four connections a room and 64 more for the lobby\n"
+    "  --log FILE      append the log to FILE instead of standard error\n"
+    "  --round-us N    shortest receive-and-send round in microseconds (default 1000)\n";
 
 bool parseNumber(const std::string& s, long min, long max, long& out) {
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -60,7 +62,13 @@ int main(int argc, char** argv) {
         return 2;
       }
       options.maxRooms = static_cast<std::size_t>(n);
-      options.maxPeers = std::max<std::size_t>(options.maxPeers, options.maxRooms * 4);
+    } else if (a == "--round-us") {
+      const std::string v = value();
+      if (!parseNumber(v, 0, 20000, n)) {
+        std::cerr << "stuntline-server: --round-us takes 0..20000, not '" << v << "'\n";
+        return 2;
+      }
+      options.roundMicroseconds = static_cast<int>(n);
     } else if (a == "--log") {
       logFile = value();
     } else {
@@ -68,6 +76,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+
+  // ENet walks every connection slot on each pass, so the host holds what the rooms need
+  // and no more.
+  options.maxPeers = options.maxRooms * 4 + 64;
 
   std::ofstream file;
   if (!logFile.empty()) {

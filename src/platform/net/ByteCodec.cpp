@@ -73,7 +73,8 @@ double ByteReader::f64(std::string_view what) {
 bool ByteReader::boolean(std::string_view what) {
   const std::size_t at = offset_;
   const std::uint8_t v = u8(what);
-  if (v > 1) fail("bad bool " + std::to_string(v) + " at byte " + std::to_string(at) + " in " + std::string(what));
+  if (v > 1)
+    fail("bad bool " + std::to_string(v) + " at byte " + std::to_string(at) + " in " + std::string(what));
   return v == 1;
 }
 

@@ -15,11 +15,16 @@ void writeValue(ByteWriter& w, const NetValue& v) {
   std::visit(
       [&](const auto& x) {
         using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, std::int32_t>) w.i32(x);
-        else if constexpr (std::is_same_v<T, float>) w.f32(x);
-        else if constexpr (std::is_same_v<T, double>) w.f64(x);
-        else if constexpr (std::is_same_v<T, bool>) w.boolean(x);
-        else w.string(x);
+        if constexpr (std::is_same_v<T, std::int32_t>)
+          w.i32(x);
+        else if constexpr (std::is_same_v<T, float>)
+          w.f32(x);
+        else if constexpr (std::is_same_v<T, double>)
+          w.f64(x);
+        else if constexpr (std::is_same_v<T, bool>)
+          w.boolean(x);
+        else
+          w.string(x);
       },
       v);
 }
@@ -27,11 +32,16 @@ void writeValue(ByteWriter& w, const NetValue& v) {
 NetValue readValue(ByteReader& r) {
   const std::size_t at = r.offset();
   switch (static_cast<ValueTag>(r.u8("value tag"))) {
-    case ValueTag::Int32: return r.i32("int value");
-    case ValueTag::Float32: return r.f32("float value");
-    case ValueTag::Float64: return r.f64("double value");
-    case ValueTag::Bool: return r.boolean("bool value");
-    case ValueTag::String: return r.string("string value", L::kMaxStringValueBytes);
+    case ValueTag::Int32:
+      return r.i32("int value");
+    case ValueTag::Float32:
+      return r.f32("float value");
+    case ValueTag::Float64:
+      return r.f64("double value");
+    case ValueTag::Bool:
+      return r.boolean("bool value");
+    case ValueTag::String:
+      return r.string("string value", L::kMaxStringValueBytes);
   }
   if (r.ok()) r.fail("unknown value tag at byte " + std::to_string(at));
   return std::int32_t{0};
@@ -44,7 +54,8 @@ void writeValues(ByteWriter& w, const std::vector<NetValue>& values) {
 
 std::vector<NetValue> readValues(ByteReader& r) {
   const std::size_t n = r.u8("value count");
-  if (n > L::kMaxValues) r.fail(std::to_string(n) + " values is over the limit of " + std::to_string(L::kMaxValues));
+  if (n > L::kMaxValues)
+    r.fail(std::to_string(n) + " values is over the limit of " + std::to_string(L::kMaxValues));
   std::vector<NetValue> out;
   for (std::size_t i = 0; i < n && r.ok(); ++i) out.push_back(readValue(r));
   return out;
@@ -100,38 +111,70 @@ bool knownType(std::uint8_t t) { return (t >= 1 && t <= 13) || (t >= 64 && t <= 
 
 const char* messageTypeName(MessageType type) {
   switch (type) {
-    case MessageType::Hello: return "hello";
-    case MessageType::SetNick: return "set nick";
-    case MessageType::JoinLobby: return "join lobby";
-    case MessageType::CreateRoom: return "create room";
-    case MessageType::JoinRandom: return "join random";
-    case MessageType::JoinNamed: return "join named";
-    case MessageType::LeaveRoom: return "leave room";
-    case MessageType::SetProperties: return "set properties";
-    case MessageType::RemoteCall: return "remote call";
-    case MessageType::Instantiate: return "instantiate";
-    case MessageType::Destroy: return "destroy";
-    case MessageType::State: return "state";
-    case MessageType::ClockRequest: return "clock request";
-    case MessageType::Welcome: return "welcome";
-    case MessageType::LobbyJoined: return "lobby joined";
-    case MessageType::RoomCreated: return "room created";
-    case MessageType::RoomJoined: return "room joined";
-    case MessageType::CreateFailed: return "create failed";
-    case MessageType::JoinFailed: return "join failed";
-    case MessageType::RandomJoinFailed: return "random join failed";
-    case MessageType::PlayerEntered: return "player entered";
-    case MessageType::PlayerLeft: return "player left";
-    case MessageType::HostChanged: return "host changed";
-    case MessageType::PropertiesChanged: return "properties changed";
-    case MessageType::RemoteCallRelay: return "remote call relay";
-    case MessageType::Instantiated: return "instantiated";
-    case MessageType::Destroyed: return "destroyed";
-    case MessageType::StateRelay: return "state relay";
-    case MessageType::ClockReply: return "clock reply";
-    case MessageType::Refused: return "refused";
-    case MessageType::NickChanged: return "nick changed";
-    case MessageType::LeftRoom: return "left room";
+    case MessageType::Hello:
+      return "hello";
+    case MessageType::SetNick:
+      return "set nick";
+    case MessageType::JoinLobby:
+      return "join lobby";
+    case MessageType::CreateRoom:
+      return "create room";
+    case MessageType::JoinRandom:
+      return "join random";
+    case MessageType::JoinNamed:
+      return "join named";
+    case MessageType::LeaveRoom:
+      return "leave room";
+    case MessageType::SetProperties:
+      return "set properties";
+    case MessageType::RemoteCall:
+      return "remote call";
+    case MessageType::Instantiate:
+      return "instantiate";
+    case MessageType::Destroy:
+      return "destroy";
+    case MessageType::State:
+      return "state";
+    case MessageType::ClockRequest:
+      return "clock request";
+    case MessageType::Welcome:
+      return "welcome";
+    case MessageType::LobbyJoined:
+      return "lobby joined";
+    case MessageType::RoomCreated:
+      return "room created";
+    case MessageType::RoomJoined:
+      return "room joined";
+    case MessageType::CreateFailed:
+      return "create failed";
+    case MessageType::JoinFailed:
+      return "join failed";
+    case MessageType::RandomJoinFailed:
+      return "random join failed";
+    case MessageType::PlayerEntered:
+      return "player entered";
+    case MessageType::PlayerLeft:
+      return "player left";
+    case MessageType::HostChanged:
+      return "host changed";
+    case MessageType::PropertiesChanged:
+      return "properties changed";
+    case MessageType::RemoteCallRelay:
+      return "remote call relay";
+    case MessageType::Instantiated:
+      return "instantiated";
+    case MessageType::Destroyed:
+      return "destroyed";
+    case MessageType::StateRelay:
+      return "state relay";
+    case MessageType::ClockReply:
+      return "clock reply";
+    case MessageType::Refused:
+      return "refused";
+    case MessageType::NickChanged:
+      return "nick changed";
+    case MessageType::LeftRoom:
+      return "left room";
   }
   return "unknown";
 }
@@ -143,11 +186,16 @@ bool isPrintableName(std::string_view s, bool allowEmpty) {
     const auto c = static_cast<unsigned char>(s[i]);
     std::uint32_t cp = 0;
     std::size_t len = 0;
-    if (c < 0x80) cp = c, len = 1;
-    else if ((c & 0xe0) == 0xc0) cp = c & 0x1f, len = 2;
-    else if ((c & 0xf0) == 0xe0) cp = c & 0x0f, len = 3;
-    else if ((c & 0xf8) == 0xf0) cp = c & 0x07, len = 4;
-    else return false;
+    if (c < 0x80)
+      cp = c, len = 1;
+    else if ((c & 0xe0) == 0xc0)
+      cp = c & 0x1f, len = 2;
+    else if ((c & 0xf0) == 0xe0)
+      cp = c & 0x0f, len = 3;
+    else if ((c & 0xf8) == 0xf0)
+      cp = c & 0x07, len = 4;
+    else
+      return false;
     if (i + len > s.size()) return false;
     for (std::size_t k = 1; k < len; ++k) {
       const auto cc = static_cast<unsigned char>(s[i + k]);
@@ -170,7 +218,11 @@ std::string toPrintableName(std::string_view s) {
   for (std::size_t i = 0; i < s.size() && chars < L::kMaxNameChars;) {
     // Try the longest sequence a lead byte announces; keep it when it is printable.
     const auto c = static_cast<unsigned char>(s[i]);
-    const std::size_t len = c < 0x80 ? 1 : (c & 0xe0) == 0xc0 ? 2 : (c & 0xf0) == 0xe0 ? 3 : (c & 0xf8) == 0xf0 ? 4 : 1;
+    const std::size_t len = c < 0x80             ? 1
+                            : (c & 0xe0) == 0xc0 ? 2
+                            : (c & 0xf0) == 0xe0 ? 3
+                            : (c & 0xf8) == 0xf0 ? 4
+                                                 : 1;
     const std::string_view one = s.substr(i, len);
     if (one.size() == len && isPrintableName(one)) {
       out += one;
@@ -319,7 +371,8 @@ DecodeResult decode(std::span<const std::uint8_t> bytes) {
   auto maxPlayers = [&]() {
     m.maxPlayers = r.u8("max players");
     if (r.ok() && (m.maxPlayers < 1 || m.maxPlayers > L::kMaxRoomPlayers))
-      r.fail("max players " + std::to_string(m.maxPlayers) + " is outside 1.." + std::to_string(L::kMaxRoomPlayers));
+      r.fail("max players " + std::to_string(m.maxPlayers) + " is outside 1.." +
+             std::to_string(L::kMaxRoomPlayers));
   };
   auto identityCount = [&]() {
     m.count = r.u8("identity count");

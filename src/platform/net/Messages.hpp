@@ -19,13 +19,13 @@ inline constexpr std::uint8_t kWireVersion = 1;
 
 // Limits every peer keeps to and the server enforces.
 struct WireLimits {
-  static constexpr std::size_t kMaxMessageBytes = 4096;   // one whole message
-  static constexpr std::size_t kMaxNameChars = 32;        // nick, room, property key, call name
+  static constexpr std::size_t kMaxMessageBytes = 4096;            // one whole message
+  static constexpr std::size_t kMaxNameChars = 32;                 // nick, room, property key, call name
   static constexpr std::size_t kMaxNameBytes = 4 * kMaxNameChars;  // UTF-8 bytes of a name
   static constexpr std::size_t kMaxTemplateBytes = 64;
   static constexpr std::size_t kMaxStringValueBytes = 256;
-  static constexpr std::size_t kMaxValues = 32;           // arguments, stream values
-  static constexpr std::size_t kMaxProperties = 16;       // keys in one property change
+  static constexpr std::size_t kMaxValues = 32;      // arguments, stream values
+  static constexpr std::size_t kMaxProperties = 16;  // keys in one property change
   static constexpr std::size_t kMaxRoomPlayers = 16;
   static constexpr std::size_t kMaxIdentitiesPerObject = 16;
   static constexpr std::size_t kMaxReasonBytes = 128;
@@ -33,39 +33,39 @@ struct WireLimits {
 
 enum class MessageType : std::uint8_t {
   // client -> server                      fields used
-  Hello = 1,            // name (nick)
-  SetNick = 2,          // name
-  JoinLobby = 3,        // -
-  CreateRoom = 4,       // name, maxPlayers, visible, open
-  JoinRandom = 5,       // -
-  JoinNamed = 6,        // name
-  LeaveRoom = 7,        // -
-  SetProperties = 8,    // actor (whose), properties
-  RemoteCall = 9,       // identity, name, values
-  Instantiate = 10,     // name (template), identity (first), count, position, rotation
-  Destroy = 11,         // identity
-  State = 12,           // identity, values
-  ClockRequest = 13,    // time (client send time)
+  Hello = 1,          // name (nick)
+  SetNick = 2,        // name
+  JoinLobby = 3,      // -
+  CreateRoom = 4,     // name, maxPlayers, visible, open
+  JoinRandom = 5,     // -
+  JoinNamed = 6,      // name
+  LeaveRoom = 7,      // -
+  SetProperties = 8,  // actor (whose), properties
+  RemoteCall = 9,     // identity, name, values
+  Instantiate = 10,   // name (template), identity (first), count, position, rotation
+  Destroy = 11,       // identity
+  State = 12,         // identity, values
+  ClockRequest = 13,  // time (client send time)
   // server -> client
-  Welcome = 64,         // time (server clock)
-  LobbyJoined = 65,     // -
-  RoomCreated = 66,     // name
-  RoomJoined = 67,      // name, maxPlayers, visible, open, actor (yours), host, players
-  CreateFailed = 68,    // reason
-  JoinFailed = 69,      // reason
-  RandomJoinFailed = 70,  // -
-  PlayerEntered = 71,   // actor, name (nick)
-  PlayerLeft = 72,      // actor
-  HostChanged = 73,     // actor
+  Welcome = 64,            // time (server clock)
+  LobbyJoined = 65,        // -
+  RoomCreated = 66,        // name
+  RoomJoined = 67,         // name, maxPlayers, visible, open, actor (yours), host, players
+  CreateFailed = 68,       // reason
+  JoinFailed = 69,         // reason
+  RandomJoinFailed = 70,   // -
+  PlayerEntered = 71,      // actor, name (nick)
+  PlayerLeft = 72,         // actor
+  HostChanged = 73,        // actor
   PropertiesChanged = 74,  // actor, properties
   RemoteCallRelay = 75,    // actor (sender), identity, name, values
-  Instantiated = 76,    // actor (owner), name (template), identity, count, position, rotation
-  Destroyed = 77,       // identity (first of the object)
-  StateRelay = 78,      // actor (sender), identity, values
-  ClockReply = 79,      // time (echoed client time), serverTime
-  Refused = 80,         // refusedType, reason
-  NickChanged = 81,     // actor, name
-  LeftRoom = 82,        // -
+  Instantiated = 76,       // actor (owner), name (template), identity, count, position, rotation
+  Destroyed = 77,          // identity (first of the object)
+  StateRelay = 78,         // actor (sender), identity, values
+  ClockReply = 79,         // time (echoed client time), serverTime
+  Refused = 80,            // refusedType, reason
+  NickChanged = 81,        // actor, name
+  LeftRoom = 82,           // -
 };
 
 const char* messageTypeName(MessageType type);

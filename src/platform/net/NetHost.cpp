@@ -27,9 +27,12 @@ bool ensureEnet(std::string* error) {
 
 enet_uint32 packetFlags(Delivery d) {
   switch (d) {
-    case Delivery::Reliable: return ENET_PACKET_FLAG_RELIABLE;
-    case Delivery::Sequenced: return 0;
-    case Delivery::Unreliable: return ENET_PACKET_FLAG_UNSEQUENCED;
+    case Delivery::Reliable:
+      return ENET_PACKET_FLAG_RELIABLE;
+    case Delivery::Sequenced:
+      return 0;
+    case Delivery::Unreliable:
+      return ENET_PACKET_FLAG_UNSEQUENCED;
   }
   return ENET_PACKET_FLAG_RELIABLE;
 }
@@ -45,7 +48,9 @@ struct NetHost::Impl {
     auto it = peers.find(id);
     return it == peers.end() ? nullptr : it->second;
   }
-  static PeerId idOf(const ENetPeer* p) { return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(p->data)); }
+  static PeerId idOf(const ENetPeer* p) {
+    return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(p->data));
+  }
   PeerId adopt(ENetPeer* p) {
     const PeerId id = nextId++;
     p->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
@@ -58,7 +63,8 @@ NetHost::NetHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 NetHost::~NetHost() {
   if (!impl_ || !impl_->host) return;
-  for (auto& [id, peer] : impl_->peers) enet_peer_disconnect_now(peer, static_cast<enet_uint32>(DisconnectCode::Normal));
+  for (auto& [id, peer] : impl_->peers)
+    enet_peer_disconnect_now(peer, static_cast<enet_uint32>(DisconnectCode::Normal));
 }
 
 std::unique_ptr<NetHost> NetHost::listen(const std::string& address, std::uint16_t port, std::size_t maxPeers,
@@ -122,7 +128,8 @@ void NetHost::send(PeerId peer, std::span<const std::uint8_t> bytes, Delivery de
   if (enet_peer_send(p, static_cast<enet_uint8>(delivery), packet) != 0) enet_packet_destroy(packet);
 }
 
-void NetHost::sendToMany(std::span<const PeerId> peers, std::span<const std::uint8_t> bytes, Delivery delivery) {
+void NetHost::sendToMany(std::span<const PeerId> peers, std::span<const std::uint8_t> bytes,
+                         Delivery delivery) {
   if (peers.empty()) return;
   ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), packetFlags(delivery));
   for (PeerId id : peers)
@@ -153,6 +160,11 @@ int NetHost::service(int timeoutMs, const Handler& handler) {
         // Outgoing connections already carry an id; incoming ones get theirs now.
         out.peer = e.peer->data ? Impl::idOf(e.peer) : impl_->adopt(e.peer);
         enet_peer_timeout(e.peer, 0, 0, 0);  // back to ENet's usual limits
+        // ENet slows a peer down when its round-trip time wavers, holding reliable messages
+        // back and dropping unreliable ones. The room traffic is small and sent at fixed
+        // rates (and capped by the server), so the throttle is kept fully open instead.
+        enet_peer_throttle_configure(e.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                     ENET_PEER_PACKET_THROTTLE_SCALE, 0);
         handler(out);
         break;
       }
@@ -174,10 +186,12 @@ int NetHost::service(int timeoutMs, const Handler& handler) {
         enet_packet_destroy(e.packet);
         break;
       }
-      case ENET_EVENT_TYPE_NONE: break;
+      case ENET_EVENT_TYPE_NONE:
+        break;
     }
   };
-  if (enet_host_service(impl_->host.get(), &ev, static_cast<enet_uint32>(timeoutMs < 0 ? 0 : timeoutMs)) > 0) {
+  if (enet_host_service(impl_->host.get(), &ev, static_cast<enet_uint32>(timeoutMs < 0 ? 0 : timeoutMs)) >
+      0) {
     handle(ev);
     // Everything already received, without another round of sending per event.
     while (enet_host_check_events(impl_->host.get(), &ev) > 0) handle(ev);

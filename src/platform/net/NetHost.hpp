@@ -21,7 +21,7 @@ enum class Delivery : std::uint8_t { Reliable = 0, Sequenced = 1, Unreliable = 2
 enum class DisconnectCode : std::uint32_t {
   // 0 travels when a peer times out or is dropped without a word.
   Normal = 1,
-  Malformed = 2,      // the server gave up on a peer that kept sending broken messages
+  Malformed = 2,  // the server gave up on a peer that kept sending broken messages
   WrongVersion = 3,
   ShuttingDown = 4,
   Full = 5,
@@ -37,8 +37,8 @@ class NetHost {
     PeerId peer = 0;
     std::span<const std::uint8_t> data;  // Received only; valid during the callback
     Delivery delivery = Delivery::Reliable;
-    std::uint32_t code = 0;              // Disconnected: the code the other side gave
-    bool timedOut = false;               // Disconnected without a word from the other side
+    std::uint32_t code = 0;  // Disconnected: the code the other side gave
+    bool timedOut = false;   // Disconnected without a word from the other side
   };
   using Handler = std::function<void(const Event&)>;
 

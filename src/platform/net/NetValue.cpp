@@ -6,11 +6,16 @@ namespace stuntline::net {
 
 std::string_view tagName(ValueTag tag) {
   switch (tag) {
-    case ValueTag::Int32: return "int";
-    case ValueTag::Float32: return "float";
-    case ValueTag::Float64: return "double";
-    case ValueTag::Bool: return "bool";
-    case ValueTag::String: return "string";
+    case ValueTag::Int32:
+      return "int";
+    case ValueTag::Float32:
+      return "float";
+    case ValueTag::Float64:
+      return "double";
+    case ValueTag::Bool:
+      return "bool";
+    case ValueTag::String:
+      return "string";
   }
   return "unknown";
 }

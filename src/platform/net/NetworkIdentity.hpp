@@ -20,7 +20,9 @@ class NetworkService;
 class NetworkIdentity : public Component {
  public:
   static constexpr std::string_view kTypeName = "NetworkIdentity";
-  static void describe(FieldList<NetworkIdentity>& f) { f.field("sceneIdentity", &NetworkIdentity::sceneIdentity); }
+  static void describe(FieldList<NetworkIdentity>& f) {
+    f.field("sceneIdentity", &NetworkIdentity::sceneIdentity);
+  }
 
   int sceneIdentity = 0;
 

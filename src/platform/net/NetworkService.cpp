@@ -50,12 +50,18 @@ void collectReceivers(SceneObject& o, std::vector<Handle<Component>>& out) {
 
 const char* causeName(DisconnectCause cause) {
   switch (cause) {
-    case DisconnectCause::ClientLeft: return "left";
-    case DisconnectCause::ConnectFailed: return "nothing answered";
-    case DisconnectCause::TimedOut: return "timed out";
-    case DisconnectCause::ServerClosed: return "server closed the connection";
-    case DisconnectCause::Refused: return "server refused this game";
-    case DisconnectCause::WrongVersion: return "server speaks another version";
+    case DisconnectCause::ClientLeft:
+      return "left";
+    case DisconnectCause::ConnectFailed:
+      return "nothing answered";
+    case DisconnectCause::TimedOut:
+      return "timed out";
+    case DisconnectCause::ServerClosed:
+      return "server closed the connection";
+    case DisconnectCause::Refused:
+      return "server refused this game";
+    case DisconnectCause::WrongVersion:
+      return "server speaks another version";
   }
   return "unknown";
 }
@@ -63,23 +69,36 @@ const char* causeName(DisconnectCause cause) {
 const char* eventName(RoomEvent::Kind kind) {
   using K = RoomEvent::Kind;
   switch (kind) {
-    case K::Connected: return "connected";
-    case K::LobbyJoined: return "lobby joined";
-    case K::RoomCreated: return "room created";
-    case K::RoomJoined: return "room joined";
-    case K::CreateRoomFailed: return "create room failed";
-    case K::JoinRoomFailed: return "join room failed";
-    case K::RandomJoinFailed: return "random join failed";
-    case K::PlayerEntered: return "player entered";
-    case K::PlayerLeft: return "player left";
-    case K::HostChanged: return "host changed";
-    case K::PropertiesChanged: return "properties changed";
-    case K::Disconnected: return "disconnected";
+    case K::Connected:
+      return "connected";
+    case K::LobbyJoined:
+      return "lobby joined";
+    case K::RoomCreated:
+      return "room created";
+    case K::RoomJoined:
+      return "room joined";
+    case K::CreateRoomFailed:
+      return "create room failed";
+    case K::JoinRoomFailed:
+      return "join room failed";
+    case K::RandomJoinFailed:
+      return "random join failed";
+    case K::PlayerEntered:
+      return "player entered";
+    case K::PlayerLeft:
+      return "player left";
+    case K::HostChanged:
+      return "host changed";
+    case K::PropertiesChanged:
+      return "properties changed";
+    case K::Disconnected:
+      return "disconnected";
   }
   return "unknown";
 }
 
-NetworkService::NetworkService(Engine& engine, Content& content, SceneManager* scenes, ConnectionSettings settings)
+NetworkService::NetworkService(Engine& engine, Content& content, SceneManager* scenes,
+                               ConnectionSettings settings)
     : engine_(engine), content_(content), scenes_(scenes), settings_(std::move(settings)) {}
 
 NetworkService::~NetworkService() = default;
@@ -106,8 +125,8 @@ void NetworkService::startConnecting(std::uint32_t timeoutMs) {
   host_ = NetHost::client(1, &error);
   if (host_) peer_ = host_->connect(settings_.address, settings_.port, timeoutMs, &error);
   if (!host_ || !peer_) {
-    engine_.log().write("room service: cannot connect to " + settings_.address + ":" + std::to_string(settings_.port) +
-                        ": " + error);
+    engine_.log().write("room service: cannot connect to " + settings_.address + ":" +
+                        std::to_string(settings_.port) + ": " + error);
     dropConnection(DisconnectCause::ConnectFailed);
     return;
   }
@@ -172,7 +191,8 @@ void NetworkService::joinLobby() {
 
 void NetworkService::createRoom(const std::string& name, RoomOptions options) {
   const std::string clean = toPrintableName(name);
-  if (clean.empty() || options.maxPlayers < 1 || options.maxPlayers > static_cast<int>(WireLimits::kMaxRoomPlayers)) {
+  if (clean.empty() || options.maxPlayers < 1 ||
+      options.maxPlayers > static_cast<int>(WireLimits::kMaxRoomPlayers)) {
     RoomEvent e{RoomEvent::Kind::CreateRoomFailed};
     e.reason = clean.empty() ? "a room needs a printable name" : "a room holds 1 to 16 players";
     localEvents_.push_back(std::move(e));
@@ -265,7 +285,8 @@ Player* NetworkService::mutablePlayer(std::int32_t actor) { return const_cast<Pl
 
 void NetworkService::setPlayerProperties(std::int32_t actor, PropertyTable change) {
   auto refuse = [&](const std::string& why) {
-    engine_.log().write("room service: property change for player " + std::to_string(actor) + " refused: " + why);
+    engine_.log().write("room service: property change for player " + std::to_string(actor) +
+                        " refused: " + why);
   };
   if (!room_) return refuse("not in a room");
   if (!player(actor)) return refuse("no such player in the room");
@@ -300,7 +321,8 @@ void NetworkService::setPlayerProperties(std::int32_t actor, PropertyTable chang
 void NetworkService::registerIdentity(NetworkIdentity& identity) {
   const std::int32_t n = identity.number();
   if (n <= 0) return;
-  if (auto it = identities_.find(n); it != identities_.end() && it->second.exists() && !it->second.refersTo(&identity))
+  if (auto it = identities_.find(n);
+      it != identities_.end() && it->second.exists() && !it->second.refersTo(&identity))
     engine_.log().write("room service: identity " + std::to_string(n) + " of '" + identity.object().path() +
                         "' replaces the one of '" + it->second->object().path() + "'");
   identities_[n] = identity.handleAs<NetworkIdentity>();
@@ -309,7 +331,8 @@ void NetworkService::registerIdentity(NetworkIdentity& identity) {
 
 void NetworkService::unregisterIdentity(NetworkIdentity& identity) {
   auto it = identities_.find(identity.number());
-  if (it != identities_.end() && (it->second.refersTo(&identity) || it->second.empty())) identities_.erase(it);
+  if (it != identities_.end() && (it->second.refersTo(&identity) || it->second.empty()))
+    identities_.erase(it);
   identity.registered_ = false;
 }
 
@@ -318,14 +341,18 @@ NetworkIdentity* NetworkService::identity(std::int32_t number) const {
   return it == identities_.end() ? nullptr : it->second.tryGet();
 }
 
-void NetworkService::remoteCall(NetworkIdentity& identity, std::string_view name, std::vector<NetValue> args) {
+void NetworkService::remoteCall(NetworkIdentity& identity, std::string_view name,
+                                std::vector<NetValue> args) {
   std::string why;
-  if (!isPrintableName(name)) why = "the name is not a printable name of 1..32 characters";
-  else if (identity.number() <= 0) why = "the identity has no number";
-  else valuesFit(args, &why);
+  if (!isPrintableName(name))
+    why = "the name is not a printable name of 1..32 characters";
+  else if (identity.number() <= 0)
+    why = "the identity has no number";
+  else
+    valuesFit(args, &why);
   if (!why.empty()) {
-    engine_.log().write("room service: remote call '" + std::string(name) + "' on '" + identity.object().path() +
-                        "' not sent: " + why);
+    engine_.log().write("room service: remote call '" + std::string(name) + "' on '" +
+                        identity.object().path() + "' not sent: " + why);
     return;
   }
   const std::int32_t number = identity.number();
@@ -356,12 +383,13 @@ void NetworkService::deliverCall(NetworkIdentity& identity, std::string_view nam
     });
   }
   if (!offered)
-    engine_.log().write("room service: no component of '" + identity.object().path() + "' offers the remote call '" +
-                        std::string(name) + "'");
+    engine_.log().write("room service: no component of '" + identity.object().path() +
+                        "' offers the remote call '" + std::string(name) + "'");
 }
 
-Handle<SceneObject> NetworkService::build(std::string_view templateName, const Vec3& position, const Quat& rotation,
-                                          std::int32_t owner, std::int32_t first, std::uint8_t* countOut) {
+Handle<SceneObject> NetworkService::build(std::string_view templateName, const Vec3& position,
+                                          const Quat& rotation, std::int32_t owner, std::int32_t first,
+                                          std::uint8_t* countOut) {
   Handle<SceneObject> made;
   {
     // Numbers and pose are in place before any creation hook of the new object runs.
@@ -372,7 +400,8 @@ Handle<SceneObject> NetworkService::build(std::string_view templateName, const V
     if (ids.size() > WireLimits::kMaxIdentitiesPerObject) {
       engine_.discardNow(*made);
       throw SceneLoadError("template '" + std::string(templateName) + "' has " + std::to_string(ids.size()) +
-                           " network identities; at most " + std::to_string(WireLimits::kMaxIdentitiesPerObject));
+                           " network identities; at most " +
+                           std::to_string(WireLimits::kMaxIdentitiesPerObject));
     }
     for (std::size_t i = 0; i < ids.size(); ++i) {
       ids[i]->number_ = first + static_cast<std::int32_t>(i);
@@ -388,11 +417,13 @@ Handle<SceneObject> NetworkService::build(std::string_view templateName, const V
 Handle<SceneObject> NetworkService::instantiate(std::string_view templateName, const Vec3& position,
                                                 const Quat& rotation) {
   auto fail = [&](const std::string& why) {
-    engine_.log().write("room service: network-instantiate of '" + std::string(templateName) + "' failed: " + why);
+    engine_.log().write("room service: network-instantiate of '" + std::string(templateName) +
+                        "' failed: " + why);
     return Handle<SceneObject>{};
   };
   if (!room_) return fail("not in a room");
-  if (templateName.empty() || templateName.size() > WireLimits::kMaxTemplateBytes) return fail("bad template name");
+  if (templateName.empty() || templateName.size() > WireLimits::kMaxTemplateBytes)
+    return fail("bad template name");
   const std::int32_t first = localActor_ * kIdentitiesPerActor + nextObjectNumber_;
   if (nextObjectNumber_ + WireLimits::kMaxIdentitiesPerObject >= kIdentitiesPerActor)
     return fail("this player has used up its identity numbers in this room");
@@ -422,7 +453,8 @@ void NetworkService::destroy(SceneObject& object) {
   const std::int32_t first = ids.empty() ? 0 : ids.front()->number();
   auto it = objects_.find(first);
   if (it == objects_.end() || !it->second.refersTo(&object)) {
-    engine_.log().write("room service: network-destroy of '" + object.path() + "' refused: not network-instantiated");
+    engine_.log().write("room service: network-destroy of '" + object.path() +
+                        "' refused: not network-instantiated");
     return;
   }
   if (ids.front()->ownerActor() != localActor_) {
@@ -555,7 +587,8 @@ void NetworkService::pollHost() {
         break;
       }
       case NetHost::Event::Kind::Disconnected: {
-        if (state_ == State::Connecting && settings_.isLocal() && settings_.localServer && !triedLocalServer_) {
+        if (state_ == State::Connecting && settings_.isLocal() && settings_.localServer &&
+            !triedLocalServer_) {
           triedLocalServer_ = true;
           ServerOptions options;
           options.bindAddress = "127.0.0.1";
@@ -567,17 +600,22 @@ void NetworkService::pollHost() {
           std::string error;
           embedded_ = EmbeddedServer::start(std::move(options), &error);
           engine_.log().write(embedded_ ? "room service: nothing answered at " + settings_.address + ":" +
-                                              std::to_string(settings_.port) + "; started a room server in this game"
+                                              std::to_string(settings_.port) +
+                                              "; started a room server in this game"
                                         : "room service: could not start a room server here (" + error +
                                               "); trying to connect again");
           startConnecting(3000);
           return;
         }
         DisconnectCause cause = DisconnectCause::TimedOut;
-        if (state_ == State::Connecting) cause = DisconnectCause::ConnectFailed;
-        else if (g.code == static_cast<std::uint32_t>(DisconnectCode::Malformed)) cause = DisconnectCause::Refused;
-        else if (g.code == static_cast<std::uint32_t>(DisconnectCode::WrongVersion)) cause = DisconnectCause::WrongVersion;
-        else if (g.code != 0) cause = DisconnectCause::ServerClosed;
+        if (state_ == State::Connecting)
+          cause = DisconnectCause::ConnectFailed;
+        else if (g.code == static_cast<std::uint32_t>(DisconnectCode::Malformed))
+          cause = DisconnectCause::Refused;
+        else if (g.code == static_cast<std::uint32_t>(DisconnectCode::WrongVersion))
+          cause = DisconnectCause::WrongVersion;
+        else if (g.code != 0)
+          cause = DisconnectCause::ServerClosed;
         dropConnection(cause);
         return;
       }
@@ -599,8 +637,9 @@ void NetworkService::onReceived(const Message& m) {
     if (rtt < 0 || rtt > 10) return;
     clockSamples_.push_back({rtt, m.serverTime + rtt / 2 - now});
     if (clockSamples_.size() > kClockSamples) clockSamples_.pop_front();
-    const auto best = std::min_element(clockSamples_.begin(), clockSamples_.end(),
-                                       [](const ClockSample& a, const ClockSample& b) { return a.rtt < b.rtt; });
+    const auto best =
+        std::min_element(clockSamples_.begin(), clockSamples_.end(),
+                         [](const ClockSample& a, const ClockSample& b) { return a.rtt < b.rtt; });
     clockOffset_ = best->offset;
     return;
   }
@@ -612,7 +651,8 @@ void NetworkService::onReceived(const Message& m) {
     lastTime_ = 0;
     clockBurst_ = 6;
     nextClockRequest_ = 0;
-    engine_.log().write("room service: connected to " + settings_.address + ":" + std::to_string(settings_.port));
+    engine_.log().write("room service: connected to " + settings_.address + ":" +
+                        std::to_string(settings_.port));
     emit({RoomEvent::Kind::Connected});
     return;
   }
@@ -628,7 +668,8 @@ void NetworkService::enterRoom(const Message& joined) {
   info.name = joined.name;
   info.options = {joined.maxPlayers, joined.visible, joined.open};
   info.host = joined.host;
-  for (const auto& p : joined.players) info.players.push_back({p.actor, p.nick, p.properties, p.actor == joined.actor});
+  for (const auto& p : joined.players)
+    info.players.push_back({p.actor, p.nick, p.properties, p.actor == joined.actor});
   room_ = std::move(info);
   localActor_ = joined.actor;
   nextObjectNumber_ = 1;
@@ -707,8 +748,8 @@ void NetworkService::handle(const Message& m) {
       if (NetworkIdentity* id = identity(m.identity)) {
         deliverCall(*id, m.name, m.values, m.actor, false);
       } else {
-        engine_.log().write("room service: remote call '" + m.name + "' for identity " + std::to_string(m.identity) +
-                            ", which is not here, dropped");
+        engine_.log().write("room service: remote call '" + m.name + "' for identity " +
+                            std::to_string(m.identity) + ", which is not here, dropped");
       }
       break;
     }
@@ -717,11 +758,11 @@ void NetworkService::handle(const Message& m) {
       std::uint8_t count = 1;
       try {
         build(m.name, Vec3(m.position[0], m.position[1], m.position[2]),
-              glm::normalize(Quat(m.rotation[3], m.rotation[0], m.rotation[1], m.rotation[2])), m.actor, m.identity,
-              &count);
+              glm::normalize(Quat(m.rotation[3], m.rotation[0], m.rotation[1], m.rotation[2])), m.actor,
+              m.identity, &count);
       } catch (const SceneLoadError& e) {
-        engine_.log().write("room service: cannot create '" + m.name + "' for player " + std::to_string(m.actor) +
-                            ": " + e.what());
+        engine_.log().write("room service: cannot create '" + m.name + "' for player " +
+                            std::to_string(m.actor) + ": " + e.what());
       }
       break;
     }

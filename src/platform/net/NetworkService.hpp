@@ -108,7 +108,9 @@ class NetworkService : public Service {
   bool holdingMessages() const { return holdOperation_ != nullptr; }
 
   // Called with every event too (tests, drive commands).
-  void addObserver(std::function<void(const RoomEvent&)> observer) { observers_.push_back(std::move(observer)); }
+  void addObserver(std::function<void(const RoomEvent&)> observer) {
+    observers_.push_back(std::move(observer));
+  }
 
   void networkPhase(Engine&) override;
 
@@ -179,7 +181,7 @@ class NetworkService : public Service {
   int clockBurst_ = 0;
   mutable double lastTime_ = 0;
 
-  bool createdPending_ = false;  // a room-created answer waits for its room-joined
+  bool createdPending_ = false;        // a room-created answer waits for its room-joined
   std::deque<RoomEvent> localEvents_;  // events of offline mode and of local actions
 
   std::shared_ptr<AsyncOperation> holdOperation_;

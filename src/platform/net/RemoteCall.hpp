@@ -35,8 +35,8 @@ class RemoteArgs {
   template <class T>
   const T& get(std::size_t i) const {
     if (i >= values_.size())
-      throw RemoteArgsError("remote call has " + std::to_string(values_.size()) + " arguments, wanted argument " +
-                            std::to_string(i + 1));
+      throw RemoteArgsError("remote call has " + std::to_string(values_.size()) +
+                            " arguments, wanted argument " + std::to_string(i + 1));
     if (const T* v = std::get_if<T>(&values_[i])) return *v;
     throw RemoteArgsError("remote call argument " + std::to_string(i + 1) + " is " + describe(values_[i]) +
                           ", wanted " + std::string(tagName(tagOf(NetValue(T{})))));

@@ -32,11 +32,11 @@ struct RoomInfo {
 };
 
 enum class DisconnectCause {
-  ClientLeft,      // this game disconnected
-  ConnectFailed,   // nothing answered
-  TimedOut,        // the server went silent
-  ServerClosed,    // the server shut down or closed the connection
-  Refused,         // the server disconnected this game for broken messages
+  ClientLeft,     // this game disconnected
+  ConnectFailed,  // nothing answered
+  TimedOut,       // the server went silent
+  ServerClosed,   // the server shut down or closed the connection
+  Refused,        // the server disconnected this game for broken messages
   WrongVersion,
 };
 const char* causeName(DisconnectCause cause);
@@ -59,9 +59,9 @@ struct RoomEvent {
   RoomEvent() = default;
   RoomEvent(Kind k) : kind(k) {}  // NOLINT: events are made from their kind
   Kind kind = Kind::Connected;
-  Player player;           // PlayerEntered, PlayerLeft, HostChanged (the new host), PropertiesChanged
-  PropertyTable changed;   // PropertiesChanged: the keys that changed
-  std::string reason;      // the failures
+  Player player;          // PlayerEntered, PlayerLeft, HostChanged (the new host), PropertiesChanged
+  PropertyTable changed;  // PropertiesChanged: the keys that changed
+  std::string reason;     // the failures
   DisconnectCause cause = DisconnectCause::ClientLeft;
 };
 const char* eventName(RoomEvent::Kind kind);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <list>
 #include <map>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -68,8 +69,11 @@ struct RoomServer::Impl {
   Clock::time_point nextFigures;
   std::unordered_map<PeerId, Peer> peers;
   std::list<Room> rooms;  // creation order; stable addresses
+  std::vector<std::uint8_t> relayBuffer;
+  std::vector<PeerId> relayTargets;
 
-  std::atomic<std::uint64_t> messagesIn{0}, messagesOut{0}, malformed{0}, refused{0}, rateLimited{0}, kicked{0};
+  std::atomic<std::uint64_t> messagesIn{0}, messagesOut{0}, malformed{0}, refused{0}, rateLimited{0},
+      kicked{0};
   std::atomic<std::uint64_t> peerCount{0}, roomCount{0};
   // Counts at the last figures line.
   std::uint64_t lastIn = 0, lastOut = 0, lastDropped = 0;
@@ -93,6 +97,25 @@ struct RoomServer::Impl {
     host->sendToMany(to, encode(m), d);
     messagesOut += to.size();
   }
+  // A relay is the sender's message with its actor number put in front of the body, so
+  // it is passed on without being built again (see docs/net-wire-format.md).
+  void relay(const Room& room, const Peer& from, MessageType relayType, std::span<const std::uint8_t> bytes,
+             Delivery d) {
+    relayBuffer.clear();
+    relayBuffer.reserve(bytes.size() + 4);
+    relayBuffer.push_back(kWireVersion);
+    relayBuffer.push_back(static_cast<std::uint8_t>(relayType));
+    for (int i = 0; i < 4; ++i)
+      relayBuffer.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(from.actor) >> (8 * i)));
+    relayBuffer.insert(relayBuffer.end(), bytes.begin() + 2, bytes.end());
+    relayTargets.clear();
+    for (const Peer* p : room.members)
+      if (p != &from) relayTargets.push_back(p->id);
+    if (relayTargets.empty()) return;
+    host->sendToMany(relayTargets, relayBuffer, d);
+    messagesOut += relayTargets.size();
+  }
+
   void refuse(Peer& p, MessageType type, const std::string& reason) {
     ++refused;
     const auto t = Clock::now();
@@ -110,8 +133,8 @@ struct RoomServer::Impl {
       log("room server: peer " + std::to_string(p.id) + " sent a broken message: " + why);
     if (p.malformed >= options.malformedLimit) {
       ++kicked;
-      log("room server: disconnecting peer " + std::to_string(p.id) + " after " + std::to_string(p.malformed) +
-          " broken messages");
+      log("room server: disconnecting peer " + std::to_string(p.id) + " after " +
+          std::to_string(p.malformed) + " broken messages");
       leaveRoom(p);
       host->disconnect(p.id, DisconnectCode::Malformed);
     }
@@ -214,7 +237,8 @@ struct RoomServer::Impl {
   // --- one message -----------------------------------------------------------------
   bool takeToken(Peer& p) {
     const auto t = Clock::now();
-    p.tokens = std::min(options.rateBurst, p.tokens + std::chrono::duration<double>(t - p.refilled).count() * options.rateLimit);
+    p.tokens = std::min(options.rateBurst,
+                        p.tokens + std::chrono::duration<double>(t - p.refilled).count() * options.rateLimit);
     p.refilled = t;
     if (p.tokens < 1) return false;
     p.tokens -= 1;
@@ -279,9 +303,12 @@ struct RoomServer::Impl {
       case MessageType::CreateRoom: {
         Message f;
         f.type = MessageType::CreateFailed;
-        if (p.room) f.reason = "already in a room";
-        else if (openRoomNamed(m.name)) f.reason = "an open room is already named '" + m.name + "'";
-        else if (rooms.size() >= options.maxRooms) f.reason = "the server holds its most rooms";
+        if (p.room)
+          f.reason = "already in a room";
+        else if (openRoomNamed(m.name))
+          f.reason = "an open room is already named '" + m.name + "'";
+        else if (rooms.size() >= options.maxRooms)
+          f.reason = "the server holds its most rooms";
         if (!f.reason.empty()) return sendTo(p, f);
         Room& room = rooms.emplace_back();
         roomCount = rooms.size();
@@ -309,10 +336,14 @@ struct RoomServer::Impl {
         Message f;
         f.type = MessageType::JoinFailed;
         Room* r = roomNamed(m.name);
-        if (p.room) f.reason = "already in a room";
-        else if (!r) f.reason = "no room named '" + m.name + "'";
-        else if (!r->open) f.reason = "the room '" + m.name + "' is closed";
-        else if (r->members.size() >= r->maxPlayers) f.reason = "the room '" + m.name + "' is full";
+        if (p.room)
+          f.reason = "already in a room";
+        else if (!r)
+          f.reason = "no room named '" + m.name + "'";
+        else if (!r->open)
+          f.reason = "the room '" + m.name + "' is closed";
+        else if (r->members.size() >= r->maxPlayers)
+          f.reason = "the room '" + m.name + "' is full";
         if (!f.reason.empty()) return sendTo(p, f);
         enterRoom(p, *r);
         break;
@@ -330,7 +361,8 @@ struct RoomServer::Impl {
         Peer* target = memberWithActor(*p.room, m.actor);
         if (!target) return refuse(p, m.type, "no player " + std::to_string(m.actor) + " in the room");
         if (target != &p && p.room->host != p.actor)
-          return refuse(p, m.type, "only player " + std::to_string(m.actor) + " or the room host sets its properties");
+          return refuse(p, m.type,
+                        "only player " + std::to_string(m.actor) + " or the room host sets its properties");
         PropertyTable merged = target->properties;
         mergeProperties(merged, m.properties);
         if (merged.size() > 2 * WireLimits::kMaxProperties) return refuse(p, m.type, "too many properties");
@@ -346,13 +378,7 @@ struct RoomServer::Impl {
         if (!p.room) return refuse(p, m.type, "not in a room");
         if (m.identity < 1 || (m.identity >= kIdentitiesPerActor && !p.room->owner.contains(m.identity)))
           return refuse(p, m.type, "no identity " + std::to_string(m.identity) + " in the room");
-        Message r;
-        r.type = MessageType::RemoteCallRelay;
-        r.actor = p.actor;
-        r.identity = m.identity;
-        r.name = std::move(m.name);
-        r.values = std::move(m.values);
-        sendToRoom(*p.room, r, &p);
+        relay(*p.room, p, MessageType::RemoteCallRelay, bytes, Delivery::Reliable);
         break;
       }
       case MessageType::Instantiate: {
@@ -360,35 +386,32 @@ struct RoomServer::Impl {
         Room& room = *p.room;
         const std::int32_t n = m.identity - p.actor * kIdentitiesPerActor;
         if (n < 1 || n + m.count - 1 >= kIdentitiesPerActor)
-          return refuse(p, m.type, "identity " + std::to_string(m.identity) + " is not one of actor " + std::to_string(p.actor));
+          return refuse(
+              p, m.type,
+              "identity " + std::to_string(m.identity) + " is not one of actor " + std::to_string(p.actor));
         for (int i = 0; i < m.count; ++i)
           if (room.owner.contains(m.identity + i))
             return refuse(p, m.type, "identity " + std::to_string(m.identity + i) + " is taken");
         const auto owned = std::count_if(room.objects.begin(), room.objects.end(),
                                          [&](const auto& o) { return o.second.owner == p.actor; });
-        if (static_cast<std::size_t>(owned) >= options.maxObjectsPerPlayer) return refuse(p, m.type, "too many objects");
+        if (static_cast<std::size_t>(owned) >= options.maxObjectsPerPlayer)
+          return refuse(p, m.type, "too many objects");
         RoomObject& o = room.objects[m.identity];
         o = {p.actor, m.identity, m.count, m.name, m.position, m.rotation};
         for (int i = 0; i < m.count; ++i) room.owner[m.identity + i] = m.identity;
-        Message made;
-        made.type = MessageType::Instantiated;
-        made.actor = p.actor;
-        made.name = m.name;
-        made.identity = m.identity;
-        made.count = m.count;
-        made.position = m.position;
-        made.rotation = m.rotation;
-        sendToRoom(room, made, &p);
+        relay(room, p, MessageType::Instantiated, bytes, Delivery::Reliable);
         break;
       }
       case MessageType::Destroy: {
         if (!p.room) return refuse(p, m.type, "not in a room");
         Room& room = *p.room;
         auto it = room.owner.find(m.identity);
-        if (it == room.owner.end()) return refuse(p, m.type, "no object with identity " + std::to_string(m.identity));
+        if (it == room.owner.end())
+          return refuse(p, m.type, "no object with identity " + std::to_string(m.identity));
         const std::int32_t first = it->second;
         RoomObject& o = room.objects.at(first);
-        if (o.owner != p.actor) return refuse(p, m.type, "only its owner destroys identity " + std::to_string(m.identity));
+        if (o.owner != p.actor)
+          return refuse(p, m.type, "only its owner destroys identity " + std::to_string(m.identity));
         for (int i = 0; i < o.count; ++i) room.owner.erase(first + i);
         room.objects.erase(first);
         Message gone;
@@ -406,13 +429,9 @@ struct RoomServer::Impl {
         } else if (auto it = room.owner.find(m.identity); it != room.owner.end()) {
           mayStream = room.objects.at(it->second).owner == p.actor;
         }
-        if (!mayStream) return refuse(p, m.type, "only the owner streams identity " + std::to_string(m.identity));
-        Message s;
-        s.type = MessageType::StateRelay;
-        s.actor = p.actor;
-        s.identity = m.identity;
-        s.values = std::move(m.values);
-        sendToRoom(room, s, &p, Delivery::Sequenced);
+        if (!mayStream)
+          return refuse(p, m.type, "only the owner streams identity " + std::to_string(m.identity));
+        relay(room, p, MessageType::StateRelay, bytes, Delivery::Sequenced);
         break;
       }
       case MessageType::ClockRequest: {
@@ -423,7 +442,8 @@ struct RoomServer::Impl {
         sendTo(p, c, Delivery::Unreliable);
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 
@@ -456,12 +476,15 @@ struct RoomServer::Impl {
   void figures() {
     const auto t = Clock::now();
     if (t < nextFigures) return;
-    nextFigures = t + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.figuresIntervalSeconds));
+    nextFigures = t + std::chrono::duration_cast<Clock::duration>(
+                          std::chrono::duration<double>(options.figuresIntervalSeconds));
     const std::uint64_t in = messagesIn, out = messagesOut, dropped = malformed + refused + rateLimited;
     char line[256];
-    std::snprintf(line, sizeof line, "room server: peers %zu, rooms %zu, messages in %llu, out %llu, dropped %llu",
-                  peers.size(), rooms.size(), static_cast<unsigned long long>(in - lastIn),
-                  static_cast<unsigned long long>(out - lastOut), static_cast<unsigned long long>(dropped - lastDropped));
+    std::snprintf(line, sizeof line,
+                  "room server: peers %zu, rooms %zu, messages in %llu, out %llu, dropped %llu", peers.size(),
+                  rooms.size(), static_cast<unsigned long long>(in - lastIn),
+                  static_cast<unsigned long long>(out - lastOut),
+                  static_cast<unsigned long long>(dropped - lastDropped));
     lastIn = in, lastOut = out, lastDropped = dropped;
     log(line);
   }
@@ -488,7 +511,16 @@ void RoomServer::poll(int timeoutMs) {
 }
 
 void RoomServer::run(const std::atomic<bool>& stop) {
-  while (!stop.load(std::memory_order_relaxed)) poll(2);
+  // Each round waits for the first datagram, handles everything that came, sends the
+  // answers and then lets the rest of the millisecond pass, so that one pass over the
+  // peers carries what arrived meanwhile instead of a pass per datagram.
+  const auto round = std::chrono::microseconds(impl_->options.roundMicroseconds);
+  while (!stop.load(std::memory_order_relaxed)) {
+    const auto roundStart = Clock::now();
+    poll(1);
+    impl_->host->flush();
+    std::this_thread::sleep_until(roundStart + round);
+  }
   for (auto& [id, p] : impl_->peers) impl_->host->disconnect(id, DisconnectCode::ShuttingDown);
   // A moment for the goodbyes to leave.
   const auto until = Clock::now() + std::chrono::milliseconds(200);

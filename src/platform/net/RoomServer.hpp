@@ -18,8 +18,8 @@ namespace stuntline::net {
 struct ServerOptions {
   std::string bindAddress = "0.0.0.0";
   std::uint16_t port = 7350;  // 0 picks a free port
-  std::size_t maxRooms = 1000;
-  std::size_t maxPeers = 4000;
+  std::size_t maxRooms = 256;
+  std::size_t maxPeers = 256 * 4 + 64;  // connection slots; ENet visits each on every pass
   // Messages a peer may send per second, sustained and in one burst.
   double rateLimit = 400;
   double rateBurst = 800;
@@ -28,6 +28,9 @@ struct ServerOptions {
   // Objects one player may have in a room at a time.
   std::size_t maxObjectsPerPlayer = 128;
   double figuresIntervalSeconds = 60;
+  // run(): the shortest round of receive, handle and send. Longer rounds put more
+  // messages into each datagram (fewer system calls) and add up to that much latency.
+  int roundMicroseconds = 1000;
   std::function<void(std::string_view)> log;  // figures and notices; none when empty
 };
 

@@ -7,10 +7,11 @@ namespace stuntline::net {
 void StateStream::put(NetValue v) {
   if (!writing_) throw StateStreamError("writing to a state stream that is being read");
   if (values_.size() >= WireLimits::kMaxValues)
-    throw StateStreamError("a state stream holds at most " + std::to_string(WireLimits::kMaxValues) + " values");
+    throw StateStreamError("a state stream holds at most " + std::to_string(WireLimits::kMaxValues) +
+                           " values");
   if (const auto* s = std::get_if<std::string>(&v); s && s->size() > WireLimits::kMaxStringValueBytes)
-    throw StateStreamError("a state-stream string holds at most " + std::to_string(WireLimits::kMaxStringValueBytes) +
-                           " bytes");
+    throw StateStreamError("a state-stream string holds at most " +
+                           std::to_string(WireLimits::kMaxStringValueBytes) + " bytes");
   values_.push_back(std::move(v));
 }
 

@@ -56,13 +56,15 @@ class StateStream {
   T take() {
     if (writing_) throw StateStreamError("reading from a state stream that is being written");
     if (next_ >= values_.size())
-      throw StateStreamError("state stream holds " + std::to_string(values_.size()) + " values; read past its end");
+      throw StateStreamError("state stream holds " + std::to_string(values_.size()) +
+                             " values; read past its end");
     if (const T* v = std::get_if<T>(&values_[next_])) {
       ++next_;
       return *v;
     }
-    throw StateStreamError("state stream value " + std::to_string(next_ + 1) + " is " + describe(values_[next_]) +
-                           ", read as " + std::string(tagName(tagOf(NetValue(T{})))));
+    throw StateStreamError("state stream value " + std::to_string(next_ + 1) + " is " +
+                           describe(values_[next_]) + ", read as " +
+                           std::string(tagName(tagOf(NetValue(T{})))));
   }
   bool writing_;
   std::vector<NetValue> values_;

@@ -59,8 +59,9 @@ class StateEcho : public Component, public StateStreamer {
 };
 
 fs::path writeContent() {
-  const fs::path root = fs::temp_directory_path() / ("stuntline-net-" + std::to_string(getpid()) + "-" +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  const fs::path root =
+      fs::temp_directory_path() / ("stuntline-net-" + std::to_string(getpid()) + "-" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
   fs::create_directories(root / "templates");
   fs::create_directories(root / "scenes");
   std::ofstream(root / "templates" / "Bike.json") << R"({ "object": { "name": "Bike",
@@ -81,7 +82,8 @@ struct Game {
     ConnectionSettings s;
     s.port = port;
     s.localServer = localServer;
-    scenes = std::make_shared<SceneManager>(engine, *this->content, std::vector<std::string>{"Lobby", "Track"});
+    scenes =
+        std::make_shared<SceneManager>(engine, *this->content, std::vector<std::string>{"Lobby", "Track"});
     net = std::make_shared<NetworkService>(engine, *this->content, scenes.get(), s);
     engine.addService(net);
     engine.addService(scenes);  // last, as in the game: scene loads end the frame
@@ -144,8 +146,10 @@ class NetworkServiceTest : public ::testing::Test {
       Game& g = addGame(std::string("P") + char('A' + i));
       g.net->connect();
       ASSERT_TRUE(pump([&] { return g.net->connected(); })) << "game " << i << " did not connect";
-      if (i == 0) g.net->createRoom("race");
-      else g.net->joinRoom("race");
+      if (i == 0)
+        g.net->createRoom("race");
+      else
+        g.net->joinRoom("race");
       ASSERT_TRUE(pump([&] { return g.net->inRoom(); }));
     }
     ASSERT_TRUE(pump([&] {
@@ -175,12 +179,14 @@ TEST_F(NetworkServiceTest, FourPlayersSeeTheSameListAndProperties) {
 
   // Each sets its own; the host sets another's.
   for (std::size_t i = 0; i < 4; ++i)
-    games[i]->net->setPlayerProperties(games[i]->net->localActor(), {{"spawn", std::int32_t(i)}, {"car", std::int32_t{0}}});
+    games[i]->net->setPlayerProperties(games[i]->net->localActor(),
+                                       {{"spawn", std::int32_t(i)}, {"car", std::int32_t{0}}});
   games[0]->net->setPlayerProperties(3, {{"car", std::int32_t{2}}});
   ASSERT_TRUE(pump([&] {
     for (auto& g : games) {
       const Player* p3 = g->net->player(3);
-      if (!p3 || !findProperty(p3->properties, "car") || *findProperty(p3->properties, "car") != NetValue(std::int32_t{2}))
+      if (!p3 || !findProperty(p3->properties, "car") ||
+          *findProperty(p3->properties, "car") != NetValue(std::int32_t{2}))
         return false;
       for (std::int32_t a = 1; a <= 4; ++a)
         if (!findProperty(g->net->player(a)->properties, "spawn")) return false;
@@ -203,14 +209,16 @@ TEST_F(NetworkServiceTest, HostLeavingHandsTheRoomToTheNextPlayerWhoRenumbers) {
   games[1]->net->addObserver([&](const RoomEvent& e) {
     if (e.kind != RoomEvent::Kind::PlayerLeft || !games[1]->net->isHost()) return;
     std::int32_t slot = 0;
-    for (const auto& p : games[1]->net->room()->players) games[1]->net->setPlayerProperties(p.actor, {{"spawn", slot++}});
+    for (const auto& p : games[1]->net->room()->players)
+      games[1]->net->setPlayerProperties(p.actor, {{"spawn", slot++}});
   });
   games[0]->net->leaveRoom();
   ASSERT_TRUE(pump([&] {
     for (std::size_t i = 1; i < 3; ++i) {
       const Player* b = games[i]->net->player(2);
       const Player* c = games[i]->net->player(3);
-      if (!b || !c || !findProperty(b->properties, "spawn") || !findProperty(c->properties, "spawn")) return false;
+      if (!b || !c || !findProperty(b->properties, "spawn") || !findProperty(c->properties, "spawn"))
+        return false;
       if (*findProperty(c->properties, "spawn") != NetValue(std::int32_t{1})) return false;
     }
     return true;
@@ -321,7 +329,8 @@ TEST_F(NetworkServiceTest, AStateStreamReachesTheOtherPeersInOrder) {
   }));
   for (std::size_t i : {1u, 2u}) {
     const auto* echo = objectOf(*games[i], 1001)->getComponent<StateEcho>().get();
-    for (std::size_t k = 1; k < echo->received.size(); ++k) EXPECT_GT(echo->received[k], echo->received[k - 1]);
+    for (std::size_t k = 1; k < echo->received.size(); ++k)
+      EXPECT_GT(echo->received[k], echo->received[k - 1]);
     EXPECT_EQ(echo->position, Vec3(1, 2, 3));
     EXPECT_EQ(echo->counter, 0);  // copies never write
   }

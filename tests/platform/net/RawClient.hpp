@@ -21,7 +21,9 @@ class RawClient {
     host_ = NetHost::client(1, &error);
     peer_ = host_->connect("127.0.0.1", port, 2000, &error);
   }
-  void sendBytes(const std::vector<std::uint8_t>& bytes, Delivery d = Delivery::Reliable) { host_->send(peer_, bytes, d); }
+  void sendBytes(const std::vector<std::uint8_t>& bytes, Delivery d = Delivery::Reliable) {
+    host_->send(peer_, bytes, d);
+  }
   void send(const Message& m, Delivery d = Delivery::Reliable) { sendBytes(encode(m), d); }
   void poll() {
     host_->service(1, [&](const NetHost::Event& e) {
@@ -52,7 +54,8 @@ class RawClient {
 };
 
 // Polls every client until `done` holds or a few seconds have passed.
-inline bool pumpUntil(std::vector<RawClient*> clients, const std::function<bool()>& done, double seconds = 5) {
+inline bool pumpUntil(std::vector<RawClient*> clients, const std::function<bool()>& done,
+                      double seconds = 5) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < until) {
     for (auto* c : clients) c->poll();

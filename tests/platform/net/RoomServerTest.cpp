@@ -31,7 +31,10 @@ class RoomServerTest : public ::testing::Test {
     c->send(make(MessageType::Hello, [&](Message& m) { m.name = nick; }));
     EXPECT_TRUE(pumpUntil({c.get()}, [&] { return c->first(MessageType::Welcome); }));
     if (!roomMade) {
-      c->send(make(MessageType::CreateRoom, [](Message& m) { m.name = "r"; m.maxPlayers = 4; }));
+      c->send(make(MessageType::CreateRoom, [](Message& m) {
+        m.name = "r";
+        m.maxPlayers = 4;
+      }));
       roomMade = true;
     } else {
       c->send(make(MessageType::JoinNamed, [](Message& m) { m.name = "r"; }));
@@ -46,23 +49,46 @@ class RoomServerTest : public ::testing::Test {
 TEST_F(RoomServerTest, NonOwnersCannotStreamDestroyOrSetAnotherPlayersProperties) {
   auto a = join("a");  // actor 1, host
   auto b = join("b");  // actor 2
-  a->send(make(MessageType::Instantiate, [](Message& m) { m.name = "Bike"; m.identity = 1001; m.count = 1; }));
+  a->send(make(MessageType::Instantiate, [](Message& m) {
+    m.name = "Bike";
+    m.identity = 1001;
+    m.count = 1;
+  }));
   ASSERT_TRUE(pumpUntil({a.get(), b.get()}, [&] { return b->first(MessageType::Instantiated); }));
 
   const auto refusedBefore = server->stats().refused;
-  b->send(make(MessageType::State, [](Message& m) { m.identity = 1001; m.values = {1.f}; }));
-  b->send(make(MessageType::State, [](Message& m) { m.identity = 5; m.values = {1.f}; }));  // scene: host only
+  b->send(make(MessageType::State, [](Message& m) {
+    m.identity = 1001;
+    m.values = {1.f};
+  }));
+  b->send(make(MessageType::State, [](Message& m) {
+    m.identity = 5;
+    m.values = {1.f};
+  }));  // scene: host only
   b->send(make(MessageType::Destroy, [](Message& m) { m.identity = 1001; }));
-  b->send(make(MessageType::SetProperties, [](Message& m) { m.actor = 1; m.properties = {{"car", std::int32_t{3}}}; }));
-  b->send(make(MessageType::Instantiate, [](Message& m) { m.name = "Bike"; m.identity = 1002; m.count = 1; }));
+  b->send(make(MessageType::SetProperties, [](Message& m) {
+    m.actor = 1;
+    m.properties = {{"car", std::int32_t{3}}};
+  }));
+  b->send(make(MessageType::Instantiate, [](Message& m) {
+    m.name = "Bike";
+    m.identity = 1002;
+    m.count = 1;
+  }));
   ASSERT_TRUE(pumpUntil({a.get(), b.get()}, [&] { return b->count(MessageType::Refused) == 5; }));
   EXPECT_EQ(server->stats().refused - refusedBefore, 5u);
   for (auto t : {MessageType::StateRelay, MessageType::Destroyed, MessageType::PropertiesChanged})
     EXPECT_EQ(a->count(t), 0u) << messageTypeName(t);
 
   // The owner and the host may; the host may set another player's properties.
-  a->send(make(MessageType::State, [](Message& m) { m.identity = 1001; m.values = {2.f}; }));
-  a->send(make(MessageType::SetProperties, [](Message& m) { m.actor = 2; m.properties = {{"spawn", std::int32_t{1}}}; }));
+  a->send(make(MessageType::State, [](Message& m) {
+    m.identity = 1001;
+    m.values = {2.f};
+  }));
+  a->send(make(MessageType::SetProperties, [](Message& m) {
+    m.actor = 2;
+    m.properties = {{"spawn", std::int32_t{1}}};
+  }));
   a->send(make(MessageType::Destroy, [](Message& m) { m.identity = 1001; }));
   ASSERT_TRUE(pumpUntil({a.get(), b.get()}, [&] {
     return b->first(MessageType::StateRelay) && b->first(MessageType::PropertiesChanged) &&
@@ -76,10 +102,19 @@ TEST_F(RoomServerTest, OutsidersCannotActInARoom) {
   RawClient stranger(server->port());
   ASSERT_TRUE(pumpUntil({&stranger}, [&] { return stranger.connected; }));
   // Before hello, and after hello but outside the room.
-  stranger.send(make(MessageType::RemoteCall, [](Message& m) { m.identity = 1; m.name = "LoadRace"; }));
+  stranger.send(make(MessageType::RemoteCall, [](Message& m) {
+    m.identity = 1;
+    m.name = "LoadRace";
+  }));
   stranger.send(make(MessageType::Hello, [](Message& m) { m.name = "s"; }));
-  stranger.send(make(MessageType::RemoteCall, [](Message& m) { m.identity = 1; m.name = "LoadRace"; }));
-  stranger.send(make(MessageType::SetProperties, [](Message& m) { m.actor = 1; m.properties = {{"car", std::int32_t{1}}}; }));
+  stranger.send(make(MessageType::RemoteCall, [](Message& m) {
+    m.identity = 1;
+    m.name = "LoadRace";
+  }));
+  stranger.send(make(MessageType::SetProperties, [](Message& m) {
+    m.actor = 1;
+    m.properties = {{"car", std::int32_t{1}}};
+  }));
   ASSERT_TRUE(pumpUntil({a.get(), &stranger}, [&] { return stranger.count(MessageType::Refused) == 3; }));
   EXPECT_EQ(a->count(MessageType::RemoteCallRelay), 0u);
 }
@@ -91,7 +126,10 @@ TEST_F(RoomServerTest, RoomNamesAreUniqueAmongOpenRoomsAndRandomJoinFailsWithNoR
   c.send(make(MessageType::JoinRandom));
   ASSERT_TRUE(pumpUntil({&c}, [&] { return c.first(MessageType::RandomJoinFailed); }));
   auto a = join("a");
-  c.send(make(MessageType::CreateRoom, [](Message& m) { m.name = "r"; m.maxPlayers = 4; }));
+  c.send(make(MessageType::CreateRoom, [](Message& m) {
+    m.name = "r";
+    m.maxPlayers = 4;
+  }));
   ASSERT_TRUE(pumpUntil({&c, a.get()}, [&] { return c.first(MessageType::CreateFailed); }));
   EXPECT_NE(c.first(MessageType::CreateFailed)->reason.find("already named"), std::string::npos);
 }
@@ -101,15 +139,18 @@ TEST_F(RoomServerTest, BrokenMessagesAreDroppedCountedAndRepeatOffendersDisconne
   auto b = join("b");
   const auto before = server->stats().malformed;
   std::vector<std::vector<std::uint8_t>> bad = {
-      {kWireVersion, 9, 1},                                      // truncated
-      {kWireVersion, 250},                                       // unknown type
+      {kWireVersion, 9, 1},  // truncated
+      {kWireVersion, 250},   // unknown type
       {kWireVersion, static_cast<std::uint8_t>(MessageType::Welcome), 0, 0, 0, 0, 0, 0, 0, 0},  // server-only
-      std::vector<std::uint8_t>(WireLimits::kMaxMessageBytes + 10, kWireVersion),            // oversized
+      std::vector<std::uint8_t>(WireLimits::kMaxMessageBytes + 10, kWireVersion),               // oversized
   };
   for (const auto& bytes : bad) b->sendBytes(bytes);
   ASSERT_TRUE(pumpUntil({a.get(), b.get()}, [&] { return server->stats().malformed - before == 4; }));
   // Still connected and still served.
-  b->send(make(MessageType::RemoteCall, [](Message& m) { m.identity = 1; m.name = "ok"; }));
+  b->send(make(MessageType::RemoteCall, [](Message& m) {
+    m.identity = 1;
+    m.name = "ok";
+  }));
   ASSERT_TRUE(pumpUntil({a.get(), b.get()}, [&] { return a->first(MessageType::RemoteCallRelay); }));
   EXPECT_FALSE(b->disconnected);
 
@@ -125,9 +166,13 @@ TEST_F(RoomServerTest, AFloodIsCutToTheRateCap) {
   auto a = join("a");
   auto b = join("b");
   for (int i = 0; i < 2000; ++i)
-    b->send(make(MessageType::RemoteCall, [](Message& m) { m.identity = 1; m.name = "spam"; }));
+    b->send(make(MessageType::RemoteCall, [](Message& m) {
+      m.identity = 1;
+      m.name = "spam";
+    }));
   ASSERT_TRUE(pumpUntil({a.get(), b.get()}, [&] { return server->stats().rateLimited > 0; }));
-  pumpUntil({a.get(), b.get()}, [] { return false; }, 0.3);
+  pumpUntil(
+      {a.get(), b.get()}, [] { return false; }, 0.3);
   EXPECT_LT(a->count(MessageType::RemoteCallRelay), 2000u);
 }
 

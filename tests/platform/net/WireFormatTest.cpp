@@ -22,7 +22,11 @@ std::vector<Message> samples() {
   add(MessageType::Hello, [](Message& m) { m.name = "Rider Jürgen"; });
   add(MessageType::SetNick, [](Message& m) { m.name = ""; });
   add(MessageType::JoinLobby, none);
-  add(MessageType::CreateRoom, [](Message& m) { m.name = "room"; m.maxPlayers = 4; m.visible = false; });
+  add(MessageType::CreateRoom, [](Message& m) {
+    m.name = "room";
+    m.maxPlayers = 4;
+    m.visible = false;
+  });
   add(MessageType::JoinRandom, none);
   add(MessageType::JoinNamed, [](Message& m) { m.name = "room"; });
   add(MessageType::LeaveRoom, none);
@@ -43,7 +47,10 @@ std::vector<Message> samples() {
     m.rotation = {0, 0, 0.7071f, 0.7071f};
   });
   add(MessageType::Destroy, [](Message& m) { m.identity = 2001; });
-  add(MessageType::State, [](Message& m) { m.identity = 5; m.values = {false, 0.5f}; });
+  add(MessageType::State, [](Message& m) {
+    m.identity = 5;
+    m.values = {false, 0.5f};
+  });
   add(MessageType::ClockRequest, [](Message& m) { m.time = 12345.678; });
   add(MessageType::Welcome, [](Message& m) { m.time = 3.5; });
   add(MessageType::LobbyJoined, none);
@@ -58,17 +65,46 @@ std::vector<Message> samples() {
   add(MessageType::CreateFailed, [](Message& m) { m.reason = "taken"; });
   add(MessageType::JoinFailed, [](Message& m) { m.reason = "full"; });
   add(MessageType::RandomJoinFailed, none);
-  add(MessageType::PlayerEntered, [](Message& m) { m.actor = 3; m.name = "c"; });
+  add(MessageType::PlayerEntered, [](Message& m) {
+    m.actor = 3;
+    m.name = "c";
+  });
   add(MessageType::PlayerLeft, [](Message& m) { m.actor = 3; });
   add(MessageType::HostChanged, [](Message& m) { m.actor = 2; });
-  add(MessageType::PropertiesChanged, [](Message& m) { m.actor = 2; m.properties = {{"car", std::int32_t{1}}}; });
-  add(MessageType::RemoteCallRelay, [](Message& m) { m.actor = 1; m.identity = 7; m.name = "LoadRace"; m.values = {std::int32_t{2}}; });
-  add(MessageType::Instantiated, [](Message& m) { m.actor = 1; m.name = "Bike"; m.identity = 1001; m.count = 1; });
+  add(MessageType::PropertiesChanged, [](Message& m) {
+    m.actor = 2;
+    m.properties = {{"car", std::int32_t{1}}};
+  });
+  add(MessageType::RemoteCallRelay, [](Message& m) {
+    m.actor = 1;
+    m.identity = 7;
+    m.name = "LoadRace";
+    m.values = {std::int32_t{2}};
+  });
+  add(MessageType::Instantiated, [](Message& m) {
+    m.actor = 1;
+    m.name = "Bike";
+    m.identity = 1001;
+    m.count = 1;
+  });
   add(MessageType::Destroyed, [](Message& m) { m.identity = 1001; });
-  add(MessageType::StateRelay, [](Message& m) { m.actor = 1; m.identity = 1001; m.values = {1.f, 2.f}; });
-  add(MessageType::ClockReply, [](Message& m) { m.time = 1; m.serverTime = 2; });
-  add(MessageType::Refused, [](Message& m) { m.refusedType = 12; m.reason = "not yours"; });
-  add(MessageType::NickChanged, [](Message& m) { m.actor = 1; m.name = "b"; });
+  add(MessageType::StateRelay, [](Message& m) {
+    m.actor = 1;
+    m.identity = 1001;
+    m.values = {1.f, 2.f};
+  });
+  add(MessageType::ClockReply, [](Message& m) {
+    m.time = 1;
+    m.serverTime = 2;
+  });
+  add(MessageType::Refused, [](Message& m) {
+    m.refusedType = 12;
+    m.reason = "not yours";
+  });
+  add(MessageType::NickChanged, [](Message& m) {
+    m.actor = 1;
+    m.name = "b";
+  });
   add(MessageType::LeftRoom, none);
   return out;
 }
@@ -113,7 +149,8 @@ struct BadCase {
 
 TEST(WireFormat, BrokenMessagesAreRefusedWithWhatAndWhere) {
   auto call = [](std::string name, std::uint8_t tag = 1) {
-    std::vector<std::uint8_t> b = {kWireVersion, 9, 0xe9, 0x03, 0, 0, static_cast<std::uint8_t>(name.size()), 0};
+    std::vector<std::uint8_t> b = {
+        kWireVersion, 9, 0xe9, 0x03, 0, 0, static_cast<std::uint8_t>(name.size()), 0};
     b.insert(b.end(), name.begin(), name.end());
     b.insert(b.end(), {1, tag, 1, 0, 0, 0});
     return b;
