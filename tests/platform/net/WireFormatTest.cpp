@@ -152,7 +152,8 @@ TEST(WireFormat, BrokenMessagesAreRefusedWithWhatAndWhere) {
     std::vector<std::uint8_t> b = {
         kWireVersion, 9, 0xe9, 0x03, 0, 0, static_cast<std::uint8_t>(name.size()), 0};
     b.insert(b.end(), name.begin(), name.end());
-    b.insert(b.end(), {1, tag, 1, 0, 0, 0});
+    for (std::uint8_t v : {std::uint8_t{1}, tag, std::uint8_t{1}, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0}})
+      b.push_back(v);  // one at a time: GCC 12 misreads a second range insert as out of bounds
     return b;
   };
   const std::vector<BadCase> cases = {
