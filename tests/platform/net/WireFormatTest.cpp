@@ -149,11 +149,15 @@ struct BadCase {
 
 TEST(WireFormat, BrokenMessagesAreRefusedWithWhatAndWhere) {
   auto call = [](std::string name, std::uint8_t tag = 1) {
-    std::vector<std::uint8_t> b = {
-        kWireVersion, 9, 0xe9, 0x03, 0, 0, static_cast<std::uint8_t>(name.size()), 0};
-    b.insert(b.end(), name.begin(), name.end());
+    // Built byte by byte: GCC 12 misreads range inserts into a small vector as out of bounds.
+    std::vector<std::uint8_t> b;
+    b.reserve(14 + name.size());
+    for (std::uint8_t v : {kWireVersion, std::uint8_t{9}, std::uint8_t{0xe9}, std::uint8_t{0x03}, std::uint8_t{0},
+                           std::uint8_t{0}, static_cast<std::uint8_t>(name.size()), std::uint8_t{0}})
+      b.push_back(v);
+    for (char ch : name) b.push_back(static_cast<std::uint8_t>(ch));
     for (std::uint8_t v : {std::uint8_t{1}, tag, std::uint8_t{1}, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0}})
-      b.push_back(v);  // one at a time: GCC 12 misreads a second range insert as out of bounds
+      b.push_back(v);
     return b;
   };
   const std::vector<BadCase> cases = {
