@@ -131,12 +131,13 @@ def level_page():
         i = n - 1
         x = 150 + (i // 2) * spacing_x
         y = rows_y[i % 2]
-        stars = [image("Star%d" % k, (-60 + 60 * (k - 1), -90), (44, 44), GOLD, active=False) for k in (1, 2, 3)]
+        # Named apart from the win page's Star1..Star3, which drive scripts reach by bare name.
+        stars = [image("LevelStar%d" % k, (-60 + 60 * (k - 1), -90), (44, 44), GOLD, active=False) for k in (1, 2, 3)]
         path = UI + "MainPanel/LevelPanel/Offset/LevelScrollView/Grid/Level%d" % n
         buttons.append(obj("Level%d" % n, (x, y), [
             {"type": "Button", "size": [220, 220], "color": BLUE, "onClick": bind("OnLevelSelect")},
             {"type": "LevelEditor", "levelNumber": path + "/Number", "levelLock": path + "/Lock",
-             "stars": [path + "/Star1", path + "/Star2", path + "/Star3"]},
+             "stars": [path + "/LevelStar1", path + "/LevelStar2", path + "/LevelStar3"]},
         ], [
             label("Number", (0, 0), str(n), size=(220, 220), font=96),
             image("Lock", (0, 0), (220, 220), "#26364cff", children=[
