@@ -68,7 +68,10 @@ int main(int argc, char** argv) {
       address = v.substr(0, colon);
     } else if (a == "--rooms" || a == "--seconds" || a == "--threads" || a == "--first-room") {
       const std::string v = value();
-      long& target = a == "--rooms" ? rooms : a == "--seconds" ? seconds : a == "--threads" ? threads : firstRoom;
+      long& target = a == "--rooms"     ? rooms
+                     : a == "--seconds" ? seconds
+                     : a == "--threads" ? threads
+                                        : firstRoom;
       if (!number(v, a == "--first-room" ? 0 : 1, a == "--threads" ? 64 : 100000, target)) {
         std::cerr << "stuntline-loadgen: " << a << " takes a whole number in range, not '" << v << "'\n";
         return 2;

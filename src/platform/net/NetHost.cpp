@@ -41,22 +41,6 @@ enet_uint32 packetFlags(Delivery d) {
   return ENET_PACKET_FLAG_RELIABLE;
 }
 
-// ENet resends a reliable message that is not acknowledged within the measured round trip
-// plus four deviations. On loopback or a LAN that is a few milliseconds, so one server
-// round that runs long under load makes every client resend everything in flight, and the
-// duplicates load the server further until it falls behind for good. A floor on the
-// resend time keeps a slow round a slow round; real loss is still repaired well within a
-// tenth of a second, and on longer paths the floor does not bite.
-constexpr enet_uint32 kMinResendMs = 40;
-
-void floorResendTime(ENetHost* host) {
-  for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p) {
-    if (p->state != ENET_PEER_STATE_CONNECTED) continue;
-    if (p->roundTripTime + 4 * p->roundTripTimeVariance < kMinResendMs)
-      p->roundTripTimeVariance = (kMinResendMs - p->roundTripTime + 3) / 4;
-  }
-}
-
 void sizeBuffers(ENetHost* host) {
   enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
   enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
@@ -126,7 +110,9 @@ std::unique_ptr<NetHost> NetHost::client(std::size_t maxConnections, std::string
     return nullptr;
   }
   impl->host->maximumPacketSize = kMaxPacketBytes;
-  sizeBuffers(impl->host.get());
+  // One socket carrying many connections (the load generator) needs the server's room;
+  // the game's single connection does with the usual buffers.
+  if (maxConnections > 1) sizeBuffers(impl->host.get());
   return std::unique_ptr<NetHost>(new NetHost(std::move(impl)));
 }
 
@@ -217,7 +203,6 @@ int NetHost::service(int timeoutMs, const Handler& handler) {
         break;
     }
   };
-  floorResendTime(impl_->host.get());
   if (enet_host_service(impl_->host.get(), &ev, static_cast<enet_uint32>(timeoutMs < 0 ? 0 : timeoutMs)) >
       0) {
     handle(ev);
@@ -227,11 +212,7 @@ int NetHost::service(int timeoutMs, const Handler& handler) {
   return count;
 }
 
-void NetHost::flush() {
-  // Receiving may have lowered the deviations again; the messages queued since go out now.
-  floorResendTime(impl_->host.get());
-  enet_host_flush(impl_->host.get());
-}
+void NetHost::flush() { enet_host_flush(impl_->host.get()); }
 
 std::uint16_t NetHost::port() const { return impl_->host->address.port; }
 
