@@ -46,6 +46,10 @@ struct LoadRooms::Client {
   bool greeted = false, inRoom = false, left = false;
   std::int32_t actor = 0;
   int members = 0;
+  // Where in the 60 Hz frame this player sends. Players of a real race are not in step;
+  // without the spread every player would send in the same instant of each frame, and the
+  // server would see one burst of a frame's whole traffic instead of a steady stream.
+  double frameOffset = 0;
   double nextState = 0, nextCall = 0, retryJoinAt = 0;
   std::int32_t sequence = 0;
   std::unordered_map<std::int32_t, std::int32_t> lastSequence;  // by sender actor
@@ -65,7 +69,7 @@ LoadRooms::LoadRooms(std::string address, std::uint16_t port, int firstRoom, int
     c.index = static_cast<int>(i) % kPlayersPerRoom;
     c.peer = host_->connect(address_, port_, 5000, &error);
     if (!c.peer) throw std::runtime_error(error);
-    c.nextState = c.nextCall = offset(phase);
+    c.frameOffset = offset(phase);
   }
   figures_.clients = clients_.size();
   figures_.stateMessageBytes = net::encode(bikeState(1001, 0)).size();
@@ -81,8 +85,6 @@ LoadFigures LoadRooms::figures() const {
 
 void LoadRooms::run(const std::atomic<int>& phase) {
   for (std::size_t i = 0; i < clients_.size(); ++i) byPeer_[clients_[i].peer] = i;
-  const double start = now();
-  for (auto& c : clients_) c.nextState += start, c.nextCall += start;
   for (;;) {
     const auto p = static_cast<Phase>(phase.load());
     if (p == Phase::Done) break;
@@ -218,7 +220,7 @@ void LoadRooms::tick(double t, Phase phase) {
         c.nextCall = c.nextCall + kCallInterval < t ? t + kCallInterval : c.nextCall + kCallInterval;
       }
     } else if (phase != Phase::Measuring) {
-      c.nextState = c.nextCall = t;
+      c.nextState = c.nextCall = t + c.frameOffset;
     }
     if (phase == Phase::Leaving && c.inRoom && !c.left) {
       Message leave;

@@ -24,7 +24,9 @@ constexpr const char* kUsage =
     "  --server H:P   the room server (default 127.0.0.1:7350)\n"
     "  --rooms N      rooms of four players (default 10)\n"
     "  --seconds S    how long the players stream and call (default 10)\n"
-    "  --threads T    client threads (default 8)\n";
+    "  --threads T    client threads (default 8)\n"
+    "  --first-room K number the rooms from K (default 0), so that a second, small\n"
+    "                 loadgen can run beside a big one as a latency probe\n";
 
 bool number(const std::string& s, long min, long max, long& out) {
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -43,7 +45,7 @@ double percentile(std::vector<float>& v, double p) {
 int main(int argc, char** argv) {
   using namespace stuntline::loadgen;
   std::string address = "127.0.0.1";
-  long port = 7350, rooms = 10, seconds = 10, threads = 8;
+  long port = 7350, rooms = 10, seconds = 10, threads = 8, firstRoom = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -64,11 +66,14 @@ int main(int argc, char** argv) {
         return 2;
       }
       address = v.substr(0, colon);
-    } else if (a == "--rooms" || a == "--seconds" || a == "--threads") {
+    } else if (a == "--rooms" || a == "--seconds" || a == "--threads" || a == "--first-room") {
       const std::string v = value();
-      long& target = a == "--rooms" ? rooms : a == "--seconds" ? seconds : threads;
-      if (!number(v, 1, a == "--threads" ? 64 : 100000, target)) {
-        std::cerr << "stuntline-loadgen: " << a << " takes a positive whole number, not '" << v << "'\n";
+      long& target = a == "--rooms"     ? rooms
+                     : a == "--seconds" ? seconds
+                     : a == "--threads" ? threads
+                                        : firstRoom;
+      if (!number(v, a == "--first-room" ? 0 : 1, a == "--threads" ? 64 : 100000, target)) {
+        std::cerr << "stuntline-loadgen: " << a << " takes a whole number in range, not '" << v << "'\n";
         return 2;
       }
     } else {
@@ -80,7 +85,7 @@ int main(int argc, char** argv) {
 
   std::vector<std::unique_ptr<LoadRooms>> groups;
   try {
-    for (long t = 0, first = 0; t < threads; ++t) {
+    for (long t = 0, first = firstRoom; t < threads; ++t) {
       const long n = rooms / threads + (t < rooms % threads ? 1 : 0);
       groups.push_back(std::make_unique<LoadRooms>(address, static_cast<std::uint16_t>(port), first, n));
       first += n;

@@ -11,6 +11,10 @@ namespace {
 constexpr std::size_t kChannels = 3;
 // Bigger packets are refused by ENet itself before they are put together.
 constexpr std::size_t kMaxPacketBytes = 16 * 1024;
+// Socket buffers: a server round that takes a few milliseconds under load must not find
+// its socket overflowed, or ENet resends reliable messages only after a timeout. The
+// system caps what it grants (net.core.rmem_max / wmem_max).
+constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
 
 struct HostDeleter {
   void operator()(ENetHost* h) const { enet_host_destroy(h); }
@@ -35,6 +39,11 @@ enet_uint32 packetFlags(Delivery d) {
       return ENET_PACKET_FLAG_UNSEQUENCED;
   }
   return ENET_PACKET_FLAG_RELIABLE;
+}
+
+void sizeBuffers(ENetHost* host) {
+  enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
+  enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
 }
 
 }  // namespace
@@ -85,6 +94,7 @@ std::unique_ptr<NetHost> NetHost::listen(const std::string& address, std::uint16
     return nullptr;
   }
   impl->host->maximumPacketSize = kMaxPacketBytes;
+  sizeBuffers(impl->host.get());
   // With port 0 the system picked one; read it back.
   ENetAddress bound{};
   if (enet_socket_get_address(impl->host->socket, &bound) == 0) impl->host->address.port = bound.port;
@@ -100,6 +110,9 @@ std::unique_ptr<NetHost> NetHost::client(std::size_t maxConnections, std::string
     return nullptr;
   }
   impl->host->maximumPacketSize = kMaxPacketBytes;
+  // One socket carrying many connections (the load generator) needs the server's room;
+  // the game's single connection does with the usual buffers.
+  if (maxConnections > 1) sizeBuffers(impl->host.get());
   return std::unique_ptr<NetHost>(new NetHost(std::move(impl)));
 }
 
