@@ -2,6 +2,7 @@
 // registers its component types and services here, and its drive commands below.
 #include "Game.hpp"
 #include "drive/DriveRunner.hpp"
+#include "platform/audio/AudioModule.hpp"
 #include "platform/scene/LogMessage.hpp"
 
 namespace stuntline {
@@ -10,6 +11,7 @@ void installGameComponents(Game& game);
 
 void installModules(Game& game) {
   game.registry().add<LogMessage>();
+  installAudio(game.engine(), game.registry(), game.content(), game.options().headless);
   installGameComponents(game);
 }
 

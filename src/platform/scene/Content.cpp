@@ -28,6 +28,21 @@ Content::Content(Engine& engine, const ComponentRegistry& registry, fs::path roo
     : engine_(engine), registry_(registry), root_(std::move(root)) {}
 Content::~Content() = default;
 
+std::string Content::checkAsset(const fs::path& file) const {
+  const auto check = assetChecks_.find(file.extension().string());
+  if (check == assetChecks_.end()) return {};
+  const std::string key = file.string();
+  if (auto done = checkedAssets_.find(key); done != checkedAssets_.end()) return done->second;
+  std::string why;
+  try {
+    check->second(file);
+  } catch (const std::exception& e) {
+    why = e.what();
+    if (why.empty()) why = "cannot be read";
+  }
+  return checkedAssets_[key] = why;
+}
+
 fs::path Content::scenePath(std::string_view name) const { return root_ / "scenes" / (std::string(name) + ".json"); }
 fs::path Content::templatePath(std::string_view name) const {
   return root_ / "templates" / (std::string(name) + ".json");
@@ -128,11 +143,13 @@ struct Content::Builder {
     if (!v.is_string()) fail(path, field, "expected a path under content/");
     const std::string rel = v.get<std::string>();
     const fs::path full = (content.root_ / rel).lexically_normal();
-    const auto [rootEnd, _] = std::mismatch(content.root_.lexically_normal().begin(),
-                                            content.root_.lexically_normal().end(), full.begin(), full.end());
-    if (rel.empty() || rootEnd != content.root_.lexically_normal().end())
+    const fs::path root = content.root_.lexically_normal();  // one path: its iterators are compared
+    const auto [rootEnd, _] = std::mismatch(root.begin(), root.end(), full.begin(), full.end());
+    if (rel.empty() || rootEnd != root.end())
       fail(path, field, "'" + rel + "' is not a path inside content/");
     if (!fs::is_regular_file(full)) fail(path, field, "missing file content/" + rel);
+    if (std::string why = content.checkAsset(full); !why.empty())
+      fail(path, field, "unreadable file content/" + rel + ": " + why);
     return rel;
   }
 

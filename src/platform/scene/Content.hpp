@@ -14,6 +14,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -51,6 +52,14 @@ class Content {
   Handle<SceneObject> instantiate(std::string_view templateName, SceneObject* parent = nullptr,
                                   std::optional<std::string> name = std::nullopt);
 
+  // Platform modules register how to check a kind of asset file (by extension, such as
+  // ".wav" or ".png"); the loader runs the check on every asset a field names, once per
+  // file. A check throws std::exception saying what is wrong.
+  using AssetCheck = std::function<void(const std::filesystem::path&)>;
+  void addAssetCheck(std::string extension, AssetCheck check) { assetChecks_[std::move(extension)] = std::move(check); }
+  // Empty when the file passes its extension's check (or there is none), else the reason.
+  std::string checkAsset(const std::filesystem::path& file) const;
+
   // Reads the layer table (content/layers.json: { "layers": { "8": "Motorcycle" } }).
   void loadLayers();
 
@@ -64,6 +73,8 @@ class Content {
   const ComponentRegistry& registry_;
   std::filesystem::path root_;
   mutable std::map<std::string, std::shared_ptr<const Parsed>> cache_;
+  std::map<std::string, AssetCheck> assetChecks_;
+  mutable std::map<std::string, std::string> checkedAssets_;  // file -> reason (empty: fine)
 };
 
 }  // namespace stuntline
