@@ -2,8 +2,10 @@
 // registers its component types and services here, and its drive commands below.
 #include "Game.hpp"
 #include "drive/DriveRunner.hpp"
+#include "drive/InterfaceCommands.hpp"
 #include "platform/audio/AudioModule.hpp"
 #include "platform/scene/LogMessage.hpp"
+#include "platform/ui/UiModule.hpp"
 
 namespace stuntline {
 
@@ -11,10 +13,12 @@ void installGameComponents(Game& game);
 
 void installModules(Game& game) {
   game.registry().add<LogMessage>();
+  // Input first: the interface reads the frame's input snapshot in the same phase.
+  installInterface(game.engine(), game.registry());
   installAudio(game.engine(), game.registry(), game.content(), game.options().headless);
   installGameComponents(game);
 }
 
-void installDriveCommands(DriveRunner& /*runner*/) {}
+void installDriveCommands(DriveRunner& runner) { addInterfaceCommands(runner); }
 
 }  // namespace stuntline

@@ -11,9 +11,9 @@ void AdManager::onFirstFrame() {
 
 void AdManager::onTick() {
   auto& prefs = engine().preferences();
-  if (prefs.getInt(keys::Korrinads) == 1) {
+  if (prefs.getInt(prefkeys::Korrinads) == 1) {
     ShowAd();
-    prefs.setInt(keys::Korrinads, 0);
+    prefs.setInt(prefkeys::Korrinads, 0);
   }
 }
 

@@ -3,9 +3,12 @@
 //
 //   static void describe(FieldList<Coin>& f) {
 //     f.field("value", &Coin::value).field("target", &Coin::target);
+//     f.handler("Collect", &Coin::Collect);
 //   }
 //
 // The loader reads each field by its kind and writes it through the recorded address.
+// Handlers are public operations without arguments that layout files bind to interface
+// controls (a HandlerBinding field names the object, the component type and the handler).
 #pragma once
 
 #include <functional>
@@ -35,11 +38,35 @@ struct AssetPath {
   bool empty() const { return path.empty(); }
 };
 
+// Calls bound in a layout file: each names a component (by object and type) and one of the
+// handlers its type declared. Filled and checked at load time; empty when nothing is bound.
+struct HandlerBinding {
+  struct Call {
+    Handle<Component> target;
+    std::string typeName;
+    std::string handlerName;
+    std::function<void(Component&)> run;
+  };
+  std::vector<Call> calls;
+  bool empty() const { return calls.empty(); }
+  // Runs every call in order. A call whose component is gone throws EmptyHandleError,
+  // as any use of an empty handle does.
+  void invoke() const {
+    for (const auto& call : calls) call.run(*call.target);
+  }
+};
+
+// A handler a component type offers to bindings.
+struct HandlerInfo {
+  std::string name;
+  std::function<void(Component&)> run;
+};
+
 enum class FieldKind {
   Int, Float, Double, Bool, String, Vec2, Vec3, Vec4, Color, Rotation,
   IntList, FloatList, StringList, Vec3List, ColorList,
   ObjectRef, ObjectRefList, ComponentRef, ComponentRefList,
-  Template, TemplateList, Asset, AssetList,
+  Template, TemplateList, Asset, AssetList, Binding,
 };
 
 struct FieldInfo {
@@ -76,6 +103,7 @@ template <> struct FieldKindOf<TemplateRef> { static constexpr FieldKind kind = 
 template <> struct FieldKindOf<std::vector<TemplateRef>> { static constexpr FieldKind kind = FieldKind::TemplateList; };
 template <> struct FieldKindOf<AssetPath> { static constexpr FieldKind kind = FieldKind::Asset; };
 template <> struct FieldKindOf<std::vector<AssetPath>> { static constexpr FieldKind kind = FieldKind::AssetList; };
+template <> struct FieldKindOf<HandlerBinding> { static constexpr FieldKind kind = FieldKind::Binding; };
 
 template <class T>
 struct IsComponentHandle : std::false_type {};
@@ -123,10 +151,19 @@ class FieldList {
     fields_.push_back(std::move(info));
     return *this;
   }
+  // A public operation without arguments or result, bindable from layout files.
+  template <class Owner>
+  FieldList& handler(std::string name, void (Owner::*operation)()) {
+    static_assert(std::is_base_of_v<Owner, C>, "handler of another component type");
+    handlers_.push_back({std::move(name), [operation](Component& c) { (static_cast<C&>(c).*operation)(); }});
+    return *this;
+  }
   std::vector<FieldInfo>& fields() { return fields_; }
+  std::vector<HandlerInfo>& handlers() { return handlers_; }
 
  private:
   std::vector<FieldInfo> fields_;
+  std::vector<HandlerInfo> handlers_;
 };
 
 }  // namespace stuntline

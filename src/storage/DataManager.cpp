@@ -11,7 +11,7 @@ std::string DataManager::data;
 void DataManager::writeRecord(PreferenceStore& prefs, int level, bool locked, bool completed, int stars) {
   ds = DataStore(level, locked, completed, stars);
   data = ds.toText();
-  prefs.setString(keys::level(level), data);
+  prefs.setString(prefkeys::level(level), data);
 }
 
 void DataManager::OnStart(PreferenceStore& prefs, int currentLevel, const std::vector<Handle<SceneObject>>& levelLocks) {
@@ -19,7 +19,7 @@ void DataManager::OnStart(PreferenceStore& prefs, int currentLevel, const std::v
     if (level < 1 || level > static_cast<int>(levelLocks.size())) return;
     if (auto lock = levelLocks[static_cast<std::size_t>(level - 1)]) lock->setActive(false);
   };
-  if (prefs.hasKey(keys::LevelCompleted)) {
+  if (prefs.hasKey(prefkeys::LevelCompleted)) {
     for (int n = 1; n <= currentLevel - 1; ++n) unlock(n);
     if (currentLevel <= 1)
       unlock(1);
@@ -36,11 +36,11 @@ int DataManager::OnLevelComplete(PreferenceStore& prefs, int loadedBuildIndex, i
                                  const std::string& /*currentLevelName*/, int starsCollected) {
   const int L = loadedBuildIndex;
   const int R = currentLevel;
-  const int S = prefs.getInt(keys::LevelCompleted, R);
+  const int S = prefs.getInt(prefkeys::LevelCompleted, R);
   if (L < S) return R;
-  prefs.setInt(keys::LevelCompleted, R);
+  prefs.setInt(prefkeys::LevelCompleted, R);
   writeRecord(prefs, R, false, true, starsCollected);
-  const int stored = prefs.getInt(keys::LevelCompleted, R);
+  const int stored = prefs.getInt(prefkeys::LevelCompleted, R);
   const int next = L > stored ? R + 1 : R;
   writeRecord(prefs, next, false, false, 0);
   return next;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace stuntline::keys {
+namespace stuntline::prefkeys {
 
 inline constexpr std::string_view LevelCompleted = "LevelCompleted";  // int: reached level at the last qualifying win
 inline constexpr std::string_view LevelPrefix = "Lvl";                // string: level record of level n
@@ -27,4 +27,4 @@ inline constexpr std::string_view Korrinads = "korrinads";            // int: 1 
 inline std::string level(int n) { return std::string(LevelPrefix) + std::to_string(n); }
 inline std::string bought(int i) { return std::string(BoughtPrefix) + std::to_string(i); }
 
-}  // namespace stuntline::keys
+}  // namespace stuntline::prefkeys

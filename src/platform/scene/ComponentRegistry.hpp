@@ -19,9 +19,15 @@ class ComponentRegistry {
     std::string name;
     std::function<std::shared_ptr<Component>()> make;
     std::vector<FieldInfo> fields;
+    std::vector<HandlerInfo> handlers;
     const FieldInfo* field(std::string_view fieldName) const {
       for (const auto& f : fields)
         if (f.name == fieldName) return &f;
+      return nullptr;
+    }
+    const HandlerInfo* handler(std::string_view handlerName) const {
+      for (const auto& h : handlers)
+        if (h.name == handlerName) return &h;
       return nullptr;
     }
   };
@@ -34,6 +40,7 @@ class ComponentRegistry {
     FieldList<T> list;
     if constexpr (requires { T::describe(list); }) T::describe(list);
     t.fields = std::move(list.fields());
+    t.handlers = std::move(list.handlers());
     types_[t.name] = std::move(t);
     return *this;
   }

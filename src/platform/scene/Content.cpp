@@ -255,6 +255,11 @@ struct Content::Builder {
         list([&](const json& e) { out.push_back({assetPath(e, path, name)}); });
         break;
       }
+      case FieldKind::Binding:
+        if (!v.is_null() && !v.is_object() && !v.is_array())
+          fail(path, name, "expected a binding {\"object\", \"type\", \"handler\"} or a list of them");
+        refs.push_back({&c, &f, &v, path});
+        break;
       case FieldKind::ObjectRef:
       case FieldKind::ObjectRefList:
       case FieldKind::ComponentRef:
@@ -280,8 +285,44 @@ struct Content::Builder {
     return nullptr;
   }
 
+  // One bound call: { "object": PATH, "type": TYPE, "handler": NAME }.
+  HandlerBinding::Call bindingCall(const PendingRef& r, const json& e) const {
+    const std::string_view field = r.field->name;
+    if (!e.is_object()) fail(r.objectPath, field, "expected a binding {\"object\", \"type\", \"handler\"}");
+    for (const auto& [key, _] : e.items())
+      if (key != "object" && key != "type" && key != "handler") fail(r.objectPath, field, "unknown binding key '" + key + "'");
+    for (const char* key : {"object", "type", "handler"})
+      if (!e.contains(key) || !e[key].is_string())
+        fail(r.objectPath, field, std::string("a binding needs a string \"") + key + "\"");
+    const std::string objectPath = e["object"].get<std::string>();
+    const std::string typeName = e["type"].get<std::string>();
+    const std::string handlerName = e["handler"].get<std::string>();
+    SceneObject* target = lookup(objectPath);
+    if (!target) fail(r.objectPath, field, "no object at path '" + objectPath + "' in this file");
+    const ComponentRegistry::Type* type = content.registry_.find(typeName);
+    if (!type) fail(r.objectPath, field, "unknown component type '" + typeName + "'");
+    std::shared_ptr<Component> component;
+    for (const auto& c : target->components())
+      if (c->typeName() == typeName) {
+        component = c;
+        break;
+      }
+    if (!component) fail(r.objectPath, field, "object '" + target->path() + "' has no " + typeName);
+    const HandlerInfo* handler = type->handler(handlerName);
+    if (!handler) fail(r.objectPath, field, typeName + " has no handler '" + handlerName + "'");
+    return {Handle<Component>(component), typeName, handlerName, handler->run};
+  }
+
   void resolve() {
     for (const auto& r : refs) {
+      if (r.field->kind == FieldKind::Binding) {
+        auto& out = *static_cast<HandlerBinding*>(r.field->address(*r.component));
+        out.calls.clear();
+        if (r.value->is_object()) out.calls.push_back(bindingCall(r, *r.value));
+        if (r.value->is_array())
+          for (const auto& e : *r.value) out.calls.push_back(bindingCall(r, e));
+        continue;
+      }
       const FieldInfo& f = *r.field;
       void* at = f.address(*r.component);
       auto one = [&](const json& e) -> SceneObject* {

@@ -9,6 +9,9 @@
 // or an instance of a template: { "template": "Bike", "name": ..., "position": ..., ... }.
 // References name an object of the same file by its path of names ("Bike/Body"); a
 // component reference takes the first component of the field's type on that object.
+// A handler binding names an object of the same file, a component type on it and one of
+// that type's handlers: { "object": "MainParent", "type": "Menu", "handler": "OnPlay" }
+// (or a list of such calls, run in order).
 // Loading checks everything and stops at the first fault with one message naming the
 // file, the object path and the field; nothing of a failed load stays in the world.
 #pragma once

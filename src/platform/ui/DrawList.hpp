@@ -20,6 +20,10 @@ struct DrawItem {
   std::string text;     // Text: the string, drawn inside [min, max]
   float fontSize = 32;  // Text: pixels
   Align align = Align::Center;
+  // When set, only the part inside [clipMin, clipMax] shows (the viewport of a scroll view).
+  bool clipped = false;
+  Vec2 clipMin{0, 0};
+  Vec2 clipMax{0, 0};
 };
 
 struct DrawList {
