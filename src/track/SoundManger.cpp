@@ -15,7 +15,7 @@ void stop(const Handle<AudioSource>& s) {
 
 }  // namespace
 
-bool soundEffectsOn(const PreferenceStore& prefs) { return prefs.getString(keys::Sound) == "ON"; }
+bool soundEffectsOn(const PreferenceStore& prefs) { return prefs.getString(prefkeys::Sound) == "ON"; }
 
 SoundManger* SoundManger::instance(const Engine& engine) {
   auto* slot = engine.service<SoundMangerSlot>();
