@@ -44,10 +44,17 @@ class Game {
   // Reads the layer table and the build list and loads build index 0. Throws
   // SceneLoadError with the file, object and field of the first fault.
   void boot();
-  void runFrame() { engine_.runFrame(); }
+  // One frame: in a window run the window's frame (events, real time, pacing), else one
+  // headless frame of the target frame time. The drive runner plays scripts through it.
+  void runFrame() {
+    if (windowFrame) windowFrame(*this);
+    else engine_.runFrame();
+  }
 
   // A window build installs its own loop; without one the game cannot open a window.
   std::function<int(Game&)> windowLoop;
+  // Set with the window: how one frame runs in it.
+  std::function<void(Game&)> windowFrame;
 
  private:
   GameOptions options_;

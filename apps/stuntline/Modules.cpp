@@ -3,7 +3,9 @@
 #include "Game.hpp"
 #include "drive/DriveRunner.hpp"
 #include "drive/InterfaceCommands.hpp"
+#include "drive/MediaCommands.hpp"
 #include "platform/audio/AudioModule.hpp"
+#include "platform/render/RenderModule.hpp"
 #include "platform/scene/LogMessage.hpp"
 #include "platform/ui/UiModule.hpp"
 
@@ -16,9 +18,19 @@ void installModules(Game& game) {
   // Input first: the interface reads the frame's input snapshot in the same phase.
   installInterface(game.engine(), game.registry());
   installAudio(game.engine(), game.registry(), game.content(), game.options().headless);
+  if (auto window = installRender(game.engine(), game.registry(), game.content(), game.options().headless)) {
+    game.windowFrame = [window](Game& g) { window->frame(g.engine()); };
+    game.windowLoop = [](Game& g) {
+      while (!g.engine().quitRequested()) g.runFrame();
+      return 0;
+    };
+  }
   installGameComponents(game);
 }
 
-void installDriveCommands(DriveRunner& runner) { addInterfaceCommands(runner); }
+void installDriveCommands(DriveRunner& runner) {
+  addInterfaceCommands(runner);
+  addMediaCommands(runner);
+}
 
 }  // namespace stuntline

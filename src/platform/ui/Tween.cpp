@@ -21,7 +21,8 @@ void Tween::onLateWork() {
   if (t < 0) return;
   const Vec3& start = forward_ ? from : to;
   const Vec3& end = forward_ ? to : from;
-  if (duration <= 0 || t >= duration) {
+  // A hair of slack so that frame times summing to the duration end it.
+  if (duration <= 0 || t >= duration - 1e-6) {
     playing_ = false;
     apply(end);
     return;

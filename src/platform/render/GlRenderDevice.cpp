@@ -1,0 +1,577 @@
+#include "platform/render/GlRenderDevice.hpp"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <map>
+#include <stdexcept>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/render/GlShaders.hpp"
+#include "platform/render/SdlWindow.hpp"
+
+namespace stuntline {
+
+namespace {
+
+// --- owned OpenGL names -----------------------------------------------------------------
+template <void (*Delete)(GLsizei, const GLuint*)>
+struct GlName {
+  GLuint id = 0;
+  GlName() = default;
+  explicit GlName(GLuint i) : id(i) {}
+  GlName(GlName&& o) noexcept : id(std::exchange(o.id, 0)) {}
+  GlName& operator=(GlName&& o) noexcept {
+    std::swap(id, o.id);
+    return *this;
+  }
+  ~GlName() {
+    if (id) Delete(1, &id);
+  }
+};
+void deleteBuffers(GLsizei n, const GLuint* ids) { glDeleteBuffers(n, ids); }
+void deleteArrays(GLsizei n, const GLuint* ids) { glDeleteVertexArrays(n, ids); }
+void deleteTextures(GLsizei n, const GLuint* ids) { glDeleteTextures(n, ids); }
+void deleteFramebuffers(GLsizei n, const GLuint* ids) { glDeleteFramebuffers(n, ids); }
+void deleteRenderbuffers(GLsizei n, const GLuint* ids) { glDeleteRenderbuffers(n, ids); }
+using Buffer = GlName<deleteBuffers>;
+using VertexArray = GlName<deleteArrays>;
+using Texture = GlName<deleteTextures>;
+using Framebuffer = GlName<deleteFramebuffers>;
+using Renderbuffer = GlName<deleteRenderbuffers>;
+
+GLuint genBuffer() {
+  GLuint id = 0;
+  glGenBuffers(1, &id);
+  return id;
+}
+GLuint genArray() {
+  GLuint id = 0;
+  glGenVertexArrays(1, &id);
+  return id;
+}
+GLuint genTexture() {
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  return id;
+}
+
+class Program {
+ public:
+  Program(const char* vs, const char* fs) : id_(glCreateProgram()) {
+    const GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
+    glAttachShader(id_, v);
+    glAttachShader(id_, f);
+    glLinkProgram(id_);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(id_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      char log[1024];
+      glGetProgramInfoLog(id_, sizeof log, nullptr, log);
+      throw std::runtime_error(std::string("render: shader program does not link: ") + log);
+    }
+  }
+  ~Program() { glDeleteProgram(id_); }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+  void use() const { glUseProgram(id_); }
+  GLint at(const char* name) {
+    auto it = uniforms_.find(name);
+    if (it == uniforms_.end()) it = uniforms_.emplace(name, glGetUniformLocation(id_, name)).first;
+    return it->second;
+  }
+
+ private:
+  static GLuint compile(GLenum kind, const char* src) {
+    const GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+      char log[1024];
+      glGetShaderInfoLog(s, sizeof log, nullptr, log);
+      glDeleteShader(s);
+      throw std::runtime_error(std::string("render: shader does not compile: ") + log);
+    }
+    return s;
+  }
+  GLuint id_;
+  std::map<std::string, GLint> uniforms_;
+};
+
+struct GpuMesh {
+  std::weak_ptr<const MeshData> source;
+  VertexArray vao;
+  Buffer vbo, ibo;
+  GLsizei count = 0;
+};
+
+struct SpriteVertex {
+  float x, y, z, u, v, r, g, b, a;
+};
+
+struct TextTexture {
+  Texture texture;
+  int width = 0, height = 0;
+  std::uint64_t lastUsed = 0;
+};
+
+struct FontCloser {
+  void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+};
+struct SurfaceFree {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+
+Texture upload(const PixelImage& img, bool repeat) {
+  Texture t(genTexture());
+  glBindTexture(GL_TEXTURE_2D, t.id);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               img.rgba.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+  return t;
+}
+
+constexpr int kShadowSize = 2048;
+
+}  // namespace
+
+struct GlRenderDevice::Gl {
+  std::shared_ptr<SdlWindow> window;  // drawn into; kept open while the device lives
+  std::filesystem::path fontPath;
+  Program mesh{shaders::kMeshVertex, shaders::kMeshFragment};
+  Program depth{shaders::kDepthVertex, shaders::kDepthFragment};
+  Program sky{shaders::kSkyVertex, shaders::kSkyFragment};
+  Program sprite{shaders::kSpriteVertex, shaders::kSpriteFragment};
+  VertexArray emptyVao{genArray()};
+  VertexArray spriteVao{genArray()};
+  Buffer spriteVbo{genBuffer()};
+  Texture white;
+  Texture shadowMap{genTexture()};
+  Framebuffer shadowFbo;
+  // The off-screen frame: colour texture and depth, the window's size.
+  Framebuffer frameFbo;
+  Texture frameColor;
+  Renderbuffer frameDepth;
+  glm::ivec2 frameSize{0, 0};
+  bool drewFrame = false;
+
+  std::unordered_map<const MeshData*, GpuMesh> meshes;
+  std::map<std::string, Texture> textures;  // by name; id 0: could not be had
+  std::map<int, std::unique_ptr<TTF_Font, FontCloser>> fonts;
+  std::map<std::pair<int, std::string>, TextTexture> texts;
+  std::uint64_t frameNo = 0;
+  std::vector<SpriteVertex> sprites;
+
+  Gl(std::shared_ptr<SdlWindow> w, std::filesystem::path font)
+      : window(std::move(w)), fontPath(std::move(font)) {
+    if (TTF_WasInit() == 0 && TTF_Init() != 0)
+      throw std::runtime_error(std::string("render: ") + TTF_GetError());
+    if (!std::filesystem::is_regular_file(fontPath))
+      throw std::runtime_error("render: missing font " + fontPath.string());
+    this->font(32);  // an unreadable font fails here, not mid-game
+    PixelImage px;
+    px.width = px.height = 1;
+    px.rgba = {255, 255, 255, 255};
+    white = upload(px, true);
+
+    glBindTexture(GL_TEXTURE_2D, shadowMap.id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    shadowFbo = Framebuffer(fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap.id, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    glBindVertexArray(spriteVao.id);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo.id);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, r)));
+    glBindVertexArray(0);
+  }
+
+  ~Gl() {
+    texts.clear();
+    fonts.clear();
+    TTF_Quit();
+  }
+
+  TTF_Font* font(int size) {
+    auto& f = fonts[size];
+    if (!f) {
+      f.reset(TTF_OpenFont(fontPath.c_str(), size));
+      if (!f)
+        throw std::runtime_error("render: unreadable font " + fontPath.string() + ": " + TTF_GetError());
+    }
+    return f.get();
+  }
+
+  void ensureFrameTarget(glm::ivec2 size) {
+    if (size == frameSize && frameFbo.id) return;
+    frameSize = size;
+    frameColor = Texture(genTexture());
+    glBindTexture(GL_TEXTURE_2D, frameColor.id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    GLuint rb = 0;
+    glGenRenderbuffers(1, &rb);
+    frameDepth = Renderbuffer(rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    frameFbo = Framebuffer(fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameColor.id, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+      throw std::runtime_error("render: the off-screen frame target is incomplete");
+  }
+
+  GpuMesh& gpu(const std::shared_ptr<const MeshData>& data) {
+    auto it = meshes.find(data.get());
+    if (it != meshes.end() && it->second.source.lock() == data) return it->second;
+    GpuMesh m;
+    m.source = data;
+    m.vao = VertexArray(genArray());
+    m.vbo = Buffer(genBuffer());
+    m.ibo = Buffer(genBuffer());
+    m.count = static_cast<GLsizei>(data->indices.size());
+    glBindVertexArray(m.vao.id);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo.id);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data->vertices.size() * sizeof(Vertex)),
+                 data->vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo.id);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data->indices.size() * sizeof(std::uint32_t)), data->indices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glBindVertexArray(0);
+    return meshes[data.get()] = std::move(m);
+  }
+
+  GLuint texture(const std::string& name, ImageSource& images) {
+    if (name.empty()) return white.id;
+    auto it = textures.find(name);
+    if (it == textures.end()) {
+      const PixelImage* img = images.image(name);
+      it = textures.emplace(name, img ? upload(*img, true) : Texture()).first;
+    }
+    return it->second.id ? it->second.id : white.id;
+  }
+
+  TextTexture* text(const std::string& s, int size) {
+    auto key = std::make_pair(size, s);
+    auto it = texts.find(key);
+    if (it == texts.end()) {
+      std::unique_ptr<SDL_Surface, SurfaceFree> raw(
+          TTF_RenderUTF8_Blended(font(size), s.c_str(), {255, 255, 255, 255}));
+      if (!raw) return nullptr;
+      std::unique_ptr<SDL_Surface, SurfaceFree> rgba(
+          SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_ABGR8888, 0));
+      if (!rgba) return nullptr;
+      PixelImage img;
+      img.width = rgba->w;
+      img.height = rgba->h;
+      img.rgba.resize(static_cast<std::size_t>(img.width) * img.height * 4);
+      for (int y = 0; y < img.height; ++y)
+        std::memcpy(
+            &img.rgba[static_cast<std::size_t>(y) * img.width * 4],
+            static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch,
+            static_cast<std::size_t>(img.width) * 4);
+      TextTexture t;
+      t.texture = upload(img, false);
+      t.width = img.width;
+      t.height = img.height;
+      it = texts.emplace(std::move(key), std::move(t)).first;
+    }
+    it->second.lastUsed = frameNo;
+    return &it->second;
+  }
+
+  // Texts not drawn for a while are let go, so changing labels do not pile up.
+  void trimTexts() {
+    if (texts.size() < 512) return;
+    std::erase_if(texts, [&](const auto& e) { return e.second.lastUsed + 2 < frameNo; });
+  }
+
+  void flushSprites(GLenum mode = GL_TRIANGLES) {
+    if (sprites.empty()) return;
+    glBindVertexArray(spriteVao.id);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo.id);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sprites.size() * sizeof(SpriteVertex)),
+                 sprites.data(), GL_STREAM_DRAW);
+    glDrawArrays(mode, 0, static_cast<GLsizei>(sprites.size()));
+    sprites.clear();
+  }
+
+  void quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, const Color& col, Vec2 uv0 = {0, 0}, Vec2 uv1 = {1, 1}) {
+    auto v = [&](Vec3 p, float u, float w) {
+      sprites.push_back({p.x, p.y, p.z, u, w, col.r, col.g, col.b, col.a});
+    };
+    v(a, uv0.x, uv1.y);
+    v(b, uv1.x, uv1.y);
+    v(c, uv1.x, uv0.y);
+    v(a, uv0.x, uv1.y);
+    v(c, uv1.x, uv0.y);
+    v(d, uv0.x, uv0.y);
+  }
+
+  void drawFrame(const FrameScene& f, ImageSource& images);
+  void drawInterface(const DrawList& list, glm::ivec2 size, ImageSource& images);
+};
+
+void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
+  ++frameNo;
+  const glm::ivec2 size = glm::max(window->drawableSize(), glm::ivec2(1));
+  ensureFrameTarget(size);
+
+  // The world is left-handed as the game sees it (x right, y up, z away from a camera
+  // looking along +z), so the view and projection are the left-handed ones; that mirrors
+  // triangle winding, hence clockwise front faces.
+  const Vec3 eye = f.cameraPosition;
+  const Vec3 fwd = f.cameraRotation * Vec3(0, 0, 1), up = f.cameraRotation * Vec3(0, 1, 0);
+  const glm::mat4 view = glm::lookAtLH(eye, eye + fwd, up);
+  const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
+  const glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(f.fieldOfView), aspect, f.nearClip, f.farClip);
+  const glm::mat4 viewProj = proj * view;
+
+  // Shadow map: an orthographic view from the sun over the area in front of the camera.
+  const Vec3 lightDir =
+      glm::normalize(glm::length(f.lightDirection) > 1e-5f ? f.lightDirection : Vec3(0, -1, 0));
+  const Vec3 focus = eye + fwd * 18.0f;
+  const Vec3 lightUp = std::abs(lightDir.y) > 0.95f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  const glm::mat4 lightViewProj = glm::orthoLH_NO(-35.0f, 35.0f, -35.0f, 35.0f, 1.0f, 160.0f) *
+                                  glm::lookAtLH(focus - lightDir * 80.0f, focus, lightUp);
+  const bool shadows = f.hasLight && f.shadows;
+  if (shadows) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo.id);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    depth.use();
+    glUniformMatrix4fv(depth.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    for (const auto& m : f.meshes) {
+      if (!m.castShadows) continue;
+      GpuMesh& g = gpu(m.mesh);
+      glUniformMatrix4fv(depth.at("uModel"), 1, GL_FALSE, glm::value_ptr(m.model));
+      glBindVertexArray(g.vao.id);
+      glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    }
+  }
+
+  glBindFramebuffer(GL_FRAMEBUFFER, frameFbo.id);
+  glViewport(0, 0, size.x, size.y);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  // Sky, behind everything.
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  sky.use();
+  glUniform3f(sky.at("uTop"), f.skyTop.r, f.skyTop.g, f.skyTop.b);
+  glUniform3f(sky.at("uHorizon"), f.skyHorizon.r, f.skyHorizon.g, f.skyHorizon.b);
+  glBindVertexArray(emptyVao.id);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+
+  if (f.hasCamera) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    mesh.use();
+    glUniformMatrix4fv(mesh.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(mesh.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    const Vec3 lightColor = f.hasLight ? Vec3(f.lightColor.r, f.lightColor.g, f.lightColor.b) : Vec3(0.6f);
+    const Vec3 ambient = f.hasLight ? Vec3(f.ambient.r, f.ambient.g, f.ambient.b) : Vec3(0.5f);
+    glUniform3fv(mesh.at("uLightDir"), 1, glm::value_ptr(lightDir));
+    glUniform3fv(mesh.at("uLightColor"), 1, glm::value_ptr(lightColor));
+    glUniform3fv(mesh.at("uAmbient"), 1, glm::value_ptr(ambient));
+    glUniform1i(mesh.at("uUseShadow"), shadows ? 1 : 0);
+    glUniform1i(mesh.at("uTex"), 0);
+    glUniform1i(mesh.at("uShadow"), 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowMap.id);
+    glActiveTexture(GL_TEXTURE0);
+    for (const auto& m : f.meshes) {
+      GpuMesh& g = gpu(m.mesh);
+      const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(m.model)));
+      glUniformMatrix4fv(mesh.at("uModel"), 1, GL_FALSE, glm::value_ptr(m.model));
+      glUniformMatrix3fv(mesh.at("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
+      glUniform4f(mesh.at("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
+      glUniform1i(mesh.at("uUseTex"), m.texture.empty() ? 0 : 1);
+      glBindTexture(GL_TEXTURE_2D, texture(m.texture, images));
+      glBindVertexArray(g.vao.id);
+      glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    }
+
+    // Particles: camera-facing soft quads, blended, not writing depth.
+    if (!f.particles.empty()) {
+      glDisable(GL_CULL_FACE);
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      sprite.use();
+      glUniformMatrix4fv(sprite.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+      glUniform1i(sprite.at("uMode"), 2);
+      const Vec3 right = f.cameraRotation * Vec3(1, 0, 0);
+      for (const auto& p : f.particles) {
+        const Vec3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
+        quad(p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u, p.color);
+      }
+      flushSprites();
+      glDepthMask(GL_TRUE);
+    }
+  }
+
+  if (f.interface) drawInterface(*f.interface, size, images);
+
+  // Show it: copy the off-screen frame to the window.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo.id);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  drewFrame = true;
+  trimTexts();
+}
+
+void GlRenderDevice::Gl::drawInterface(const DrawList& list, glm::ivec2 size, ImageSource& images) {
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  sprite.use();
+  // Screen pixels, x right and y up from the bottom-left corner.
+  const glm::mat4 screen = glm::ortho(0.0f, static_cast<float>(size.x), 0.0f, static_cast<float>(size.y));
+  glUniformMatrix4fv(sprite.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(screen));
+  glUniform1i(sprite.at("uTex"), 0);
+  glActiveTexture(GL_TEXTURE0);
+  int mode = -1;
+  GLuint bound = 0;
+  auto use = [&](int m, GLuint tex) {
+    if (m == mode && tex == bound) return;
+    flushSprites();
+    mode = m;
+    bound = tex;
+    glUniform1i(sprite.at("uMode"), m);
+    glBindTexture(GL_TEXTURE_2D, tex);
+  };
+  bool scissor = false;
+  Vec2 clipMin{0}, clipMax{0};
+  for (const DrawItem& item : list.items) {
+    // A scroll view's contents show only inside its viewport.
+    if (item.clipped != scissor || (item.clipped && (item.clipMin != clipMin || item.clipMax != clipMax))) {
+      flushSprites();
+      scissor = item.clipped;
+      clipMin = item.clipMin;
+      clipMax = item.clipMax;
+      if (scissor) {
+        glEnable(GL_SCISSOR_TEST);
+        const glm::ivec2 lo(glm::floor(clipMin)), hi(glm::ceil(clipMax));
+        glScissor(lo.x, lo.y, std::max(0, hi.x - lo.x), std::max(0, hi.y - lo.y));
+      } else {
+        glDisable(GL_SCISSOR_TEST);
+      }
+    }
+    if (item.kind == DrawItem::Kind::Rect) {
+      const GLuint tex = item.texture.empty() ? white.id : texture(item.texture, images);
+      use(item.texture.empty() ? 0 : 1, tex);
+      quad({item.min.x, item.min.y, 0}, {item.max.x, item.min.y, 0}, {item.max.x, item.max.y, 0},
+           {item.min.x, item.max.y, 0}, item.color);
+      continue;
+    }
+    if (item.text.empty()) continue;
+    const int px = std::clamp(static_cast<int>(std::lround(item.fontSize)), 4, 256);
+    TextTexture* t = text(item.text, px);
+    if (!t) continue;
+    use(1, t->texture.id);
+    const float w = static_cast<float>(t->width), h = static_cast<float>(t->height);
+    float x = item.min.x;
+    if (item.align == DrawItem::Align::Center) x = (item.min.x + item.max.x - w) / 2;
+    if (item.align == DrawItem::Align::Right) x = item.max.x - w;
+    const float y = (item.min.y + item.max.y - h) / 2;
+    x = std::round(x);
+    const float yy = std::round(y);
+    quad({x, yy, 0}, {x + w, yy, 0}, {x + w, yy + h, 0}, {x, yy + h, 0}, item.color);
+  }
+  flushSprites();
+  glDisable(GL_SCISSOR_TEST);
+}
+
+GlRenderDevice::GlRenderDevice(std::shared_ptr<SdlWindow> window, std::filesystem::path font)
+    : gl_(std::make_unique<Gl>(std::move(window), std::move(font))) {}
+
+GlRenderDevice::~GlRenderDevice() = default;
+
+void GlRenderDevice::draw(const FrameScene& frame, ImageSource& images) { gl_->drawFrame(frame, images); }
+
+std::string GlRenderDevice::screenshot(const std::filesystem::path& file) {
+  if (!gl_->drewFrame) return "no frame has been drawn yet";
+  const glm::ivec2 size = gl_->frameSize;
+  PixelImage img;
+  img.width = size.x;
+  img.height = size.y;
+  img.rgba.resize(static_cast<std::size_t>(size.x) * size.y * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->frameFbo.id);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  // OpenGL rows run bottom to top; PNG rows top to bottom. The frame is opaque.
+  const std::size_t row = static_cast<std::size_t>(size.x) * 4;
+  for (int y = 0; y < size.y / 2; ++y)
+    std::swap_ranges(img.rgba.begin() + static_cast<std::ptrdiff_t>(y * row),
+                     img.rgba.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
+                     img.rgba.begin() + static_cast<std::ptrdiff_t>((size.y - 1 - y) * row));
+  for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+  try {
+    writePng(file, img);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return {};
+}
+
+}  // namespace stuntline

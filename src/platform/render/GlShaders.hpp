@@ -1,0 +1,111 @@
+// The GLSL programs of the OpenGL device, kept apart from the code that drives them.
+#pragma once
+
+namespace stuntline::shaders {
+
+inline constexpr const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vLightPos;
+void main() {
+  vec4 world = uModel * vec4(aPos, 1.0);
+  vNormal = uNormalMat * aNormal;
+  vUv = vec2(aUv.x, 1.0 - aUv.y);
+  vLightPos = uLightViewProj * world;
+  gl_Position = uViewProj * world;
+})";
+
+inline constexpr const char* kMeshFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vLightPos;
+uniform sampler2D uTex;
+uniform sampler2DShadow uShadow;
+uniform vec4 uColor;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform int uUseTex;
+uniform int uUseShadow;
+out vec4 frag;
+void main() {
+  vec3 n = normalize(vNormal);
+  float lit = max(dot(n, -uLightDir), 0.0);
+  float shade = 1.0;
+  if (uUseShadow == 1) {
+    vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
+    if (p.z < 1.0 && all(greaterThan(p.xy, vec2(0.0))) && all(lessThan(p.xy, vec2(1.0)))) {
+      vec2 texel = 1.0 / vec2(textureSize(uShadow, 0));
+      float bias = 0.0015 + 0.003 * (1.0 - lit);
+      shade = 0.0;
+      for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y) shade += texture(uShadow, vec3(p.xy + vec2(x, y) * texel, p.z - bias));
+      shade /= 9.0;
+    }
+  }
+  vec4 base = uColor;
+  if (uUseTex == 1) base *= texture(uTex, vUv);
+  vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
+  frag = vec4(base.rgb * (ambient + uLightColor * lit * shade), base.a);
+})";
+
+inline constexpr const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0); })";
+
+inline constexpr const char* kDepthFragment = R"(#version 330 core
+void main() {})";
+
+inline constexpr const char* kSkyVertex = R"(#version 330 core
+out float vHeight;
+void main() {
+  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
+  vHeight = p.y * 0.5 + 0.5;
+  gl_Position = vec4(p, 1.0, 1.0);
+})";
+
+inline constexpr const char* kSkyFragment = R"(#version 330 core
+in float vHeight;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+out vec4 frag;
+void main() { frag = vec4(mix(uHorizon, uTop, smoothstep(0.2, 1.0, vHeight)), 1.0); })";
+
+// Particles and the interface share one vertex layout: position, uv, colour.
+inline constexpr const char* kSpriteVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+})";
+
+inline constexpr const char* kSpriteFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform int uMode;  // 0 flat, 1 textured, 2 soft round particle
+out vec4 frag;
+void main() {
+  vec4 c = vColor;
+  if (uMode == 1) c *= texture(uTex, vUv);
+  if (uMode == 2) c.a *= smoothstep(1.0, 0.5, length(vUv * 2.0 - 1.0));
+  if (c.a <= 0.001) discard;
+  frag = c;
+})";
+
+}  // namespace stuntline::shaders

@@ -1,0 +1,42 @@
+// Triangle meshes the renderer draws: the primitive shapes (box, cylinder, sphere,
+// capsule, quad) and ribbons, the strips of track surface laid along a line of points.
+// All are built on the CPU, centred on the origin, one unit across unless said otherwise.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/Math.hpp"
+
+namespace stuntline {
+
+struct Vertex {
+  Vec3 position;
+  Vec3 normal;
+  Vec2 uv;
+};
+
+struct MeshData {
+  std::vector<Vertex> vertices;
+  std::vector<std::uint32_t> indices;  // triangles, counter-clockwise seen from outside
+};
+
+MeshData makeBox();
+// Axis along y, height 2 and radius 0.5 (a unit-wide, two-tall drum, as a wheel or pillar).
+MeshData makeCylinder(int segments = 24);
+MeshData makeSphere(int segments = 24, int rings = 16);
+// Axis along y, height 2 overall, radius 0.5.
+MeshData makeCapsule(int segments = 24, int rings = 8);
+// A unit square in the x-y plane facing +z.
+MeshData makeQuad();
+// A strip along `points` (each a point of the centre line), `width` wide across z, facing
+// up where the line runs along x. Fewer than two points give an empty mesh.
+MeshData makeRibbon(const std::vector<Vec3>& points, float width);
+
+// The primitive named in content ("box", "cylinder", "sphere", "capsule", "quad");
+// false for an unknown name.
+bool isPrimitiveName(std::string_view name);
+MeshData makePrimitive(std::string_view name);
+
+}  // namespace stuntline

@@ -1,0 +1,79 @@
+// What a frame hands the drawing device: the camera, sky and sun, the meshes with their
+// world matrices and materials, the particles, and the interface draw list on top. The
+// OpenGL device draws it in the window; the null device only counts it.
+#pragma once
+
+#include <filesystem>
+#include <glm/mat4x4.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Math.hpp"
+#include "platform/render/Mesh.hpp"
+#include "platform/render/PixelImage.hpp"
+#include "platform/ui/DrawList.hpp"
+
+namespace stuntline {
+
+struct FrameScene {
+  struct MeshItem {
+    std::shared_ptr<const MeshData> mesh;
+    glm::mat4 model{1};
+    Color color;
+    std::string texture;  // empty: flat colour
+    bool castShadows = true;
+  };
+  struct ParticleItem {
+    Vec3 position;
+    float size;
+    Color color;
+  };
+  bool hasCamera = false;
+  Vec3 cameraPosition{0, 0, -10};
+  Quat cameraRotation = kIdentityRotation;
+  float fieldOfView = 60, nearClip = 0.3f, farClip = 1000;
+  Color skyTop{0.23f, 0.45f, 0.78f, 1}, skyHorizon{0.78f, 0.87f, 0.95f, 1};
+  bool hasLight = false;
+  Vec3 lightDirection{0.3f, -1, 0.4f};  // the way the light travels
+  Color lightColor{1, 1, 1, 1}, ambient{0.4f, 0.4f, 0.45f, 1};
+  bool shadows = true;
+  std::vector<MeshItem> meshes;
+  std::vector<ParticleItem> particles;
+  const DrawList* interface = nullptr;
+};
+
+// Gives the device the pixels of a texture by name (content path or "generated:NAME").
+class ImageSource {
+ public:
+  virtual ~ImageSource() = default;
+  // Null when the texture cannot be had (already reported in the log).
+  virtual const PixelImage* image(const std::string& name) = 0;
+};
+
+class RenderDevice {
+ public:
+  virtual ~RenderDevice() = default;
+  virtual std::string_view name() const = 0;
+  virtual void draw(const FrameScene& frame, ImageSource& images) = 0;
+  // Writes the last frame drawn as a PNG; returns an empty string or why it could not.
+  virtual std::string screenshot(const std::filesystem::path& file) = 0;
+};
+
+// Headless drawing: nothing is drawn; the last frame's counts are kept for tests.
+class NullRenderDevice : public RenderDevice {
+ public:
+  std::string_view name() const override { return "null"; }
+  void draw(const FrameScene& frame, ImageSource&) override {
+    ++frames;
+    meshes = frame.meshes.size();
+    particles = frame.particles.size();
+    interfaceItems = frame.interface ? frame.interface->items.size() : 0;
+  }
+  std::string screenshot(const std::filesystem::path&) override {
+    return "screenshots need a window run; this run is headless (drop --headless)";
+  }
+  std::size_t frames = 0, meshes = 0, particles = 0, interfaceItems = 0;
+};
+
+}  // namespace stuntline

@@ -1,0 +1,66 @@
+// The drawing service: keeps the live cameras, lights, renderers, particle systems and
+// animators, applies the animators' IK goals after the IK pass, and in the draw phase
+// gathers the frame for the device, with the interface's draw list on top. Textures are
+// read once from content/ and kept.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Engine.hpp"
+#include "core/Service.hpp"
+#include "platform/render/RenderDevice.hpp"
+
+namespace stuntline {
+
+class Camera;
+class DirectionalLight;
+class MeshRenderer;
+class ParticleSystem;
+class Animator;
+
+class RenderService : public Service, public ImageSource {
+ public:
+  RenderService(std::unique_ptr<RenderDevice> device, std::filesystem::path contentRoot);
+
+  RenderDevice& device() { return *device_; }
+  // The primitive mesh of that name, made once.
+  std::shared_ptr<const MeshData> primitive(const std::string& name);
+  const PixelImage* image(const std::string& name) override;
+  // The camera the world is drawn from: the first live one, or null.
+  Camera* mainCamera() const { return cameras_.empty() ? nullptr : cameras_.front(); }
+  // Builds the frame the device would draw now (the draw phase does this and draws it).
+  FrameScene gather(Engine& engine) const;
+  std::string screenshot(const std::filesystem::path& file) { return device_->screenshot(file); }
+
+  void drawPhase(Engine& engine) override;
+
+  void join(Camera& c) { cameras_.push_back(&c); }
+  void leave(Camera& c) { std::erase(cameras_, &c); }
+  void join(DirectionalLight& l) { lights_.push_back(&l); }
+  void leave(DirectionalLight& l) { std::erase(lights_, &l); }
+  void join(MeshRenderer& r) { renderers_.push_back(&r); }
+  void leave(MeshRenderer& r) { std::erase(renderers_, &r); }
+  void join(ParticleSystem& p) { particles_.push_back(&p); }
+  void leave(ParticleSystem& p) { std::erase(particles_, &p); }
+  void join(Animator& a) { animators_.push_back(&a); }
+  void leave(Animator& a) { std::erase(animators_, &a); }
+
+ private:
+  std::unique_ptr<RenderDevice> device_;
+  std::filesystem::path contentRoot_;
+  Log* log_ = nullptr;
+  std::map<std::string, std::shared_ptr<const MeshData>> primitives_;
+  std::map<std::string, std::unique_ptr<PixelImage>> images_;  // null entry: failed, reported once
+  // Live members (non-owning; each leaves before it goes), in the order they joined.
+  std::vector<Camera*> cameras_;
+  std::vector<DirectionalLight*> lights_;
+  std::vector<MeshRenderer*> renderers_;
+  std::vector<ParticleSystem*> particles_;
+  std::vector<Animator*> animators_;
+};
+
+}  // namespace stuntline

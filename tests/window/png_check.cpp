@@ -1,0 +1,40 @@
+// png_check FILE R G B: passes when the PNG is not blank (it holds many colours, not one
+// flat fill) and some of its pixels show the colour R G B (the demo label's colour).
+#include <cstdlib>
+#include <iostream>
+#include <set>
+
+#include "platform/render/PixelImage.hpp"
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::cerr << "usage: png_check FILE R G B\n";
+    return 2;
+  }
+  stuntline::PixelImage img;
+  try {
+    img = stuntline::readImage(argv[1]);
+  } catch (const std::exception& e) {
+    std::cerr << "png_check: " << e.what() << '\n';
+    return 1;
+  }
+  const int want[3] = {std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4])};
+  std::set<int> colours;
+  long matching = 0;
+  for (std::size_t i = 0; i + 3 < img.rgba.size(); i += 4) {
+    const int r = img.rgba[i], g = img.rgba[i + 1], b = img.rgba[i + 2];
+    colours.insert((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
+    if (std::abs(r - want[0]) <= 12 && std::abs(g - want[1]) <= 12 && std::abs(b - want[2]) <= 12) ++matching;
+  }
+  std::cout << argv[1] << ": " << img.width << "x" << img.height << ", " << colours.size() << " colours, "
+            << matching << " pixels of the label colour\n";
+  if (colours.size() < 50) {
+    std::cerr << "png_check: the frame looks blank\n";
+    return 1;
+  }
+  if (matching < 200) {
+    std::cerr << "png_check: the label's colour is not in the frame\n";
+    return 1;
+  }
+  return 0;
+}
