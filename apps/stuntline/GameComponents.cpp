@@ -4,6 +4,9 @@
 #include "platform/ads/AdSettings.hpp"
 #include "platform/ads/InterstitialAd.hpp"
 #include "platform/ads/LocalVideoAdService.hpp"
+#include "ui/LevelEditor.hpp"
+#include "ui/StartUp.hpp"
+#include "ui/UIManager1.hpp"
 
 namespace stuntline {
 
@@ -17,6 +20,18 @@ void installGameComponents(Game& game) {
   engine.addService(std::make_shared<LocalInterstitialService>(engine.log(), ads.interstitialReady));
 
   game.registry().add<AdManager>().add<RunAds>().add<menuAdsScript>().add<InterstitialAd>();
+  game.registry().add<UIManager1>().add<Initializer>().add<DonotDestroy>().add<ShowInfo>().add<LevelEditor>();
+
+  // A new game starts with the menu controller's statics cleared.
+  UIManager1::instance.reset();
+  UIManager1::isGameStart = false;
+  UIManager1::currentLevel = 0;
+  UIManager1::currentLevelName.clear();
+  UIManager1::isLeftOrRight = false;
+  auto& statics = engine.statics();
+  statics.add("UIManager1.isGameStart", [] { return std::string(UIManager1::isGameStart ? "true" : "false"); });
+  statics.add("UIManager1.currentLevel", [] { return std::to_string(UIManager1::currentLevel); });
+  statics.add("UIManager1.currentLevelName", [] { return UIManager1::currentLevelName; });
 }
 
 }  // namespace stuntline

@@ -99,12 +99,17 @@ void Engine::discardNow(SceneObject& object) {
   markDestroyed(object);
   free(object);
   detach(object);
+  dropDestroyedFromLists();
+}
+
+void Engine::dropDestroyedFromLists() {
   auto gone = [](Component* c) { return c->destroyed_; };
   ordered_.erase(std::remove_if(ordered_.begin(), ordered_.end(), gone), ordered_.end());
   pendingFirstFrame_.erase(std::remove_if(pendingFirstFrame_.begin(), pendingFirstFrame_.end(), gone),
                            pendingFirstFrame_.end());
   pendingCreation_.erase(std::remove_if(pendingCreation_.begin(), pendingCreation_.end(), gone),
                          pendingCreation_.end());
+  orderedDirty_ = false;
 }
 
 void Engine::markDestroyed(SceneObject& o) {
@@ -158,14 +163,8 @@ void Engine::flushDestroys() {
       detach(*o);
     }
     if (orderedDirty_) {
-      auto gone = [](Component* c) { return c->destroyed_; };
-      ordered_.erase(std::remove_if(ordered_.begin(), ordered_.end(), gone), ordered_.end());
-      pendingFirstFrame_.erase(std::remove_if(pendingFirstFrame_.begin(), pendingFirstFrame_.end(), gone),
-                               pendingFirstFrame_.end());
-      pendingCreation_.erase(std::remove_if(pendingCreation_.begin(), pendingCreation_.end(), gone),
-                             pendingCreation_.end());
+      dropDestroyedFromLists();
       compactSequences();
-      orderedDirty_ = false;
     }
     // `objects` and `components` release the last owning references here.
   }

@@ -154,6 +154,7 @@ class Engine {
   void runSequences();
   void compactSequences();
   void markDestroyed(SceneObject& o);
+  void dropDestroyedFromLists();
   void free(SceneObject& o);
   void detach(SceneObject& o);
 

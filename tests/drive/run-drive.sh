@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
 # Plays one drive script headless against a fresh stored-preferences file.
-#   run-drive.sh GAME SCRIPT [--expect-status N] [extra game arguments...]
+#   run-drive.sh GAME SCRIPT [--expect-status N] [--expect-log TEXT]... [extra game arguments...]
 set -u
 game=$1; script=$2; shift 2
 want=0
-if [ "${1:-}" = "--expect-status" ]; then want=$2; shift 2; fi
+logs=()
+while :; do
+  case "${1:-}" in
+    --expect-status) want=$2; shift 2 ;;
+    --expect-log) logs+=("$2"); shift 2 ;;
+    *) break ;;
+  esac
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -18,5 +25,10 @@ fi
 if [ "$want" -ne 0 ] && ! grep -q "drive: line [0-9]*:" "$work/out.txt"; then
   echo "expected a message naming the line"; cat "$work/out.txt"; exit 1
 fi
+for text in "${logs[@]}"; do
+  if ! grep -qF -- "$text" "$work/game.log"; then
+    echo "expected a log line containing: $text"; tail -n 40 "$work/game.log"; exit 1
+  fi
+done
 cat "$work/out.txt"
 exit 0

@@ -62,7 +62,12 @@ long DriveRunner::integer(const DriveCommand& c, std::size_t arg) const {
 
 Handle<SceneObject> DriveRunner::findObject(const std::string& nameOrPath) const {
   Engine& e = game_.engine();
-  if (nameOrPath.find('/') != std::string::npos) return e.findByPath(nameOrPath);
+  if (const auto slash = nameOrPath.find('/'); slash != std::string::npos) {
+    if (auto h = e.findByPath(nameOrPath)) return h;
+    // Not from a root: the path starts at the object its first name finds ("Level6/Lock").
+    auto start = findObject(nameOrPath.substr(0, slash));
+    return start ? start->findChild(std::string_view(nameOrPath).substr(slash + 1)) : Handle<SceneObject>{};
+  }
   if (auto h = e.findByName(nameOrPath)) return h;
   // Not active anywhere: the first of that name in hierarchy order.
   Handle<SceneObject> found;

@@ -171,8 +171,10 @@ void addInterfaceCommands(DriveRunner& runner) {
                          found = s->value();
                        else if (auto b = o.getComponent<Scrollbar>())
                          found = b->value();
+                       else if (auto t = o.getComponent<Toggle>())
+                         found = t->isOn ? 1 : 0;  // a toggle reads 1 when on
                        else
-                         r.scriptError(c, "'" + o.path() + "' has no slider or scrollbar");
+                         r.scriptError(c, "'" + o.path() + "' has no slider, scrollbar or toggle");
                        if (std::abs(found - want) > tol)
                          r.expectationFailed(c, "expected the value of '" + o.path() + "' to be " +
                                                     c.args[2] + " (within " + number(tol) + "), found " +

@@ -1,0 +1,36 @@
+#include "ui/StartUp.hpp"
+
+#include "platform/scene/SceneManager.hpp"
+#include "storage/PreferenceKeys.hpp"
+
+namespace stuntline {
+
+void Initializer::onCreate() {
+  for (const char* name : {"MainParent", "EventSystem"})
+    if (auto old = engine().findByName(name)) engine().destroy(*old);
+}
+
+void Initializer::onFirstFrame() {
+  auto* scenes = engine().service<SceneManager>();
+  if (!scenes) return;
+  scenes->content().instantiate(mainParent.name, nullptr, "MainParent");
+  scenes->content().instantiate(eveSystem.name, nullptr, "EventSystem");
+}
+
+void DonotDestroy::OnMenu() {
+  engine().time().setTimeScale(1);
+  if (auto* scenes = engine().service<SceneManager>()) scenes->load("StartScene");
+}
+
+void ShowInfo::onFirstFrame() { engine().preferences().setInt(prefkeys::LevelLoaded, 1); }
+
+void ShowInfo::onTick() {
+  if (infoButton) infoButton->setActive(engine().preferences().getInt(prefkeys::LevelLoaded) != 0);
+}
+
+void ShowInfo::OnClickInfo() {
+  engine().preferences().setInt(prefkeys::IsForFirstTime1, 1);
+  engine().log().write("info");
+}
+
+}  // namespace stuntline

@@ -1,0 +1,431 @@
+#include "ui/UIManager1.hpp"
+
+#include "ads/AdManager.hpp"
+#include "platform/ads/InterstitialAd.hpp"
+#include "platform/input/InputService.hpp"
+#include "platform/input/KeyCodes.hpp"
+#include "platform/scene/SceneManager.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/InterfaceService.hpp"
+#include "platform/ui/Scrollbar.hpp"
+#include "platform/ui/Slider.hpp"
+#include "platform/ui/TextLabel.hpp"
+#include "platform/ui/Toggle.hpp"
+#include "platform/ui/Tween.hpp"
+#include "storage/DataManager.hpp"
+#include "storage/PreferenceKeys.hpp"
+#include "ui/LevelEditor.hpp"
+#include "ui/LinkOpener.hpp"
+
+namespace stuntline {
+
+void UIManager1::describe(FieldList<UIManager1>& f) {
+  f.field("levelScrollView", &UIManager1::levelScrollView)
+      .field("homePanel", &UIManager1::homePanel)
+      .field("levelPanel", &UIManager1::levelPanel)
+      .field("mainPanel", &UIManager1::mainPanel)
+      .field("loadingpanel", &UIManager1::loadingpanel)
+      .field("inGamePlayPanel", &UIManager1::inGamePlayPanel)
+      .field("pausePanel", &UIManager1::pausePanel)
+      .field("levelCompletePanel", &UIManager1::levelCompletePanel)
+      .field("gameOverPanel", &UIManager1::gameOverPanel)
+      .field("fadepanel", &UIManager1::fadepanel)
+      .field("bikeSelectionPanel", &UIManager1::bikeSelectionPanel)
+      .field("instructionPanel", &UIManager1::instructionPanel)
+      .field("Multiplayer", &UIManager1::Multiplayer)
+      .field("SelectControlPannel", &UIManager1::SelectControlPannel)
+      .field("setting", &UIManager1::setting)
+      .field("home", &UIManager1::home)
+      .field("checkmarkON", &UIManager1::checkmarkON)
+      .field("checkmarkOFF", &UIManager1::checkmarkOFF)
+      .field("checkmarkUI", &UIManager1::checkmarkUI)
+      .field("checkmarkTilt", &UIManager1::checkmarkTilt)
+      .field("UIControlsButtons", &UIManager1::UIControlsButtons)
+      .field("Levels", &UIManager1::Levels)
+      .field("minScore", &UIManager1::minScore)
+      .field("coinsPerLevel", &UIManager1::coinsPerLevel)
+      .field("Bikes", &UIManager1::Bikes)
+      .field("flipLabel", &UIManager1::flipLabel)
+      .field("AirTimeLabel", &UIManager1::AirTimeLabel)
+      .field("levelDisplay", &UIManager1::levelDisplay)
+      .field("collectedCoins", &UIManager1::collectedCoins)
+      .field("scoreDisplay", &UIManager1::scoreDisplay)
+      .field("coinImage", &UIManager1::coinImage)
+      .field("loadingSlider", &UIManager1::loadingSlider)
+      .field("leftArrow", &UIManager1::leftArrow)
+      .field("rightArrow", &UIManager1::rightArrow)
+      .field("bikeLeftArrow", &UIManager1::bikeLeftArrow)
+      .field("bikeRightArrow", &UIManager1::bikeRightArrow)
+      .field("play", &UIManager1::play)
+      .field("settings", &UIManager1::settings)
+      .field("upgrades", &UIManager1::upgrades)
+      .field("NextlevelButton", &UIManager1::NextlevelButton)
+      .field("restartButton", &UIManager1::restartButton)
+      .field("punMenuBtn", &UIManager1::punMenuBtn)
+      .field("menuBtn", &UIManager1::menuBtn)
+      .field("bikeCounter", &UIManager1::bikeCounter)
+      .field("isRepositionedBike", &UIManager1::isRepositionedBike)
+      .field("newBikePos", &UIManager1::newBikePos)
+      .field("Temp", &UIManager1::Temp)
+      .field("levelgrid", &UIManager1::levelgrid)
+      .field("messages", &UIManager1::messages)
+      .field("CarPrice", &UIManager1::CarPrice)
+      .field("bikeDetails", &UIManager1::bikeDetails)
+      .field("trackslider", &UIManager1::trackslider)
+      .field("coins", &UIManager1::coins)
+      .field("score", &UIManager1::score)
+      .field("selectText", &UIManager1::selectText)
+      .field("storeLink", &UIManager1::storeLink);
+  f.handler("OnSetting", &UIManager1::OnSetting)
+      .handler("OnSettingBack", &UIManager1::OnSettingBack)
+      .handler("OnControlBack", &UIManager1::OnControlBack)
+      .handler("OnHelpback", &UIManager1::OnHelpback)
+      .handler("OnPlay", &UIManager1::OnPlay)
+      .handler("multiPlayer", &UIManager1::multiPlayer)
+      .handler("OnMoreGames", &UIManager1::OnMoreGames)
+      .handler("OnReview", &UIManager1::OnReview)
+      .handler("OnclickRateUs", &UIManager1::OnclickRateUs)
+      .handler("OnSoundOnOff", &UIManager1::OnSoundOnOff)
+      .handler("TouchControls", &UIManager1::TouchControls)
+      .handler("OnLevelSelect", &UIManager1::OnLevelSelect)
+      .handler("OnLeftArrow", &UIManager1::OnLeftArrow)
+      .handler("OnRightArrow", &UIManager1::OnRightArrow)
+      .handler("OnBack", &UIManager1::OnBack)
+      .handler("OnPause", &UIManager1::OnPause)
+      .handler("OnContinue", &UIManager1::OnContinue)
+      .handler("OnRepos", &UIManager1::OnRepos)
+      .handler("OnReset", &UIManager1::OnReset)
+      .handler("OnReplay", &UIManager1::OnReplay)
+      .handler("OnNextLevel", &UIManager1::OnNextLevel)
+      .handler("OnMenu", &UIManager1::OnMenu)
+      .handler("OnClickLeftDown", &UIManager1::OnClickLeftDown)
+      .handler("OnClickLeftUp", &UIManager1::OnClickLeftUp)
+      .handler("OnClickRightDown", &UIManager1::OnClickRightDown)
+      .handler("OnClickRightUp", &UIManager1::OnClickRightUp)
+      .handler("OnClickAccelrateDown", &UIManager1::OnClickAccelrateDown)
+      .handler("OnClickAccelrateUp", &UIManager1::OnClickAccelrateUp)
+      .handler("OnClickBrakeDown", &UIManager1::OnClickBrakeDown)
+      .handler("OnClickBrakeUp", &UIManager1::OnClickBrakeUp)
+      .handler("OnupGrade", &UIManager1::OnupGrade)
+      .handler("OnLeftArrowBike", &UIManager1::OnLeftArrowBike)
+      .handler("OnRightArrowBike", &UIManager1::OnRightArrowBike)
+      .handler("OnSelectBike", &UIManager1::OnSelectBike)
+      .handler("onBikeSelectionBack", &UIManager1::onBikeSelectionBack);
+}
+
+void UIManager1::show(const Handle<SceneObject>& page, bool shown) {
+  if (page) page->setActive(shown);
+}
+
+void UIManager1::lookUpAdverts() {
+  if (!korrinAds)
+    if (auto o = engine().findByTag("korrin")) korrinAds = o->getComponent<AdManager>();
+  if (!AdsManager)
+    if (auto o = engine().findByTag("admob")) AdsManager = o->getComponent<InterstitialAd>();
+}
+
+void UIManager1::showInterstitial() {
+  if (AdsManager) AdsManager->ShowInterstitial();
+}
+
+void UIManager1::showControlButtons(bool shown) {
+  for (const auto& b : UIControlsButtons) show(b, shown);
+}
+
+std::string UIManager1::pressedControlName() const {
+  auto* ui = engine().service<InterfaceService>();
+  if (!ui) return {};
+  auto selected = ui->selectedObject();
+  return selected ? selected->name() : std::string{};
+}
+
+// --- lifecycle ---------------------------------------------------------------------------
+
+void UIManager1::onCreate() {
+  auto& prefs = engine().preferences();
+  prefs.setInt(prefkeys::IsForFirstTime, 1);
+  show(levelgrid, true);
+  if (coins) coins->text = "Coins:" + std::to_string(prefs.getInt(prefkeys::Coins));
+  if (score) score->text = "Score:" + std::to_string(prefs.getInt(prefkeys::Score));
+  lookUpAdverts();
+  engine().time().setTargetFrameRate(54);
+  instance = handleAs<UIManager1>();
+  reachedLevelNumber = prefs.hasKey(prefkeys::LevelCompleted) ? prefs.getInt(prefkeys::LevelCompleted) + 1 : 1;
+  std::vector<Handle<SceneObject>> locks;
+  for (const auto& level : Levels) {
+    Handle<LevelEditor> editor = level ? level->getComponent<LevelEditor>() : Handle<LevelEditor>{};
+    locks.push_back(editor ? editor->levelLock : Handle<SceneObject>{});
+  }
+  DataManager::OnStart(prefs, reachedLevelNumber, locks);
+  isGameStart = false;
+  offerSequence("FalseBooleanValue", [this] { return FalseBooleanValue(); });
+}
+
+void UIManager1::onDestroying() {
+  if (instance.refersTo(this)) instance.reset();
+}
+
+void UIManager1::onFirstFrame() {
+  auto& prefs = engine().preferences();
+  i = 0;
+  auto tweenOf = [](const Handle<SceneObject>& o) {
+    return o ? o->getComponent<PositionTween>() : Handle<PositionTween>{};
+  };
+  homePanelPosition = tweenOf(homePanel);
+  levelPanelPosition = tweenOf(levelPanel);
+  playPosition = tweenOf(play);
+  settingsPosition = tweenOf(settings);
+  upgradesPosition = tweenOf(upgrades);
+  show(leftArrow, false);
+
+  if (!prefs.hasKey(prefkeys::Sound)) {
+    prefs.setString(prefkeys::Sound, "ON");
+    if (checkmarkOFF) checkmarkOFF->setOn(false);
+  }
+  const std::string sound = prefs.getString(prefkeys::Sound);
+  if (sound == "ON") {
+    if (checkmarkOFF) checkmarkOFF->setOn(false);
+    if (checkmarkON) checkmarkON->setOn(true);
+  } else if (sound == "OFF") {
+    if (checkmarkOFF) checkmarkOFF->setOn(true);
+    if (checkmarkON) checkmarkON->setOn(false);
+  }
+
+  const std::string controls = prefs.getString(prefkeys::Controls);
+  if (controls == "UI") {
+    if (checkmarkTilt) checkmarkTilt->setOn(false);
+    if (checkmarkUI) checkmarkUI->setOn(true);
+    isTiltControls = false;
+    showControlButtons(true);
+  } else if (controls == "Tilt") {
+    if (checkmarkTilt) checkmarkTilt->setOn(true);
+    if (checkmarkUI) checkmarkUI->setOn(false);
+    isTiltControls = true;
+    showControlButtons(false);
+  }
+
+  isLeftOrRight = true;
+  if (!prefs.hasKey(prefkeys::Selected)) {
+    if (selectText) {
+      selectText->text = "Selected";
+      selectText->color = Color{0, 1, 0, 1};
+    }
+    prefs.setInt(prefkeys::Selected, bikeCounter);
+  }
+}
+
+void UIManager1::onTick() {
+  lookUpAdverts();
+
+  auto* input = engine().service<InputService>();
+  if (input && input->keyDown(keys::kEscape)) {
+    if (inGamePlayPanel && inGamePlayPanel->activeInHierarchy()) {
+      OnPause();
+      engine().log().write("OnPause Escape");
+      if (korrinAds) korrinAds->ShowAd();
+      startSequence("FalseBooleanValue");
+    }
+    if (pausePanel && pausePanel->activeInHierarchy() && flag) {
+      OnContinue();
+      flag = false;
+    }
+    if (setting && setting->activeInHierarchy()) OnSettingBack();
+    auto* scenes = engine().service<SceneManager>();
+    if (scenes && scenes->currentBuildIndex() <= 0) scenes->quit();
+  }
+
+  if (levelScrollView) {
+    const float v = levelScrollView->value();
+    if (v < 0.1f) {
+      show(leftArrow, false);
+      show(rightArrow, true);
+    } else {
+      show(leftArrow, true);
+      show(rightArrow, v <= 0.7f);
+    }
+  }
+
+  const int lastBike = static_cast<int>(Bikes.size()) - 1;
+  show(bikeRightArrow, bikeCounter != lastBike);
+  show(bikeLeftArrow, bikeCounter != 0);
+
+  if (bikeCounter >= 0 && selectText &&
+      engine().preferences().getInt(prefkeys::bought(bikeCounter)) != bikeCounter) {
+    const int index = bikeCounter - 1;
+    if (index >= 0 && index < static_cast<int>(CarPrice.size()))
+      selectText->text = std::to_string(CarPrice[static_cast<std::size_t>(index)]);
+  }
+}
+
+// --- menu pages ----------------------------------------------------------------------------
+
+void UIManager1::OnSetting() {
+  show(home, false);
+  show(setting, true);
+}
+
+void UIManager1::OnSettingBack() {
+  show(home, true);
+  show(setting, false);
+  showInterstitial();
+}
+
+void UIManager1::OnControlBack() {
+  show(home, true);
+  show(SelectControlPannel, false);
+}
+
+void UIManager1::OnHelpback() { show(instructionPanel, false); }
+
+void UIManager1::OnPlay() {
+  show(levelPanel, true);
+  show(homePanel, false);
+  for (auto* t : {&playPosition, &settingsPosition, &upgradesPosition}) {
+    if (!*t) continue;
+    (*t)->startDelay = 0.8f;
+    (*t)->PlayReverse();
+  }
+  if (homePanelPosition) homePanelPosition->PlayForward();
+  if (levelPanelPosition) levelPanelPosition->PlayForward();
+  showInterstitial();
+}
+
+void UIManager1::multiPlayer() {
+  show(homePanel, false);
+  show(Multiplayer, true);
+}
+
+void UIManager1::OnclickRateUs() {
+  // The link comes from the interface template; anything but a secure web address is
+  // refused rather than handed to the system's opener.
+  if (storeLink.rfind("https://", 0) != 0 || storeLink.find_first_of(" \t\r\n\"'`") != std::string::npos) {
+    engine().log().write("rate us: no https store link is set");
+    return;
+  }
+  if (auto* opener = engine().service<LinkOpener>())
+    opener->open(storeLink);
+  else
+    engine().log().write("open link: " + storeLink);
+}
+
+void UIManager1::OnSoundOnOff() {
+  auto& prefs = engine().preferences();
+  const std::string pressed = pressedControlName();
+  if (pressed == "ON") {
+    prefs.setString(prefkeys::Sound, "ON");
+    if (checkmarkOFF) checkmarkOFF->setOn(false);
+  } else if (pressed == "OFF") {
+    prefs.setString(prefkeys::Sound, "OFF");
+    if (checkmarkON) checkmarkON->setOn(false);
+  }
+}
+
+void UIManager1::TouchControls() {
+  auto& prefs = engine().preferences();
+  const std::string pressed = pressedControlName();
+  const bool fromChoice = pressed == "UIControlsSelection" || pressed == "TiltControlsSelection";
+  const bool ui = pressed == "UIControlsSelection" || pressed == "UI Controls";
+  const bool tilt = pressed == "TiltControlsSelection" || pressed == "Tilt Controls";
+  if (!ui && !tilt) return;
+  if (fromChoice) startLevel();
+  prefs.setString(prefkeys::Controls, ui ? "UI" : "Tilt");
+  if (ui) {
+    if (checkmarkTilt) checkmarkTilt->setOn(false);
+  } else if (checkmarkUI) {
+    checkmarkUI->setOn(false);
+  }
+  showControlButtons(ui);
+}
+
+// --- level grid ----------------------------------------------------------------------------
+
+void UIManager1::startLevel() {
+  startSequence("LoadLevel");
+  if (auto* scenes = engine().service<SceneManager>()) scenes->loadAsync(currentLevelName);
+}
+
+void UIManager1::OnLevelSelect() {
+  auto* ui = engine().service<InterfaceService>();
+  const Handle<SceneObject> pressed = ui ? ui->selectedObject() : Handle<SceneObject>{};
+  if (!pressed) return;
+  const auto lock = pressed->child(1);
+  if (lock && lock->activeSelf()) return;  // locked
+  const std::string& name = pressed->name();
+  int number = 0;
+  try {
+    number = name.size() > 5 ? std::stoi(name.substr(5)) : 0;
+  } catch (const std::exception&) {
+    engine().log().write("level button '" + name + "' is not named Level + number");
+    return;
+  }
+  currentLevelName = name;
+  currentLevel = number;
+  if (engine().preferences().hasKey(prefkeys::Controls)) {
+    startLevel();
+  } else {
+    show(levelPanel, false);
+    show(SelectControlPannel, true);
+  }
+}
+
+void UIManager1::OnLeftArrow() {
+  show(rightArrow, true);
+  if (!levelScrollView) return;
+  levelScrollView->setValue(levelScrollView->value() - 0.2f);
+  if (levelScrollView->value() < 0.1f) show(leftArrow, false);
+}
+
+void UIManager1::OnRightArrow() {
+  show(leftArrow, true);
+  if (!levelScrollView) return;
+  levelScrollView->setValue(levelScrollView->value() + 0.2f);
+  if (levelScrollView->value() > 0.7f) show(rightArrow, false);
+}
+
+void UIManager1::OnBack() {
+  if (levelPanel && levelPanel->activeInHierarchy()) show(levelPanel, false);
+  if (Multiplayer && Multiplayer->activeInHierarchy()) show(Multiplayer, false);
+  show(homePanel, true);
+  if (homePanelPosition) homePanelPosition->PlayReverse();
+  if (levelPanelPosition) levelPanelPosition->PlayReverse();
+  const float delays[] = {0.8f, 1.0f, 1.2f};
+  Handle<PositionTween>* tweens[] = {&playPosition, &settingsPosition, &upgradesPosition};
+  for (int k = 0; k < 3; ++k) {
+    if (!*tweens[k]) continue;
+    (*tweens[k])->startDelay = delays[k];
+    (*tweens[k])->PlayForward();
+  }
+}
+
+// --- play and pause --------------------------------------------------------------------------
+
+void UIManager1::OnPause() {
+  engine().time().setTimeScale(1e-06);
+  show(pausePanel, true);
+  engine().log().write("OnPause");
+  showInterstitial();
+  show(inGamePlayPanel, false);
+}
+
+void UIManager1::OnContinue() {
+  engine().time().setTimeScale(1);
+  bLeft = bRight = bAccelrate = bBrake = false;
+  show(pausePanel, false);
+  show(inGamePlayPanel, true);
+}
+
+Sequence UIManager1::FalseBooleanValue() {
+  co_await waitSeconds(1e-06);
+  flag = true;
+}
+
+void UIManager1::OnReset() {
+  if (auto* scenes = engine().service<SceneManager>()) scenes->load(0);
+}
+
+void UIManager1::OnMenu() {
+  engine().time().setTimeScale(1);
+  if (auto* scenes = engine().service<SceneManager>()) scenes->load("StartScene");
+}
+
+}  // namespace stuntline

@@ -1,0 +1,163 @@
+// The menu controller on "MainParent": owns every interface page, answers every interface
+// button, keeps the game-flow flags the bike and the track read, and starts level loads.
+// "MainParent" survives scene loads, so one controller runs the menus, the heads-up
+// display and the end pages, until the next visit to the start scene replaces it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/Engine.hpp"
+#include "core/Fields.hpp"
+
+namespace stuntline {
+
+class AdManager;
+class InterstitialAd;
+class Image;
+class PositionTween;
+class Scrollbar;
+class Slider;
+class TextLabel;
+class Toggle;
+
+class UIManager1 : public Component {
+ public:
+  static constexpr std::string_view kTypeName = "UIManager1";
+
+  // --- statics: shared through the class, kept when a new controller is made ----------
+  static inline Handle<UIManager1> instance;
+  static inline bool isGameStart = false;  // the play gate: the bike applies forces only while true
+  static inline std::string currentLevelName;
+  static inline int currentLevel = 0;
+  static inline bool isLeftOrRight = false;  // garage arrows may act
+
+  // --- scene values and state, in the order the interface template lists them --------
+  Handle<AdManager> korrinAds;
+  Handle<Scrollbar> levelScrollView;
+  Handle<SceneObject> homePanel;
+  Handle<SceneObject> levelPanel;
+  Handle<SceneObject> mainPanel;
+  Handle<SceneObject> loadingpanel;
+  Handle<SceneObject> inGamePlayPanel;
+  Handle<SceneObject> pausePanel;
+  Handle<SceneObject> levelCompletePanel;
+  Handle<SceneObject> gameOverPanel;
+  Handle<Image> fadepanel;
+  Handle<SceneObject> bikeSelectionPanel;
+  Handle<SceneObject> instructionPanel;
+  Handle<SceneObject> Multiplayer;
+  Handle<SceneObject> SelectControlPannel;
+  Handle<SceneObject> setting;
+  Handle<SceneObject> home;
+  Handle<Toggle> checkmarkON;
+  Handle<Toggle> checkmarkOFF;
+  Handle<Toggle> checkmarkUI;
+  Handle<Toggle> checkmarkTilt;
+  std::vector<Handle<SceneObject>> UIControlsButtons;
+  std::vector<Handle<SceneObject>> Levels;
+  std::vector<int> minScore;
+  std::vector<int> coinsPerLevel;
+  std::vector<Handle<SceneObject>> Bikes;
+  Handle<TextLabel> flipLabel;
+  Handle<TextLabel> AirTimeLabel;
+  Handle<TextLabel> levelDisplay;
+  Handle<TextLabel> collectedCoins;
+  Handle<TextLabel> scoreDisplay;
+  Handle<SceneObject> coinImage;
+  Handle<Slider> loadingSlider;
+  Handle<SceneObject> leftArrow, rightArrow;
+  Handle<SceneObject> bikeLeftArrow, bikeRightArrow;
+  Handle<SceneObject> play, settings, upgrades;
+  Handle<SceneObject> NextlevelButton, restartButton, punMenuBtn, menuBtn;
+  int bikeCounter = 0;
+  bool isRepositionedBike = false;
+  Vec3 newBikePos{0, 0, 0};
+  Handle<Slider> Temp;
+  Handle<SceneObject> levelgrid;
+  Handle<TextLabel> messages;
+  std::vector<int> CarPrice;
+  std::vector<Handle<SceneObject>> bikeDetails;
+  bool multiPlayerMode = false;
+  std::vector<Handle<Slider>> trackslider;
+  Handle<TextLabel> coins;
+  Handle<TextLabel> score;
+  Handle<InterstitialAd> AdsManager;
+  Handle<TextLabel> selectText;
+  bool bLeft = false, bRight = false, bAccelrate = false, bBrake = false;
+  bool isTiltControls = false;
+  // The store page the rate-us button opens; only an https address is opened.
+  std::string storeLink;
+
+  static void describe(FieldList<UIManager1>& f);
+
+  void onCreate() override;
+  void onFirstFrame() override;
+  void onTick() override;
+  void onDestroying() override;
+
+  // --- handlers of the menu pages ------------------------------------------------------
+  void OnSetting();
+  void OnSettingBack();
+  void OnControlBack();
+  void OnHelpback();
+  void OnPlay();
+  void multiPlayer();
+  void OnMoreGames() {}
+  void OnReview() {}
+  void OnclickRateUs();
+  void OnSoundOnOff();
+  void TouchControls();
+  // --- level grid ----------------------------------------------------------------------
+  void OnLevelSelect();
+  void OnLeftArrow();
+  void OnRightArrow();
+  void OnBack();
+  // --- play, pause and the end pages -----------------------------------------------------
+  void OnPause();
+  void OnContinue();
+  void OnRepos() {}
+  void OnReset();
+  void OnGameComplete() {}
+  void OnGameOver() {}
+  void OnReplay() {}
+  void OnNextLevel() {}
+  void OnMenu();
+  void OnClickLeftDown() { bLeft = true; }
+  void OnClickLeftUp() { bLeft = false; }
+  void OnClickRightDown() { bRight = true; }
+  void OnClickRightUp() { bRight = false; }
+  void OnClickAccelrateDown() { bAccelrate = true; }
+  void OnClickAccelrateUp() { bAccelrate = false; }
+  void OnClickBrakeDown() { bBrake = true; }
+  void OnClickBrakeUp() { bBrake = false; }
+  // --- garage ----------------------------------------------------------------------------
+  void OnupGrade() {}
+  void OnLeftArrowBike() {}
+  void OnRightArrowBike() {}
+  void OnSelectBike() {}
+  void onBikeSelectionBack() {}
+
+  int reachedLevel() const { return reachedLevelNumber; }
+
+ private:
+  Sequence FalseBooleanValue();
+  // The name of the control the event system reports as pressed last; empty if none.
+  std::string pressedControlName() const;
+  void showInterstitial();
+  // Starts the level named by currentLevelName: the loading sequence, then the
+  // asynchronous load of its scene.
+  void startLevel();
+  void showControlButtons(bool shown);
+  void lookUpAdverts();
+  static void show(const Handle<SceneObject>& page, bool shown);
+
+  Handle<PositionTween> homePanelPosition, levelPanelPosition, playPosition, settingsPosition, upgradesPosition;
+  int reachedLevelNumber = 0;
+  bool flag = false;
+  bool LevelCompleteCheck = false;
+  int i = 0;
+  bool gameOver = false;
+};
+
+}  // namespace stuntline

@@ -1,0 +1,359 @@
+#!/usr/bin/env python3
+"""Writes the interface templates content/templates/MainParent.json and EventSystem.json.
+
+The interface is one canvas laid out for 1920 x 1080 (x right, y up from the bottom-left;
+a widget's position is its centre). Pages are children of the canvas, drawn back to front
+in child order. Run this after changing the layout and commit both outputs:
+
+    python3 tools/interface/make_interface.py
+"""
+import json
+import os
+
+W, H = 1920, 1080
+CX, CY = W / 2, H / 2
+LEVELS = 24
+# Coins placed in each level and the score above which the first star lights.
+COINS_PER_LEVEL = [10, 12, 14] + [15] * (LEVELS - 3)
+MIN_SCORE = [400, 600, 800] + [1000] * (LEVELS - 3)
+CAR_PRICE = [500, 1200, 2500]
+
+UI = "MainParent/"  # references are paths inside this template
+
+# Palette
+NIGHT = "#0f1b2d"
+PANEL = "#1b2d47e6"
+ORANGE = "#ff8c1a"
+GREEN = "#2fb457"
+RED = "#d64541"
+BLUE = "#2f80d1"
+GREY = "#5b6b80"
+GOLD = "#ffc83c"
+WHITE = "#ffffff"
+
+
+def obj(name, pos=None, components=None, children=None, active=True, tag=None):
+    o = {"name": name}
+    if tag:
+        o["tag"] = tag
+    if not active:
+        o["active"] = False
+    if pos is not None:
+        o["position"] = [pos[0], pos[1], 0]
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def bind(handler, target="MainParent", type_="UIManager1"):
+    return {"object": target, "type": type_, "handler": handler}
+
+
+def label(name, pos, text, size=(600, 90), font=48, color=WHITE, align="center"):
+    return obj(name, pos, [{"type": "TextLabel", "size": list(size), "text": text, "fontSize": font,
+                            "color": color, "align": align}])
+
+
+def image(name, pos, size, color, active=True, children=None):
+    return obj(name, pos, [{"type": "Image", "size": list(size), "color": color}], children, active)
+
+
+def button(name, pos, text, handler=None, size=(420, 120), color=ORANGE, font=52, extra=None, tween=None,
+           down=None, up=None, key=None):
+    comp = {"type": "Button", "size": list(size), "color": color}
+    if handler:
+        comp["onClick"] = bind(handler) if isinstance(handler, str) else handler
+    if down:
+        comp["onPointerDown"] = bind(down)
+    if up:
+        comp["onPointerUp"] = bind(up)
+    if key:
+        comp["shortcutKey"] = key
+    comps = [comp]
+    if tween:
+        comps.append(tween)
+    comps += extra or []
+    kids = [obj("Label", None, [{"type": "TextLabel", "size": list(size), "text": text, "fontSize": font,
+                                 "color": WHITE}])] if text else []
+    return obj(name, pos, comps, kids)
+
+
+def toggle(name, pos, text, handler, on=False):
+    return obj(name, pos, [{"type": "Toggle", "size": [90, 90], "isOn": on, "color": "#e8eef5",
+                            "checkColor": GREEN, "onChange": bind(handler)}],
+               [label("Caption", (300, 0), text, size=(420, 90), font=44, align="left")])
+
+
+def position_tween(frm, to, duration=0.45):
+    return {"type": "PositionTween", "from": [frm[0], frm[1], 0], "to": [to[0], to[1], 0], "duration": duration}
+
+
+def home_page():
+    # The home buttons slide in from the left, one after another (delays set by OnBack).
+    def slide(y):
+        return position_tween((-400, y), (CX, y))
+    home = obj("Home", None, None, [
+        label("Title", (CX, 900), "STUNTLINE", size=(1200, 200), font=150, color=GOLD),
+        label("Subtitle", (CX, 790), "ride  flip  land", size=(900, 80), font=48, color="#9fb6d4"),
+        button("Play", (CX, 600), "PLAY", "OnPlay", size=(520, 150), color=GREEN, font=72, tween=slide(600)),
+        button("Settings", (CX, 440), "SETTINGS", "OnSetting", color=BLUE, tween=slide(440)),
+        button("Garage", (CX, 290), "GARAGE", "OnupGrade", color=ORANGE, tween=slide(290)),
+        button("Multiplayer", (1620, 150), "RACE ONLINE", "multiPlayer", size=(420, 110), color=RED, font=44),
+        button("RateUs", (300, 150), "RATE US", "OnclickRateUs", size=(320, 110), color=GREY, font=44),
+        button("Info", (1820, 860), "i", bind("OnClickInfo", type_="ShowInfo"), size=(90, 90), color=GREY,
+               font=56),
+        image("CoinsBox", (250, 1000), (420, 90), PANEL, children=[
+            label("CoinsLabel", (0, 0), "Coins:0", size=(400, 90), font=48, color=GOLD)]),
+        image("ScoreBox", (1670, 1000), (420, 90), PANEL, children=[
+            label("ScoreLabel", (0, 0), "Score:0", size=(400, 90), font=48, color=WHITE)]),
+    ])
+    setting = obj("Setting", None, None, [
+        image("SettingsCard", (CX, CY), (1000, 760), PANEL),
+        label("SettingsTitle", (CX, 840), "SETTINGS", size=(800, 110), font=80, color=GOLD),
+        label("SoundCaption", (CX - 300, 680), "Sound", size=(300, 80), font=52, align="left"),
+        toggle("ON", (CX - 120, 590), "ON", "OnSoundOnOff", on=True),
+        toggle("OFF", (CX + 230, 590), "OFF", "OnSoundOnOff"),
+        label("ControlsCaption", (CX - 300, 460), "Controls", size=(300, 80), font=52, align="left"),
+        toggle("UI Controls", (CX - 300, 370), "On-screen buttons", "TouchControls"),
+        toggle("Tilt Controls", (CX - 300, 270), "Tilt the device", "TouchControls"),
+        button("SettingsBack", (CX, 150), "BACK", "OnSettingBack", size=(360, 110), color=GREY),
+    ], active=False)
+    return obj("HomePanel", (CX, CY), [position_tween((CX, CY), (CX - W, CY))],
+               [obj("Offset", (-CX, -CY), None, [home, setting])])
+
+
+def level_page():
+    spacing_x, rows_y = 300, (430, 160)  # relative to the grid's bottom-left
+    buttons = []
+    for n in range(1, LEVELS + 1):
+        i = n - 1
+        x = 150 + (i // 2) * spacing_x
+        y = rows_y[i % 2]
+        stars = [image("Star%d" % k, (-60 + 60 * (k - 1), -90), (44, 44), GOLD, active=False) for k in (1, 2, 3)]
+        path = UI + "MainPanel/LevelPanel/Offset/LevelScrollView/Grid/Level%d" % n
+        buttons.append(obj("Level%d" % n, (x, y), [
+            {"type": "Button", "size": [220, 220], "color": BLUE, "onClick": bind("OnLevelSelect")},
+            {"type": "LevelEditor", "levelNumber": path + "/Number", "levelLock": path + "/Lock",
+             "stars": [path + "/Star1", path + "/Star2", path + "/Star3"]},
+        ], [
+            label("Number", (0, 0), str(n), size=(220, 220), font=96),
+            image("Lock", (0, 0), (220, 220), "#0d1520d0", children=[
+                label("LockText", (0, 0), "LOCKED", size=(220, 60), font=34, color="#c9d3df")]),
+        ] + stars))
+    content_length = 150 + (LEVELS // 2 - 1) * spacing_x + 150
+    grid_path = UI + "MainPanel/LevelPanel/Offset/LevelScrollView/Grid"
+    view = obj("LevelScrollView", (CX, 560), [
+        {"type": "ScrollView", "size": [1700, 620], "content": grid_path,
+         "scrollbar": UI + "MainPanel/LevelPanel/Offset/LevelScrollbar", "contentLength": content_length,
+         "color": "#0b1422a0"}],
+        [obj("Grid", (-850, -310), None, buttons)])
+    page = [
+        label("LevelsTitle", (CX, 960), "SELECT LEVEL", size=(1000, 120), font=84, color=GOLD),
+        view,
+        obj("LevelScrollbar", (CX, 200), [{"type": "Scrollbar", "size": [1400, 36], "value": 0,
+                                           "handleSize": 0.3, "color": "#22344ecc", "handleColor": ORANGE}]),
+        button("LeftArrow", (110, 560), "<", "OnLeftArrow", size=(120, 220), color=ORANGE, font=96),
+        button("RightArrow", (1810, 560), ">", "OnRightArrow", size=(120, 220), color=ORANGE, font=96),
+        button("LevelsBack", (200, 90), "BACK", "OnBack", size=(300, 100), color=GREY, font=48),
+    ]
+    return obj("LevelPanel", (CX, CY), [position_tween((CX + W, CY), (CX, CY))],
+               [obj("Offset", (-CX, -CY), None, page)], active=False)
+
+
+def garage_page():
+    bikes = [obj("Bike%d" % k, (CX, 560), [{"type": "Image", "size": [640, 360], "color": c}], active=(k == 0))
+             for k, c in enumerate([ORANGE, BLUE, GREEN, RED])]
+    details = [label("Details%d" % k, (CX, 330), t, size=(900, 70), font=40, color="#c9d3df")
+               for k, t in enumerate(["Dirt Runner: free", "Blue Comet", "Green Hornet", "Red Devil"])]
+    return obj("BikeSelectionPanel", None, None, [
+        image("GarageCard", (CX, CY), (1500, 900), PANEL),
+        label("GarageTitle", (CX, 920), "GARAGE", size=(800, 110), font=80, color=GOLD),
+        obj("Bikes", None, None, bikes),
+        obj("BikeDetails", None, None, details),
+        button("BikeLeft", (400, 560), "<", "OnLeftArrowBike", size=(120, 220), font=96),
+        button("BikeRight", (1520, 560), ">", "OnRightArrowBike", size=(120, 220), font=96),
+        button("SelectBike", (CX, 190), None, "OnSelectBike", size=(420, 120), color=GREEN),
+        label("SelectText", (CX, 190), "Select", size=(420, 120), font=56),
+        button("GarageBack", (200, 90), "BACK", "onBikeSelectionBack", size=(300, 100), color=GREY, font=48),
+    ], active=False)
+
+
+def lobby_page():
+    return obj("MultiplayerPanel", None, None, [
+        image("LobbyCard", (CX, CY), (1500, 900), PANEL),
+        label("LobbyTitle", (CX, 920), "RACE ONLINE", size=(900, 110), font=80, color=GOLD),
+        obj("Nickname", (CX - 150, 760), [{"type": "TextInputField", "size": [700, 100], "placeholder": "Your name",
+                                           "characterLimit": 16, "fontSize": 48}]),
+        button("NicknameOK", (CX + 330, 760), "OK", None, size=(200, 100), color=GREEN),
+        button("CreateRoom", (CX - 250, 600), "CREATE ROOM", None, size=(440, 110), color=BLUE, font=44),
+        button("JoinRandom", (CX + 250, 600), "JOIN RANDOM", None, size=(440, 110), color=BLUE, font=44),
+        button("PreviousCar", (CX - 450, 440), "<", None, size=(110, 110), font=72),
+        label("CarName", (CX - 250, 440), "Car", size=(280, 90), font=44),
+        button("NextCar", (CX - 50, 440), ">", None, size=(110, 110), font=72),
+        button("PreviousTrack", (CX + 150, 440), "<", None, size=(110, 110), font=72),
+        label("TrackName", (CX + 350, 440), "Track", size=(280, 90), font=44),
+        button("NextTrack", (CX + 550, 440), ">", None, size=(110, 110), font=72),
+        button("Start", (CX, 280), "START RACE", None, size=(480, 120), color=GREEN, font=52),
+        button("LeaveRoom", (200, 90), "BACK", "OnBack", size=(300, 100), color=GREY, font=48),
+    ], active=False)
+
+
+def control_choice_page():
+    return obj("SelectControlPanel", None, None, [
+        image("ControlCard", (CX, CY), (1300, 700), PANEL),
+        label("ControlTitle", (CX, 780), "HOW DO YOU WANT TO RIDE?", size=(1200, 110), font=64, color=GOLD),
+        button("UIControlsSelection", (CX - 300, 540), "BUTTONS", "TouchControls", size=(460, 200), color=BLUE,
+               font=60),
+        button("TiltControlsSelection", (CX + 300, 540), "TILT", "TouchControls", size=(460, 200), color=ORANGE,
+               font=60),
+        button("ControlBack", (CX, 300), "BACK", "OnControlBack", size=(300, 100), color=GREY, font=48),
+    ], active=False)
+
+
+def in_game_page():
+    return obj("InGamePanel", None, None, [
+        image("ScoreBox", (CX, 1010), (380, 90), PANEL, children=[
+            label("ScoreDisplay", (0, 0), "0", size=(360, 90), font=60)]),
+        image("CoinIcon", (1560, 1010), (70, 70), GOLD),
+        label("CollectedCoins", (1700, 1010), "0/0", size=(220, 90), font=52, color=GOLD, align="left"),
+        obj("TrackSlider0", (CX, 930), [{"type": "Slider", "size": [900, 22], "interactable": False,
+                                         "blocksPointer": False, "fillColor": GREEN}]),
+        obj("TrackSlider1", (CX, 895), [{"type": "Slider", "size": [900, 16], "interactable": False,
+                                         "blocksPointer": False, "fillColor": RED}], active=False),
+        button("Pause", (90, 990), "II", "OnPause", size=(120, 120), color=GREY, font=60),
+        obj("UIControls", None, None, [
+            button("Left", (180, 150), "<", None, size=(220, 220), color="#2f80d1b0", font=110,
+                   down="OnClickLeftDown", up="OnClickLeftUp", key="Left"),
+            button("Right", (440, 150), ">", None, size=(220, 220), color="#2f80d1b0", font=110,
+                   down="OnClickRightDown", up="OnClickRightUp", key="Right"),
+            button("Brake", (1480, 150), "BRAKE", None, size=(220, 220), color="#d64541b0", font=48,
+                   down="OnClickBrakeDown", up="OnClickBrakeUp", key="Down"),
+            button("Accelerate", (1740, 150), "GO", None, size=(220, 220), color="#2fb457b0", font=72,
+                   down="OnClickAccelrateDown", up="OnClickAccelrateUp", key="Up"),
+        ]),
+        label("FlipLabel", (CX, 700), "", size=(900, 120), font=90, color=GOLD),
+        label("AirTimeLabel", (CX, 590), "", size=(900, 100), font=64, color=WHITE),
+        label("Messages", (CX, 820), "", size=(1400, 80), font=44, color=WHITE),
+    ], active=False)
+
+
+def end_pages():
+    def card(title, color):
+        return [image("Card", (CX, CY), (1100, 800), PANEL),
+                label("Title", (CX, 860), title, size=(1000, 130), font=96, color=color)]
+    pause = obj("PausePanel", None, None, card("PAUSED", GOLD) + [
+        button("Continue", (CX, 620), "CONTINUE", "OnContinue", size=(520, 130), color=GREEN),
+        button("PauseReplay", (CX, 460), "REPLAY", "OnReplay", size=(520, 120), color=BLUE),
+        button("PauseMenu", (CX, 310), "MENU", "OnMenu", size=(520, 120), color=GREY),
+    ], active=False)
+    win = obj("LevelCompletePanel", None, None, card("LEVEL COMPLETE", GOLD) + [
+        image("Star1", (CX - 180, 700), (130, 130), GOLD, active=False),
+        image("Star2", (CX, 730), (150, 150), GOLD, active=False),
+        image("Star3", (CX + 180, 700), (130, 130), GOLD, active=False),
+        label("WinScore", (CX, 570), "0", size=(600, 110), font=88),
+        button("NextLevel", (CX, 430), "NEXT LEVEL", "OnNextLevel", size=(520, 120), color=GREEN),
+        button("Restart", (CX - 200, 270), "REPLAY", "OnReplay", size=(360, 110), color=BLUE, font=48),
+        button("WinMenu", (CX + 200, 270), "MENU", "OnMenu", size=(360, 110), color=GREY, font=48),
+        button("RaceMenu", (CX + 200, 270), "LOBBY", "OnMenu", size=(360, 110), color=GREY, font=48),
+    ], active=False)
+    loss = obj("GameOverPanel", None, None, card("CRASHED!", RED) + [
+        button("Reposition", (CX, 620), "LAST CHECKPOINT", "OnRepos", size=(620, 130), color=GREEN, font=52),
+        button("LossReplay", (CX, 460), "REPLAY", "OnReplay", size=(520, 120), color=BLUE),
+        button("LossMenu", (CX, 310), "MENU", "OnMenu", size=(520, 120), color=GREY),
+    ], active=False)
+    return [pause, win, loss]
+
+
+def main_parent():
+    p = UI + "MainPanel/"
+    home = p + "HomePanel/Offset/Home/"
+    sett = p + "HomePanel/Offset/Setting/"
+    lvl = p + "LevelPanel/Offset/"
+    grid = lvl + "LevelScrollView/Grid/"
+    garage = p + "BikeSelectionPanel/"
+    hud = UI + "InGamePanel/"
+    controls = hud + "UIControls/"
+    win = UI + "LevelCompletePanel/"
+    manager = {
+        "type": "UIManager1",
+        "levelScrollView": lvl + "LevelScrollbar",
+        "homePanel": p + "HomePanel", "levelPanel": p + "LevelPanel", "mainPanel": UI + "MainPanel",
+        "loadingpanel": UI + "LoadingPanel", "inGamePlayPanel": UI + "InGamePanel", "pausePanel": UI + "PausePanel",
+        "levelCompletePanel": UI + "LevelCompletePanel", "gameOverPanel": UI + "GameOverPanel",
+        "fadepanel": UI + "FadePanel", "bikeSelectionPanel": garage, "instructionPanel": UI + "InstructionPanel",
+        "Multiplayer": p + "MultiplayerPanel", "SelectControlPannel": p + "SelectControlPanel",
+        "setting": p + "HomePanel/Offset/Setting", "home": p + "HomePanel/Offset/Home",
+        "checkmarkON": sett + "ON", "checkmarkOFF": sett + "OFF",
+        "checkmarkUI": sett + "UI Controls", "checkmarkTilt": sett + "Tilt Controls",
+        "UIControlsButtons": [controls + n for n in ("Left", "Right", "Brake", "Accelerate")],
+        "Levels": [grid + "Level%d" % n for n in range(1, LEVELS + 1)],
+        "minScore": MIN_SCORE, "coinsPerLevel": COINS_PER_LEVEL,
+        "Bikes": [garage + "Bikes/Bike%d" % k for k in range(4)],
+        "flipLabel": hud + "FlipLabel", "AirTimeLabel": hud + "AirTimeLabel",
+        "levelDisplay": UI + "LoadingPanel/LevelDisplay", "collectedCoins": hud + "CollectedCoins",
+        "scoreDisplay": hud + "ScoreBox/ScoreDisplay", "coinImage": hud + "CoinIcon",
+        "loadingSlider": UI + "LoadingPanel/LoadingSlider",
+        "leftArrow": lvl + "LeftArrow", "rightArrow": lvl + "RightArrow",
+        "bikeLeftArrow": garage + "BikeLeft", "bikeRightArrow": garage + "BikeRight",
+        "play": home + "Play", "settings": home + "Settings", "upgrades": home + "Garage",
+        "NextlevelButton": win + "NextLevel", "restartButton": win + "Restart", "punMenuBtn": win + "RaceMenu",
+        "menuBtn": win + "WinMenu",
+        "bikeCounter": 0, "levelgrid": grid[:-1], "messages": hud + "Messages",
+        "CarPrice": CAR_PRICE, "bikeDetails": [garage + "BikeDetails/Details%d" % k for k in range(4)],
+        "trackslider": [hud + "TrackSlider0", hud + "TrackSlider1"],
+        "coins": home + "CoinsBox/CoinsLabel", "score": home + "ScoreBox/ScoreLabel",
+        "selectText": garage + "SelectText",
+        "storeLink": "https://stuntline.example/store",
+    }
+    children = [
+        obj("MainPanel", None, [{"type": "Image", "size": [W, H], "color": NIGHT}], [
+            obj("Backdrop", None, None, [
+                image("SkyBand", (CX, 900), (W, 360), "#16304f"),
+                image("Hill1", (500, 120), (1100, 240), "#1f3b2a"),
+                image("Hill2", (1500, 100), (1000, 200), "#23452f"),
+            ]),
+            home_page(), level_page(), garage_page(), lobby_page(), control_choice_page(),
+        ]),
+        obj("LoadingPanel", None, None, [
+            image("LoadingBackground", (CX, CY), (W, H), NIGHT),
+            label("LevelDisplay", (CX, 620), "", size=(1000, 160), font=120, color=GOLD),
+            obj("LoadingSlider", (CX, 420), [{"type": "Slider", "size": [900, 30], "interactable": False,
+                                             "fillColor": ORANGE}]),
+            label("LoadingText", (CX, 340), "Loading...", size=(600, 70), font=44, color="#9fb6d4"),
+        ], active=False),
+        in_game_page(),
+        obj("InstructionPanel", None, None, [
+            image("HelpCard", (CX, 640), (1200, 420), PANEL),
+            label("HelpText", (CX, 700), "Tilt the device to lean. Touch the right half to go,", size=(1150, 70),
+                  font=44),
+            label("HelpText2", (CX, 630), "the left half to brake.", size=(1150, 70), font=44),
+            button("HelpBack", (CX, 520), "GOT IT", "OnHelpback", size=(320, 100), color=GREEN, font=48),
+        ], active=False),
+    ] + end_pages() + [
+        image("FadePanel", (CX, CY), (W, H), "#000000", active=False),
+        obj("Adverts", None, None, [
+            obj("VideoAdverts", None, [{"type": "AdManager", "gameId": "1234567", "testMode": True}], tag="korrin"),
+            obj("Interstitials", None, [{"type": "InterstitialAd"}], tag="admob"),
+        ]),
+    ]
+    info = {"type": "ShowInfo", "infoButton": home + "Info"}
+    return {"object": obj("MainParent", None, [{"type": "Canvas"}, manager, {"type": "DonotDestroy"}, info],
+                          children)}
+
+
+def event_system():
+    return {"object": obj("EventSystem", None, [{"type": "DonotDestroy"}])}
+
+
+def main():
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content", "templates")
+    for name, doc in (("MainParent", main_parent()), ("EventSystem", event_system())):
+        with open(os.path.join(root, name + ".json"), "w") as f:
+            json.dump(doc, f, indent=1)
+            f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
