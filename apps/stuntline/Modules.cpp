@@ -12,6 +12,7 @@
 namespace stuntline {
 
 void installGameComponents(Game& game);
+void installBikeComponents(Game& game);
 
 void installModules(Game& game) {
   game.registry().add<LogMessage>();
@@ -26,6 +27,7 @@ void installModules(Game& game) {
     };
   }
   installGameComponents(game);
+  installBikeComponents(game);
 }
 
 void installDriveCommands(DriveRunner& runner) {

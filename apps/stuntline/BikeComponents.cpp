@@ -1,0 +1,16 @@
+// The bike and track components of a level (bike controller, follower, rotator, sound
+// effects), the bike's view of the menu controller and the run's statics.
+#include "Game.hpp"
+#include "bike/BikeStatics.hpp"
+#include "track/SoundManger.hpp"
+#include "ui/UIManager1BikeMenu.hpp"
+
+namespace stuntline {
+
+void installBikeComponents(Game& game) {
+  game.registry().add<SoundManger>();
+  game.engine().addService(std::make_shared<UIManager1BikeMenu>());
+  BikeStatics::of(game.engine());
+}
+
+}  // namespace stuntline
