@@ -1,6 +1,8 @@
 // The bike and track components of a level (bike controller, follower, rotator, sound
 // effects), the bike's view of the menu controller and the run's statics.
 #include "Game.hpp"
+#include "bike/BikeController.hpp"
+#include "bike/BikePos.hpp"
 #include "bike/BikeStatics.hpp"
 #include "track/SoundManger.hpp"
 #include "ui/UIManager1BikeMenu.hpp"
@@ -8,7 +10,7 @@
 namespace stuntline {
 
 void installBikeComponents(Game& game) {
-  game.registry().add<SoundManger>();
+  game.registry().add<SoundManger>().add<BikeController>().add<BikePos>().add<TyreRotator>();
   game.engine().addService(std::make_shared<UIManager1BikeMenu>());
   BikeStatics::of(game.engine());
 }

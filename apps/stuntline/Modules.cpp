@@ -5,6 +5,7 @@
 #include "drive/InterfaceCommands.hpp"
 #include "drive/MediaCommands.hpp"
 #include "platform/audio/AudioModule.hpp"
+#include "platform/physics/PhysicsModule.hpp"
 #include "platform/render/RenderModule.hpp"
 #include "platform/scene/LogMessage.hpp"
 #include "platform/ui/UiModule.hpp"
@@ -19,6 +20,8 @@ void installModules(Game& game) {
   // Input first: the interface reads the frame's input snapshot in the same phase.
   installInterface(game.engine(), game.registry());
   installAudio(game.engine(), game.registry(), game.content(), game.options().headless);
+  addPhysicsComponents(game.registry());
+  installPhysicsWorld(game.engine());
   if (auto window = installRender(game.engine(), game.registry(), game.content(), game.options().headless)) {
     game.windowFrame = [window](Game& g) { window->frame(g.engine()); };
     game.windowLoop = [](Game& g) {

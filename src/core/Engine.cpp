@@ -16,7 +16,9 @@ Engine::Engine() = default;
 Engine::~Engine() {
   // Sequences first: their frames may refer to components.
   sequences_.clear();
-  for (auto& r : roots_) markDestroyed(*r);
+  // Queue every root so that flushing frees them with their hooks (bodies leave the
+  // physics world, and so on) while the services still exist.
+  for (const auto& r : std::vector(roots_)) destroy(*r);
   flushDestroys();
 }
 

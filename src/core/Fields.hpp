@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -60,6 +61,15 @@ struct HandlerBinding {
 struct HandlerInfo {
   std::string name;
   std::function<void(Component&)> run;
+};
+
+// A value a scene gave a field that the component cannot work with. A component type may
+// offer `std::optional<FieldFault> validate() const`; the scene loader calls it once every
+// field and reference of the file is filled and stops the load with the fault, naming the
+// file, the object and the field.
+struct FieldFault {
+  std::string field;
+  std::string message;
 };
 
 enum class FieldKind {

@@ -1,9 +1,11 @@
 // The component types scene files may name, each with the fields it declared once.
 #pragma once
 
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,8 @@ class ComponentRegistry {
     std::function<std::shared_ptr<Component>()> make;
     std::vector<FieldInfo> fields;
     std::vector<HandlerInfo> handlers;
+    // Checks the filled values (see FieldFault); empty when the type offers no check.
+    std::function<std::optional<FieldFault>(const Component&)> validate;
     const FieldInfo* field(std::string_view fieldName) const {
       for (const auto& f : fields)
         if (f.name == fieldName) return &f;
@@ -41,6 +45,10 @@ class ComponentRegistry {
     if constexpr (requires { T::describe(list); }) T::describe(list);
     t.fields = std::move(list.fields());
     t.handlers = std::move(list.handlers());
+    if constexpr (requires(const T& c) {
+                    { c.validate() } -> std::same_as<std::optional<FieldFault>>;
+                  })
+      t.validate = [](const Component& c) { return static_cast<const T&>(c).validate(); };
     types_[t.name] = std::move(t);
     return *this;
   }

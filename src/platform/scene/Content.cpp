@@ -98,6 +98,12 @@ struct Content::Builder {
     std::string objectPath;
   };
   std::vector<PendingRef> refs;
+  struct Made {
+    Component* component;
+    const ComponentRegistry::Type* type;
+    std::string objectPath;
+  };
+  std::vector<Made> made;  // components whose type checks its values
 
   [[noreturn]] void fail(const std::string& objectPath, std::string_view field, const std::string& what) const {
     std::string msg = file + ": object '" + objectPath + "'";
@@ -365,6 +371,13 @@ struct Content::Builder {
     }
   }
 
+  // Value checks of the components this file made, once every reference is resolved.
+  void validate() const {
+    for (const auto& m : made)
+      if (auto fault = m.type->validate(*m.component))
+        fail(m.objectPath, m.type->name + "." + fault->field, fault->message);
+  }
+
   void applyPose(SceneObject& o, const json& j, const std::string& path) {
     if (j.contains("position")) o.transform().setLocalPosition(vec3(j["position"], path, "position"));
     if (j.contains("rotation")) o.transform().setLocalEulerAngles(vec3(j["rotation"], path, "rotation"));
@@ -461,6 +474,7 @@ struct Content::Builder {
           assign(*c, *f, value, path);
         }
         o.attach(c, t->name);
+        if (t->validate) made.push_back({c.get(), t, path});
       }
     }
     if (j.contains("children")) {
@@ -474,13 +488,14 @@ struct Content::Builder {
 SceneObject* Content::buildTemplate(std::string_view name, SceneObject* parent, int depth) {
   const fs::path file = templatePath(name);
   const Parsed& p = parsed(file);
-  Builder b{*this, relativeName(root_, file), depth, {}, {}};
+  Builder b{*this, relativeName(root_, file), depth, {}, {}, {}};
   if (!p.doc.is_object() || !p.doc.contains("object")) b.fail("(top)", "object", "a template file holds one \"object\"");
   const json& root = p.doc["object"];
   SceneObject* o = b.build(root, parent, "");
   try {
     b.tops.emplace_back(root.value("name", std::string{}), o);
     b.resolve();
+    b.validate();
   } catch (...) {
     engine_.discardNow(*o);
     throw;
@@ -494,7 +509,7 @@ std::vector<Handle<SceneObject>> Content::buildScene(std::string_view name) {
   if (!fs::is_regular_file(file)) throw SceneLoadError(relativeName(root_, file) + ": no such scene file");
   const Parsed& p = parsed(file);
   Engine::CreationBatch batch(engine_);
-  Builder b{*this, relativeName(root_, file), 0, {}, {}};
+  Builder b{*this, relativeName(root_, file), 0, {}, {}, {}};
   std::vector<Handle<SceneObject>> made;
   try {
     if (!p.doc.is_object() || !p.doc.contains("objects") || !p.doc["objects"].is_array())
@@ -505,6 +520,7 @@ std::vector<Handle<SceneObject>> Content::buildScene(std::string_view name) {
       b.tops.emplace_back(o->name(), o);
     }
     b.resolve();
+    b.validate();
   } catch (...) {
     for (auto& h : made)
       if (!h.empty()) engine_.discardNow(*h);

@@ -13,7 +13,9 @@
 // that type's handlers: { "object": "MainParent", "type": "Menu", "handler": "OnPlay" }
 // (or a list of such calls, run in order).
 // Loading checks everything and stops at the first fault with one message naming the
-// file, the object path and the field; nothing of a failed load stays in the world.
+// file, the object path and the field; nothing of a failed load stays in the world. After
+// the references are resolved, each component type that offers `validate()` (see
+// FieldFault in core/Fields.hpp) checks its values, so a bad value stops the load too.
 #pragma once
 
 #include <filesystem>
