@@ -92,10 +92,12 @@ void BikeController::onCreate() {
 
 void BikeController::setBikeTextures() {
   const int selected = engine().preferences().getInt(prefkeys::Selected, 0);
-  auto dress = [&](const Handle<SceneObject>& target, const std::vector<std::string>& list, const char* what) {
+  auto dress = [&](const Handle<SceneObject>& target, const std::vector<std::string>& list,
+                   const char* what) {
     if (selected < 0 || static_cast<std::size_t>(selected) >= list.size()) {
       engine().log().write("BikeController: no " + std::string(what) + " texture for bike " +
-                           std::to_string(selected) + " (the list holds " + std::to_string(list.size()) + ")");
+                           std::to_string(selected) + " (the list holds " + std::to_string(list.size()) +
+                           ")");
       return;
     }
     if (auto r = target->getComponent<MeshRenderer>())
@@ -231,7 +233,9 @@ void BikeController::SetHipsPosition() {
   }
 }
 
-void BikeController::hipsFollow() { tempPosition = lerp(tempPosition, worldPos(hipsPosition), clamp01(ride.smooth)); }
+void BikeController::hipsFollow() {
+  tempPosition = lerp(tempPosition, worldPos(hipsPosition), clamp01(ride.smooth));
+}
 
 void BikeController::SetCrashState() {
   // The crash itself (ragdoll, the bike coming apart) comes with the crash rules.
@@ -287,7 +291,9 @@ std::optional<std::string> BikeController::castRay(const Vec3& origin, const Vec
   return c ? c->object().tag() : std::string{};
 }
 
-void BikeController::rearWheelTorque(const Vec3& torque, Push mode) { rearBody_->addTorque(torque, modeOf(mode)); }
+void BikeController::rearWheelTorque(const Vec3& torque, Push mode) {
+  rearBody_->addTorque(torque, modeOf(mode));
+}
 void BikeController::releaseRearWheelRotation() {
   if (const int bits = rearBody_->constraints(); bits & Freeze::kRotation)
     rearBody_->setConstraints(bits & ~Freeze::kRotation);

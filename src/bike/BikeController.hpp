@@ -99,7 +99,9 @@ class BikeController : public Component, private RideRig {
   void SetSpring();
   void airTimeStep();
   void landingPayout();
-  ride::Strengths strengths() const { return {speed, groundedWeightFactor, inAirRotationSpeed, wheelieStrength}; }
+  ride::Strengths strengths() const {
+    return {speed, groundedWeightFactor, inAirRotationSpeed, wheelieStrength};
+  }
   BikeMenu* menu() const { return engine().service<BikeMenu>(); }
 
   // RideRig over the bike's rigid bodies.

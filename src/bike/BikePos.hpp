@@ -33,7 +33,9 @@ class TyreRotator : public Component {
  public:
   static constexpr std::string_view kTypeName = "TyreRotator";
   static void describe(FieldList<TyreRotator>& f) {
-    f.field("speed", &TyreRotator::speed).field("helecope", &TyreRotator::helecope).field("rotAxis", &TyreRotator::rotAxis);
+    f.field("speed", &TyreRotator::speed)
+        .field("helecope", &TyreRotator::helecope)
+        .field("rotAxis", &TyreRotator::rotAxis);
   }
 
   int speed = 0;

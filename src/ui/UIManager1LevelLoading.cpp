@@ -33,7 +33,8 @@ Sequence UIManager1::LoadLevel() {
   BikeStatics::of(e).coinsCollected = 0;
   if (collectedCoins) {
     const auto at = static_cast<std::size_t>(currentLevel - 1);
-    const std::string total = currentLevel >= 1 && at < coinsPerLevel.size() ? std::to_string(coinsPerLevel[at]) : "";
+    const std::string total =
+        currentLevel >= 1 && at < coinsPerLevel.size() ? std::to_string(coinsPerLevel[at]) : "";
     collectedCoins->text = "0/" + total;
   }
 

@@ -9,7 +9,7 @@ namespace {
 using nlohmann::json;
 
 constexpr float kTrackWidth = 6;   // across the track (z)
-constexpr float kBikeDrop = 0.9f;  // the bike template's root sits this far above the ground
+constexpr float kBikeDrop = 0.4f;  // the bike template's root (its wheel centres) sits this far above the ground
 constexpr float kPitDepth = 6;     // floors under gaps, so a short jump is never a fall forever
 
 json vec(float x, float y, float z) { return json::array({x, y, z}); }
