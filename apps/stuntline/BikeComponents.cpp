@@ -13,6 +13,9 @@ void installBikeComponents(Game& game) {
   game.registry().add<SoundManger>().add<BikeController>().add<BikePos>().add<TyreRotator>();
   game.engine().addService(std::make_shared<UIManager1BikeMenu>());
   BikeStatics::of(game.engine());
+  // The bike's parts hang on joints between bodies of quite different masses; at 100 steps a
+  // second the joints hold their shape under the rider's weight and the brake's impulse.
+  game.engine().time().setFixedStep(0.01);
 }
 
 }  // namespace stuntline

@@ -304,7 +304,10 @@ void BikeController::bodyForceAt(const Vec3& force, const Vec3& point, Push mode
   body->addForceAtPoint(force, point, modeOf(mode));
 }
 Vec3 BikeController::bodyCenterOfMass() const { return body->centreOfMass(); }
-void BikeController::setBodyCenterOfMass(const Vec3& local) { body->setCentreOfMass(local); }
+void BikeController::setBodyCenterOfMass(const Vec3& local) {
+  // Moving the centre of mass re-seats the body's joints: skip it when nothing moves.
+  if (glm::distance(local, body->centreOfMass()) > 1e-5f) body->setCentreOfMass(local);
+}
 Vec3 BikeController::characterLocalPosition() const { return character->transform().localPosition(); }
 void BikeController::setCharacterLocalPosition(const Vec3& p) { character->transform().setLocalPosition(p); }
 void BikeController::hideInstructions() {

@@ -25,9 +25,18 @@ ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "content")
 B = "Bike/"
 PLANE = 8 | 16 | 32  # freeze position z, rotation x and y
 
-WHEEL_RADIUS = 0.32
-WHEEL_X = 0.68
-BODY_Y = 0.42
+# A long, low stunt bike: braking moves the body's centre of mass 2 m forward and 0.85 m
+# down, so the front wheel sits more than 2 m ahead of the body's own centre of mass.
+WHEEL_RADIUS = 0.33
+REAR_X = -0.95
+FRONT_X = float(os.environ.get('FRONT_X', 1.6))
+BODY_X = float(os.environ.get('BODY_X', -0.5))
+BODY_Y = 0.45
+BODY_MASS = float(os.environ.get('BODY_MASS', 20))
+FORK_MASS = float(os.environ.get('FORK_MASS', 5))
+FRONT_WHEEL_MASS = float(os.environ.get('FW_MASS', 2.5))
+REAR_WHEEL_MASS = float(os.environ.get('RW_MASS', 3))
+HINGE = float(os.environ.get('HINGE', 4))
 
 # One paint and one outfit per garage bike: (main colour, stripe colour).
 PAINTS = [((214, 60, 40), (250, 250, 250)), ((40, 110, 214), (250, 200, 40)),
@@ -89,7 +98,7 @@ def particles(name, pos, rate, colour, play, lifetime=0.6, speed=2.0, size=0.18,
 
 def wheel(name, x, fork, mass):
     return obj(name, (x, 0, 0), [
-        {"type": "CylinderCollider", "radius": WHEEL_RADIUS, "height": 0.16, "direction": 2, "friction": 1.4},
+        {"type": "SphereCollider", "radius": WHEEL_RADIUS, "friction": 1.4},
         {"type": "RigidBody", "mass": mass, "angularDrag": 0.05, "constraints": PLANE, "maxAngularVelocity": 60},
         {"type": "ConfigurableJoint", "connectedBody": B + fork, "axis": [0, 0, 1], "secondaryAxis": [0, 1, 0],
          "xMotion": "locked", "yMotion": "locked", "zMotion": "locked",
@@ -104,7 +113,7 @@ def wheel(name, x, fork, mass):
 def rider():
     """The posed rider model with its bones; the bike pins the bones to their targets."""
     bone = lambda n, p, s: visual(n, p, s, "sphere", "#d9a27a" if n == "Head" else "#303036")
-    return obj("Character", (-0.12, 0.5, 0), children=[
+    return obj("Character", (0.05, 0.5, 0), children=[
         obj("Torso", (0, 0.32, 0), [renderer("capsule", "#ffffff", "textures/bike/outfit0.png")],
             scale=(0.3, 0.6, 0.3), rot=(0, 0, -20)),
         bone("Head", (0.12, 0.72, 0), (0.26, 0.26, 0.26)),
@@ -122,7 +131,7 @@ def ragdoll():
         {"type": "CapsuleCollider", "radius": 0.12, "height": 0.5},
         {"type": "RigidBody", "mass": mass, "constraints": PLANE},
     ], layer="Ragdoll", scale=s)
-    return obj("RiderRagdoll", (-0.12, BODY_Y + 0.5, 0), layer="Ragdoll", active=False, children=[
+    return obj("RiderRagdoll", (BODY_X + 0.05, BODY_Y + 0.5, 0), layer="Ragdoll", active=False, children=[
         part("Head", (0.12, 0.72, 0), (0.26, 0.26, 0.26), 4, "sphere"),
         part("Torso", (0, 0.32, 0), (0.3, 0.6, 0.3), 30, tex="textures/bike/outfit0.png"),
         part("Legs", (0.05, -0.15, 0), (0.2, 0.5, 0.2), 12),
@@ -130,23 +139,24 @@ def ragdoll():
 
 
 def body():
-    targets = [obj(n, p) for n, p in (("Seat", (-0.12, 0.5, 0)), ("LeftGrip", (0.32, 0.82, 0.16)),
-                                      ("RightGrip", (0.32, 0.82, -0.16)), ("LeftPeg", (-0.05, 0.16, 0.16)),
-                                      ("RightPeg", (-0.05, 0.16, -0.16)))]
-    return obj("Body", (0, BODY_Y, 0), [
-        {"type": "BoxCollider", "size": [1.1, 0.3, 0.36], "center": [-0.05, 0.05, 0]},
-        {"type": "RigidBody", "mass": 22, "angularDrag": 0.4, "constraints": PLANE},
+    targets = [obj(n, p) for n, p in (("Seat", (0.05, 0.5, 0)), ("LeftGrip", (0.55, 0.82, 0.16)),
+                                      ("RightGrip", (0.55, 0.82, -0.16)), ("LeftPeg", (0.15, 0.16, 0.16)),
+                                      ("RightPeg", (0.15, 0.16, -0.16)))]
+    return obj("Body", (BODY_X, BODY_Y, 0), [
+        {"type": "BoxCollider", "size": [1.2, 0.3, 0.36], "center": [0, 0.05, 0]},
+        {"type": "RigidBody", "mass": BODY_MASS, "angularDrag": 0.4, "constraints": PLANE},
         {"type": "AudioSource", "clip": "sounds/engine_loop.wav", "loop": True, "playOnAwake": False,
          "volume": 0.3},
     ], children=[
-        obj("Frame", (0, 0.05, 0), [renderer("box", "#ffffff", "textures/bike/paint0.png")], scale=(1.1, 0.3, 0.36)),
-        visual("Tank", (0.2, 0.28, 0), (0.45, 0.2, 0.3), "box", "#202020"),
-        visual("Handlebar", (0.34, 0.8, 0), (0.06, 0.06, 0.5), "box", "#b0b0b0"),
+        obj("Frame", (0, 0.05, 0), [renderer("box", "#ffffff", "textures/bike/paint0.png")], scale=(1.2, 0.3, 0.36)),
+        visual("Tank", (0.35, 0.28, 0), (0.45, 0.2, 0.3), "box", "#202020"),
+        visual("Stem", (0.55, 0.55, 0), (0.06, 0.55, 0.06), "box", "#b0b0b0"),
+        visual("Handlebar", (0.57, 0.8, 0), (0.06, 0.06, 0.5), "box", "#b0b0b0"),
         rider(),
         *targets,
         obj("CamPoint", (0, 0.8, 0)),
         obj("body trigger", (-0.05, 1.05, 0), [{"type": "BoxCollider", "size": [0.45, 0.7, 0.3], "isTrigger": True}]),
-        particles("Exhaust", (-0.6, 0.0, 0), 50, "#8a8a8a80", True, lifetime=0.8, speed=0.8, size=0.12,
+        particles("Exhaust", (-0.65, 0.0, 0), 50, "#8a8a8a80", True, lifetime=0.8, speed=0.8, size=0.12,
                   gravity=(0, 0.6, 0), spread=15),
         particles("BackFlipBurst", (0, 1.0, 0), 0, "#ffd23c", False, lifetime=1.0, speed=4, size=0.4),
         particles("FrontFlipBurst", (0, 1.0, 0), 0, "#3cc8ff", False, lifetime=1.0, speed=4, size=0.4),
@@ -182,25 +192,25 @@ def template():
     }
     children = [
         ragdoll(),
-        particles("Dirt", (-WHEEL_X, -WHEEL_RADIUS, 0), 40, "#7a5a32", False, lifetime=0.7, speed=3.5, size=0.2,
+        particles("Dirt", (REAR_X, -WHEEL_RADIUS, 0), 40, "#7a5a32", False, lifetime=0.7, speed=3.5, size=0.2,
                   gravity=(0, -6, 0), spread=35),
         body(),
-        obj("FrontFork", (WHEEL_X - 0.06, 0.36, 0), [
-            {"type": "BoxCollider", "size": [0.08, 0.5, 0.08]},
-            {"type": "RigidBody", "mass": 2, "constraints": PLANE},
-            {"type": "ConfigurableJoint", "connectedBody": B + "Body", "anchor": [0, 0.22, 0],
+        obj("FrontFork", ((FRONT_X - 0.1) / 2, 0.3, 0), [
+            {"type": "BoxCollider", "size": [FRONT_X + 0.1, 0.1, 0.1]},
+            {"type": "RigidBody", "mass": FORK_MASS, "constraints": PLANE},
+            {"type": "ConfigurableJoint", "connectedBody": B + "Body", "anchor": [-(FRONT_X + 0.1) / 2, 0.1, 0],
              "xMotion": "locked", "yMotion": "locked", "zMotion": "locked",
              "angularXMotion": "locked", "angularYMotion": "locked", "angularZMotion": "locked"},
-        ], children=[visual("ForkTube", (0, 0, 0), (0.08, 0.55, 0.08), "box", "#c0c0c0", rot=(0, 0, 20))],
+        ], children=[visual("ForkTube", (0, 0, 0), (FRONT_X + 0.1, 0.08, 0.08), "box", "#c0c0c0")],
             rot=None),
-        wheel("FrontWheel", WHEEL_X, "FrontFork", 3),
-        obj("RearFork", (-WHEEL_X / 2 - 0.05, 0.18, 0), [
-            {"type": "BoxCollider", "size": [0.6, 0.08, 0.08]},
-            {"type": "RigidBody", "mass": 2, "constraints": PLANE},
-            {"type": "HingeJoint", "connectedBody": B + "Body", "anchor": [0.3, 0.05, 0], "axis": [0, 0, 1],
-             "useLimits": True, "lowerLimit": -4, "upperLimit": 4},
-        ], children=[visual("SwingArm", (0, 0, 0), (0.62, 0.07, 0.1), "box", "#505050")]),
-        wheel("RearWheel", -WHEEL_X, "RearFork", 4),
+        wheel("FrontWheel", FRONT_X, "FrontFork", FRONT_WHEEL_MASS),
+        obj("RearFork", (REAR_X + 0.25, 0.1, 0), [
+            {"type": "BoxCollider", "size": [0.5, 0.08, 0.08]},
+            {"type": "RigidBody", "mass": FORK_MASS, "constraints": PLANE},
+            {"type": "HingeJoint", "connectedBody": B + "Body", "anchor": [0.25, 0.1, 0], "axis": [0, 0, 1],
+             "useLimits": True, "lowerLimit": -HINGE, "upperLimit": HINGE},
+        ], children=[visual("SwingArm", (0, 0, 0), (0.52, 0.07, 0.1), "box", "#505050")]),
+        wheel("RearWheel", REAR_X, "RearFork", REAR_WHEEL_MASS),
     ]
     return {"object": obj("Bike", (0, 0, 0), [controller], children)}
 

@@ -341,7 +341,7 @@ def main_parent():
         # The bike's lean strength (it leans with twice the value); a tuning control, not shown.
         obj("Tuning", None, None, [
             obj("LeanTuning", (CX, 200), [{"type": "Slider", "size": [600, 30], "minValue": 0, "maxValue": 2,
-                                           "value": 1}]),
+                                           "value": 1.5}]),
         ], active=False),
     ]
     info = {"type": "ShowInfo", "infoButton": home + "Info"}
