@@ -1,6 +1,7 @@
 // The list of what the game is built with: every platform module and game subsystem
 // registers its component types and services here, and its drive commands below.
 #include "Game.hpp"
+#include "drive/BikeCommands.hpp"
 #include "drive/DriveRunner.hpp"
 #include "drive/InterfaceCommands.hpp"
 #include "drive/MediaCommands.hpp"
@@ -36,6 +37,7 @@ void installModules(Game& game) {
 void installDriveCommands(DriveRunner& runner) {
   addInterfaceCommands(runner);
   addMediaCommands(runner);
+  addBikeCommands(runner);
 }
 
 }  // namespace stuntline
