@@ -4,6 +4,7 @@
 #include "bike/BikeController.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "bike/BikeEffects.hpp"
 #include "platform/input/InputService.hpp"
@@ -292,7 +293,15 @@ std::optional<std::string> BikeController::castRay(const Vec3& origin, const Vec
 }
 
 void BikeController::rearWheelTorque(const Vec3& torque, Push mode) {
-  rearBody_->addTorque(torque, modeOf(mode));
+  RigidBody& wheel = *rearBody_;
+  wheel.addTorque(torque, modeOf(mode));
+  if (mode != Push::Impulse) return;
+  // An impulse acts at once, so the spin cap is held at once too: the brake's huge impulse
+  // then turns the wheel backwards at its cap instead of reaching the contact solver as a
+  // spin of millions of radians per second, which throws the whole bike.
+  const Vec3 w = wheel.angularVelocity();
+  const float spin = glm::length(w);
+  if (spin > wheel.maxAngularVelocity() && spin > 0) wheel.setAngularVelocity(w * (wheel.maxAngularVelocity() / spin));
 }
 void BikeController::releaseRearWheelRotation() {
   if (const int bits = rearBody_->constraints(); bits & Freeze::kRotation)

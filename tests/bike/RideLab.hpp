@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "Game.hpp"
 #include "bike/BikeController.hpp"
+#include "bike/BikePos.hpp"
 #include "platform/audio/AudioService.hpp"
 #include "platform/audio/RecordingAudioDevice.hpp"
 #include "platform/physics/Joints.hpp"
@@ -36,6 +38,7 @@ class RideLab {
     prefs.setString("Controls", "UI");
     prefs.setString("SOUND", "ON");
     game_->scenes().loadNow(level);
+    designed_ = partDistances();
     UIManager1::isGameStart = true;
     frames(1);
   }
@@ -82,15 +85,36 @@ class RideLab {
     float z = bike().body->transform().eulerAngles().z;
     return z > 180 ? z - 360 : z;
   }
-  // Height of a wheel's lowest point above the ground under it.
+  // A fresh bike from the template at `at` in place of the current one, as the level
+  // manager puts one at a checkpoint; the camera's follower is pointed at it.
+  void respawn(const Vec3& at) {
+    engine().destroy(bike().object());
+    Handle<SceneObject> fresh = game_->content().instantiate("Bike", nullptr, std::string("Bike"));
+    fresh->transform().setPosition(at);
+    designed_ = partDistances();
+    if (auto* follower = BikePos::instance(engine())) follower->bike = fresh->child(2);
+    frames(1);
+  }
+
+  // Height of a wheel's lowest point above the ground under it (negative: sunk in).
   float wheelClearance(const Handle<SceneObject>& wheel) {
     const Vec3 c = wheel->transform().position();
-    auto* world = engine().service<PhysicsWorld>();
-    // From high above, against the track's ground only (the "Track" layer), so the bike's
-    // own parts are never in the way and a wheel sunk into the ground still finds it.
+    const auto hit = trackRay(c, {0, -1, 0}, 50);
+    return hit ? hit->distance - kWheelRadius : 1e9f;
+  }
+  // Whether something of the track's ground lies on the straight way from `from` to `to`:
+  // a wheel centre that crossed it went through the ground.
+  bool crossesGround(const Vec3& from, const Vec3& to) {
+    const Vec3 d = to - from;
+    const float length = glm::length(d);
+    return length > 1e-6f && trackRay(from, d / length, length).has_value();
+  }
+  static constexpr float kWheelRadius = 0.33f;
+  // Rays against the track's ground only (the "Track" layer: sections and pit floors), so
+  // the bike's own parts are never in the way.
+  std::optional<RayHit> trackRay(const Vec3& origin, const Vec3& direction, float length) {
     const std::uint32_t track = 1u << *engine().layers().indexOf("Track");
-    const auto hit = world->rayCast({c.x, c.y + 50, c.z}, {0, -1, 0}, 200, track, false);
-    return hit ? c.y - 0.33f - hit->point.y : 1e9f;
+    return engine().service<PhysicsWorld>()->rayCast(origin, direction, length, track, false);
   }
   int tyreLandings() {
     auto* rec = dynamic_cast<RecordingAudioDevice*>(&engine().service<AudioService>()->device());
@@ -99,12 +123,21 @@ class RideLab {
              e.clip.find("tyre_landing") != std::string::npos;
     }));
   }
-  // The bike's four joints are all still in place.
-  bool jointsIntact() {
+  // The bike's four joints are all still in place and each part is where its joint holds
+  // it: within `slack` metres of its distance to the body in the template.
+  bool jointsIntact(float slack = 0.35f) {
     const auto& b = bike();
-    return b.frontFork->getComponent<ConfigurableJoint>() &&
-           b.frontWheel->getComponent<ConfigurableJoint>() &&
-           b.rearWheel->getComponent<ConfigurableJoint>() && b.rearFork->getComponent<HingeJoint>();
+    if (!(b.frontFork->getComponent<ConfigurableJoint>() && b.frontWheel->getComponent<ConfigurableJoint>() &&
+          b.rearWheel->getComponent<ConfigurableJoint>() && b.rearFork->getComponent<HingeJoint>()))
+      return false;
+    return partDrift() <= slack;
+  }
+  // The largest change of a part's distance to the body since the bike was laid out.
+  float partDrift() {
+    const auto d = partDistances();
+    float worst = 0;
+    for (std::size_t i = 0; i < d.size(); ++i) worst = std::max(worst, std::abs(d[i] - designed_[i]));
+    return worst;
   }
 
  private:
@@ -115,8 +148,20 @@ class RideLab {
     std::filesystem::create_directories(p);
     return p;
   }
+  // Distances of the forks and wheels to the body.
+  std::array<float, 4> partDistances() {
+    const auto& b = bike();
+    const Vec3 body = b.body->transform().position();
+    std::array<float, 4> d{};
+    int i = 0;
+    for (const auto& part : {b.frontFork, b.frontWheel, b.rearFork, b.rearWheel})
+      d[i++] = glm::length(part->transform().position() - body);
+    return d;
+  }
+
   std::filesystem::path work_;
   std::unique_ptr<Game> game_;
+  std::array<float, 4> designed_{};
 };
 
 }  // namespace stuntline::testing

@@ -8,9 +8,10 @@ namespace {
 
 using nlohmann::json;
 
-constexpr float kTrackWidth = 6;   // across the track (z)
-constexpr float kBikeDrop = 0.4f;  // the bike template's root (its wheel centres) sits this far above the ground
-constexpr float kPitDepth = 6;     // floors under gaps, so a short jump is never a fall forever
+constexpr float kTrackWidth = 6;  // across the track (z)
+constexpr float kBikeDrop =
+    0.4f;                       // the bike template's root (its wheel centres) sits this far above the ground
+constexpr float kPitDepth = 6;  // floors under gaps, so a short jump is never a fall forever
 
 json vec(float x, float y, float z) { return json::array({x, y, z}); }
 
@@ -110,6 +111,16 @@ json writeScene(const Plan& plan) {
     const float floor = std::min(a.y, b.y) - kPitDepth;
     track.push_back(
         groundObject("Pit" + std::to_string(i), {{a.x - 0.5f, floor}, {b.x + 0.5f, floor}}, "#4b3f2f"));
+    // The pit's sides, from its floor up to the edges of the ground on either side, so
+    // nothing rolls off the floor into the space under the track.
+    const std::pair<Point, const char*> sides[] = {{a, "A"}, {b, "B"}};
+    for (const auto& [edge, side] : sides) {
+      const float x = edge.x + (edge.x == a.x ? -0.25f : 0.25f);
+      json wall = box("PitWall" + std::to_string(i) + side, "Untagged", x, (floor + edge.y) / 2, 0.5f,
+                      edge.y - floor, kTrackWidth, false, "#4b3f2f");
+      wall["layer"] = "Track";
+      track.push_back(wall);
+    }
   }
   const Point first = plan.sections.front().profile.front(), last = plan.sections.back().profile.back();
   track.push_back(
