@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "Game.hpp"
@@ -25,7 +26,10 @@ namespace stuntline::testing {
 
 class RideLab {
  public:
-  explicit RideLab(const std::string& level, std::uint64_t seed = 1) : work_(freshFolder()) {
+  // `prepare` runs once the menu is up, before the level loads (stored settings, menu state).
+  explicit RideLab(const std::string& level, std::uint64_t seed = 1,
+                   const std::function<void(Game&)>& prepare = {})
+      : work_(freshFolder()) {
     GameOptions options;
     options.headless = true;
     options.prefs = work_ / "prefs.db";
@@ -37,6 +41,7 @@ class RideLab {
     auto& prefs = game_->engine().preferences();
     prefs.setString("Controls", "UI");
     prefs.setString("SOUND", "ON");
+    if (prepare) prepare(*game_);
     game_->scenes().loadNow(level);
     designed_ = partDistances();
     UIManager1::isGameStart = true;

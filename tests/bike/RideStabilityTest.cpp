@@ -21,8 +21,9 @@ double rideSeconds() {
   return 60.0 * (m ? std::atof(m) : 10.0);
 }
 
-// A wheel pressed this far into the ground counts as sunk.
-constexpr float kSinkTolerance = 0.15f;
+// A wheel is below the ground once its centre is: a hard landing may press the tyre in
+// for a step or two (the deepest press is reported), but the hub never goes under.
+constexpr float kSinkTolerance = RideLab::kWheelRadius;
 // A joint stretched further than this has let its part go.
 constexpr float kJointSlack = 0.6f;
 

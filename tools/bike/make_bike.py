@@ -111,10 +111,11 @@ def wheel(name, x, fork, mass):
 
 
 def rider():
-    """The posed rider model with its bones; the bike pins the bones to their targets."""
+    """The posed rider model with its bones; the bike pins the bones to their targets. The
+    bike dresses the torso (and the frame and the ragdoll) in the chosen textures."""
     bone = lambda n, p, s: visual(n, p, s, "sphere", "#d9a27a" if n == "Head" else "#303036")
     return obj("Character", (0.05, 0.5, 0), children=[
-        obj("Torso", (0, 0.32, 0), [renderer("capsule", "#ffffff", "textures/bike/outfit0.png")],
+        obj("Torso", (0, 0.32, 0), [renderer("capsule", "#ffffff")],
             scale=(0.3, 0.6, 0.3), rot=(0, 0, -20)),
         bone("Head", (0.12, 0.72, 0), (0.26, 0.26, 0.26)),
         bone("Hips", (0, 0, 0), (0.26, 0.2, 0.3)),
@@ -127,13 +128,13 @@ def rider():
 
 def ragdoll():
     part = lambda n, p, s, mass, mesh="capsule", tex=None: obj(n, p, [
-        renderer(mesh, "#ffffff" if tex else "#303036", tex),
+        renderer(mesh, "#ffffff" if tex else "#303036"),
         {"type": "CapsuleCollider", "radius": 0.12, "height": 0.5},
         {"type": "RigidBody", "mass": mass, "constraints": PLANE},
     ], layer="Ragdoll", scale=s)
     return obj("RiderRagdoll", (BODY_X + 0.05, BODY_Y + 0.5, 0), layer="Ragdoll", active=False, children=[
         part("Head", (0.12, 0.72, 0), (0.26, 0.26, 0.26), 4, "sphere"),
-        part("Torso", (0, 0.32, 0), (0.3, 0.6, 0.3), 30, tex="textures/bike/outfit0.png"),
+        part("Torso", (0, 0.32, 0), (0.3, 0.6, 0.3), 30, tex=True),
         part("Legs", (0.05, -0.15, 0), (0.2, 0.5, 0.2), 12),
     ])
 
@@ -148,7 +149,7 @@ def body():
         {"type": "AudioSource", "clip": "sounds/engine_loop.wav", "loop": True, "playOnAwake": False,
          "volume": 0.3},
     ], children=[
-        obj("Frame", (0, 0.05, 0), [renderer("box", "#ffffff", "textures/bike/paint0.png")], scale=(1.2, 0.3, 0.36)),
+        obj("Frame", (0, 0.05, 0), [renderer("box", "#ffffff")], scale=(1.2, 0.3, 0.36)),
         visual("Tank", (0.35, 0.28, 0), (0.45, 0.2, 0.3), "box", "#202020"),
         visual("Stem", (0.55, 0.55, 0), (0.06, 0.55, 0.06), "box", "#b0b0b0"),
         visual("Handlebar", (0.57, 0.8, 0), (0.06, 0.06, 0.5), "box", "#b0b0b0"),
