@@ -49,13 +49,15 @@ void BM_GameFrameWithTheBikeRiding(benchmark::State& state) {
 }
 BENCHMARK(BM_GameFrameWithTheBikeRiding);
 
-// 60 s of game time, throttle open with a lean now and then; counters give the ride's
-// speed-up over real time.
+// 60 s of game time, throttle open with a lean now and then, at the frame rate given (54
+// as the menu sets it; 40 as a level asks for once its level manager runs); the counter
+// gives the ride's speed-up over real time.
 void BM_SixtySecondRide(benchmark::State& state) {
   double multiple = 0;
   for (auto _ : state) {
     state.PauseTiming();
     RideLab lab("Level1");
+    lab.engine().time().setTargetFrameRate(static_cast<int>(state.range(0)));
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     int frame = 0;
@@ -69,7 +71,7 @@ void BM_SixtySecondRide(benchmark::State& state) {
   }
   state.counters["x_real_time"] = multiple;
 }
-BENCHMARK(BM_SixtySecondRide)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SixtySecondRide)->Arg(54)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace stuntline

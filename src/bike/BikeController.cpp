@@ -82,9 +82,17 @@ void BikeController::describe(FieldList<BikeController>& f) {
       .field("multiplayer", &BikeController::multiplayer);
 }
 
+SoundManger* BikeController::sounds() {
+  if (!sounds_) sounds_ = engine().service<SoundMangerSlot>();
+  return sounds_ ? sounds_->live.tryGet() : nullptr;
+}
+
 // --- start-up --------------------------------------------------------------------------
 
 void BikeController::onCreate() {
+  menu_ = engine().service<BikeMenu>();
+  input_ = engine().service<InputService>();
+  world_ = engine().service<PhysicsWorld>();
   BikeStatics::of(engine()).instance = handleAs<BikeController>();
   setBikeTextures();
   mobileTest = true;
@@ -129,7 +137,7 @@ void BikeController::onFirstFrame() {
 }
 
 void BikeController::InitConfig() {
-  if (auto* in = engine().service<InputService>()) in->setMultiTouchEnabled(true);
+  if (input_) input_->setMultiTouchEnabled(true);
   crash = false;
   crashed = false;
   if (!multiplayer) isControllable = true;
@@ -150,7 +158,7 @@ void BikeController::InitConfig() {
 }
 
 void BikeController::SetCollisions() {
-  auto* world = engine().service<PhysicsWorld>();
+  PhysicsWorld* world = world_;
   if (!world) return;
   world->ignoreCollision(*frontCollider_, *bodyCollider_);
   world->ignoreCollision(*rearCollider_, *bodyCollider_);
@@ -164,7 +172,7 @@ void BikeController::SetCollisions() {
 
 void BikeController::onTick() {
   if (effects::tyreLandingDue(ride.inAir, canPlayTireSound))
-    if (auto* sounds = SoundManger::instance(engine())) sounds->PlayTireLandSound();
+    if (auto* player = sounds()) player->PlayTireLandSound();
   particleSystem->setEmissionRate(effects::exhaustRate(isControllable, body->velocity().x));
   SetSpring();
   SetControllFlags();
@@ -197,7 +205,7 @@ void BikeController::SetControllFlags() {
 void BikeController::SetMobileInputs() { rider::clearRiderInput(input); }
 
 void BikeController::SetKorrinEditorInputs() {
-  const InputService* in = engine().service<InputService>();
+  const InputService* in = input_;
   BikeMenu* m = menu();
   if (mobileTest && m && m->isTiltControls()) {
     std::vector<rider::TouchReading> touches;
@@ -255,8 +263,8 @@ void BikeController::SetPitchForEngineSound() {
 
 void BikeController::SetSound() {
   pitch = effects::settledPitch(pitch, engine().time().delta());
-  if (auto* sounds = SoundManger::instance(engine()))
-    if (auto* engineLoop = sounds->engineSound.tryGet()) engineLoop->setPitch(pitch);
+  if (auto* player = sounds())
+    if (auto* engineLoop = player->engineSound.tryGet()) engineLoop->setPitch(pitch);
 }
 
 // --- every physics step ----------------------------------------------------------------
@@ -285,8 +293,7 @@ float BikeController::rearWheelHalfHeight() const { return rearCollider_->bounds
 float BikeController::frontWheelHalfHeight() const { return frontCollider_->bounds().extents().y; }
 
 std::optional<std::string> BikeController::castRay(const Vec3& origin, const Vec3& direction, float length) {
-  auto* world = engine().service<PhysicsWorld>();
-  hit = world ? world->rayCast(origin, direction, length) : std::nullopt;
+  hit = world_ ? world_->rayCast(origin, direction, length) : std::nullopt;
   if (!hit) return std::nullopt;
   const Collider* c = hit->collider.tryGet();
   return c ? c->object().tag() : std::string{};
@@ -301,7 +308,8 @@ void BikeController::rearWheelTorque(const Vec3& torque, Push mode) {
   // spin of millions of radians per second, which throws the whole bike.
   const Vec3 w = wheel.angularVelocity();
   const float spin = glm::length(w);
-  if (spin > wheel.maxAngularVelocity() && spin > 0) wheel.setAngularVelocity(w * (wheel.maxAngularVelocity() / spin));
+  if (spin > wheel.maxAngularVelocity() && spin > 0)
+    wheel.setAngularVelocity(w * (wheel.maxAngularVelocity() / spin));
 }
 void BikeController::releaseRearWheelRotation() {
   if (const int bits = rearBody_->constraints(); bits & Freeze::kRotation)

@@ -23,6 +23,11 @@
 
 namespace stuntline {
 
+class InputService;
+class PhysicsWorld;
+class SoundManger;
+struct SoundMangerSlot;
+
 class BikeController : public Component, private RideRig {
  public:
   static constexpr std::string_view kTypeName = "BikeController";
@@ -102,7 +107,7 @@ class BikeController : public Component, private RideRig {
   ride::Strengths strengths() const {
     return {speed, groundedWeightFactor, inAirRotationSpeed, wheelieStrength};
   }
-  BikeMenu* menu() const { return engine().service<BikeMenu>(); }
+  BikeMenu* menu() const { return menu_; }
 
   // RideRig over the bike's rigid bodies.
   Vec3 bodyVelocity() const override;
@@ -129,6 +134,14 @@ class BikeController : public Component, private RideRig {
   void dirtAtRearWheel() override;
   void airborneStep() override { airTimeStep(); }
   void landed() override { landingPayout(); }
+
+  // Engine services, looked up once on creation (they live as long as the game).
+  BikeMenu* menu_ = nullptr;
+  InputService* input_ = nullptr;
+  PhysicsWorld* world_ = nullptr;
+  SoundMangerSlot* sounds_ = nullptr;
+  // The live sound-effect player; its slot appears with the first player's first frame.
+  SoundManger* sounds();
 
   Handle<RigidBody> rearBody_, frontBody_;
   Handle<Collider> bodyCollider_, frontCollider_, rearCollider_;

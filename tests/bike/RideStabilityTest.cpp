@@ -54,11 +54,15 @@ TEST_P(RideStability, RandomRidingKeepsTheBikeWholeAndAboveTheGround) {
       ++changes;
     }
     BikeController& b = *bike;
-    // A bike that lies on its back for 2 s is replaced where it last rode upright, as the
-    // level manager replaces a crashed bike, and the ride goes on.
+    // A bike that lies on its back, or sits in a pit, for 2 s is replaced where it last
+    // rode upright on the track, as the level manager replaces a crashed bike, and the
+    // ride goes on.
     const bool upright = std::abs(lab.noseAngle()) < 60;
-    if (upright && b.ride.onGround) lastUpright = b.body->transform().position();
-    if (upright) {
+    const Collider* under = b.hit ? b.hit->collider.tryGet() : nullptr;
+    const bool onTrack = under && under->object().name().rfind("Ground", 0) == 0;
+    const bool inPit = under && under->object().name().rfind("Pit", 0) == 0;
+    if (upright && b.ride.onGround && onTrack) lastUpright = b.body->transform().position();
+    if (upright && !inPit) {
       upsideDownSince = -1;
     } else if (upsideDownSince < 0) {
       upsideDownSince = now;
@@ -103,7 +107,8 @@ TEST_P(RideStability, RandomRidingKeepsTheBikeWholeAndAboveTheGround) {
     return failed;
   });
   std::printf(
-      "[stability] %s: %.0f s ridden, %d input changes, %d fresh bikes after loop-outs, furthest x %.1f, "
+      "[stability] %s: %.0f s ridden, %d input changes, %d fresh bikes after loop-outs and pits, furthest x "
+      "%.1f, "
       "airborne "
       "%.0f s, deepest wheel %.3f m, largest joint stretch %.2f m\n",
       GetParam(), elapsed, changes, respawns, furthest, airborneFrames * lab.frameSeconds(), -worstSink,

@@ -10,6 +10,14 @@ namespace {
 
 constexpr int kCurveSteps = 12;  // profile points per curved piece
 
+// Height (0 to 1) along a kicker at t (0 to 1): a quadratic entry over the first four
+// fifths that runs on tangentially into a straight.
+float kickerShape(float t) {
+  constexpr float e = 0.8f;
+  constexpr float a = 1 / (2 * e - e * e);
+  return t < e ? a * t * t : a * e * e + 2 * a * e * (t - e);
+}
+
 struct Reader {
   const std::string& source;
   int line = 0;
@@ -114,8 +122,10 @@ Plan readPlan(const std::string& text, const std::string& source) {
       const Point from = cursor;
       for (int i = 1; i <= kCurveSteps; ++i) {
         const float t = static_cast<float>(i) / kCurveSteps;
-        // A kicker steepens toward its lip; a landing is steepest at its top and levels out.
-        const float shape = word == "ramp" ? t * t : 1 - (1 - t) * (1 - t);
+        // A kicker curves up over most of its length and runs straight for the last fifth,
+        // so a bike leaves it pitched up moderately rather than looping out (all curve) or
+        // diving (mostly straight); a landing is the same turned round.
+        const float shape = word == "ramp" ? kickerShape(t) : 1 - kickerShape(1 - t);
         s.profile.push_back({from.x + length * t, from.y + rise * shape});
       }
       cursor = s.profile.back();

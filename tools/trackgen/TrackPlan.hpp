@@ -6,8 +6,8 @@
 //   level Level1          the scene's name (first line)
 //   start 6               the bike's x on the track
 //   flat 60               ground of this length at the current height
-//   ramp 12 3             a kicker: curves up by 3 over 12 (steepest at its lip)
-//   landing 14 -3         curves down by 3 over 14 (steepest at its top), then levels
+//   ramp 12 3             a kicker: up by 3 over 12, curving up, straight at its lip
+//   landing 14 -3         down by 3 over 14: straight from its top, curving out level
 //   slope 20 2            a straight incline
 //   gap 8 [dy]            no ground for 8 (a jump); the far side is dy higher
 //   coins 5 1.2 2.5       5 coins 1.2 above the ground, 2.5 apart, from here on
