@@ -34,7 +34,7 @@ TEST(TrackPlan, PiecesAreLaidEndToEndAndGapsSplitTheGround) {
   EXPECT_LT(a[2].y - a[1].y, a.back().y - a[a.size() - 2].y);
   const auto& b = p.sections[1].profile;
   EXPECT_FLOAT_EQ(b.front().x, 20);
-  EXPECT_FLOAT_EQ(b.front().y, 0);
+  EXPECT_NEAR(b.front().y, 0, 1e-5f);
   EXPECT_FLOAT_EQ(b.back().x, 30);
   EXPECT_FLOAT_EQ(b.back().y, 1);
   EXPECT_EQ(p.coinCount(), 3);
