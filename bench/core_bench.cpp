@@ -37,9 +37,9 @@ void BM_FrameOfTickingComponents(benchmark::State& state) {
   e.runFrame(1.0 / 60);
   for (auto _ : state) e.runFrame(1.0 / 60);
   // Seconds per component tick (shown as ns by the report).
-  state.counters["per_component"] = benchmark::Counter(static_cast<double>(components),
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+  state.counters["per_component"] =
+      benchmark::Counter(static_cast<double>(components),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameOfTickingComponents)->Arg(1000);
 

@@ -19,8 +19,8 @@ namespace stuntline {
 
 struct GameOptions {
   bool headless = false;
-  std::filesystem::path content;                 // empty: the built-in content folder
-  std::optional<std::filesystem::path> prefs;    // empty: the user's data folder
+  std::filesystem::path content;               // empty: the built-in content folder
+  std::optional<std::filesystem::path> prefs;  // empty: the user's data folder
   std::optional<std::uint64_t> seed;
   std::optional<std::filesystem::path> logFile;  // empty: standard error
   std::optional<std::string> server;             // HOST:PORT of the room service
@@ -47,8 +47,10 @@ class Game {
   // One frame: in a window run the window's frame (events, real time, pacing), else one
   // headless frame of the target frame time. The drive runner plays scripts through it.
   void runFrame() {
-    if (windowFrame) windowFrame(*this);
-    else engine_.runFrame();
+    if (windowFrame)
+      windowFrame(*this);
+    else
+      engine_.runFrame();
   }
 
   // A window build installs its own loop; without one the game cannot open a window.

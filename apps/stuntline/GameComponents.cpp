@@ -2,6 +2,7 @@
 #include "Game.hpp"
 #include "ads/AdManager.hpp"
 #include "platform/ads/AdSettings.hpp"
+#include "platform/ads/AdvertCard.hpp"
 #include "platform/ads/InterstitialAd.hpp"
 #include "platform/ads/LocalVideoAdService.hpp"
 #include "ui/LevelEditor.hpp"
@@ -16,8 +17,14 @@ void installGameComponents(Game& game) {
   if (game.options().adsReady && !ads.applyReadyList(*game.options().adsReady))
     throw std::runtime_error("--ads-ready takes video, interstitial, both or none, not '" +
                              *game.options().adsReady + "'");
-  engine.addService(std::make_shared<LocalVideoAdService>(engine.log(), ads.videoReady));
-  engine.addService(std::make_shared<LocalInterstitialService>(engine.log(), ads.interstitialReady));
+  auto& video = engine.addService(std::make_shared<LocalVideoAdService>(engine.log(), ads.videoReady));
+  auto& interstitials =
+      engine.addService(std::make_shared<LocalInterstitialService>(engine.log(), ads.interstitialReady));
+  if (!game.options().headless) {
+    // In a window the stand-ins put up a card; headless runs only log.
+    video.setPresenter(AdvertCard::presenter(engine, ads.cardSeconds));
+    interstitials.setPresenter(AdvertCard::presenter(engine, ads.cardSeconds));
+  }
 
   game.registry().add<AdManager>().add<RunAds>().add<menuAdsScript>().add<InterstitialAd>();
   game.registry().add<UIManager1>().add<Initializer>().add<DonotDestroy>().add<ShowInfo>().add<LevelEditor>();
@@ -29,7 +36,8 @@ void installGameComponents(Game& game) {
   UIManager1::currentLevelName.clear();
   UIManager1::isLeftOrRight = false;
   auto& statics = engine.statics();
-  statics.add("UIManager1.isGameStart", [] { return std::string(UIManager1::isGameStart ? "true" : "false"); });
+  statics.add("UIManager1.isGameStart",
+              [] { return std::string(UIManager1::isGameStart ? "true" : "false"); });
   statics.add("UIManager1.currentLevel", [] { return std::to_string(UIManager1::currentLevel); });
   statics.add("UIManager1.currentLevelName", [] { return UIManager1::currentLevelName; });
 }

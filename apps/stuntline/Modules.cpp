@@ -6,6 +6,8 @@
 #include "drive/InterfaceCommands.hpp"
 #include "drive/MediaCommands.hpp"
 #include "platform/audio/AudioModule.hpp"
+#include "platform/net/NetworkIdentity.hpp"
+#include "platform/net/NetworkService.hpp"
 #include "platform/physics/PhysicsModule.hpp"
 #include "platform/render/RenderModule.hpp"
 #include "platform/scene/LogMessage.hpp"
@@ -13,16 +15,34 @@
 
 namespace stuntline {
 
+namespace {
+
+// The room service: connection settings from content/net.json, --server over them.
+void installNetwork(Game& game) {
+  game.registry().add<net::NetworkIdentity>();
+  auto settings = net::ConnectionSettings::read(game.options().content);
+  if (game.options().server) {
+    std::string error;
+    if (!net::ConnectionSettings::applyServerOption(*game.options().server, settings, &error))
+      throw std::runtime_error(error);
+  }
+  game.engine().addService(std::make_shared<net::NetworkService>(game.engine(), game.content(),
+                                                                 &game.scenes(), std::move(settings)));
+}
+
+}  // namespace
+
 void installGameComponents(Game& game);
 void installBikeComponents(Game& game);
 
 void installModules(Game& game) {
   game.registry().add<LogMessage>();
+  addPhysicsComponents(game.registry());
+  installPhysicsWorld(game.engine());
+  installNetwork(game);
   // Input first: the interface reads the frame's input snapshot in the same phase.
   installInterface(game.engine(), game.registry());
   installAudio(game.engine(), game.registry(), game.content(), game.options().headless);
-  addPhysicsComponents(game.registry());
-  installPhysicsWorld(game.engine());
   if (auto window = installRender(game.engine(), game.registry(), game.content(), game.options().headless)) {
     game.windowFrame = [window](Game& g) { window->frame(g.engine()); };
     game.windowLoop = [](Game& g) {

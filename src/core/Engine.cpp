@@ -189,13 +189,15 @@ void walkActive(const std::vector<std::shared_ptr<SceneObject>>& list, Pred&& pr
 
 Handle<SceneObject> Engine::findByName(std::string_view name) const {
   SceneObject* found = nullptr;
-  walkActive(roots_, [&](const SceneObject& o) { return o.name() == name; }, found);
+  walkActive(
+      roots_, [&](const SceneObject& o) { return o.name() == name; }, found);
   return found ? found->handle() : Handle<SceneObject>{};
 }
 
 Handle<SceneObject> Engine::findByTag(std::string_view tag) const {
   SceneObject* found = nullptr;
-  walkActive(roots_, [&](const SceneObject& o) { return o.tag() == tag; }, found);
+  walkActive(
+      roots_, [&](const SceneObject& o) { return o.tag() == tag; }, found);
   return found ? found->handle() : Handle<SceneObject>{};
 }
 
@@ -209,8 +211,9 @@ std::vector<Handle<SceneObject>> Engine::findAllByTag(std::string_view tag) cons
     }
   };
   walk(walk, roots_);
-  std::sort(hits.begin(), hits.end(),
-            [](const SceneObject* a, const SceneObject* b) { return a->creationOrder() < b->creationOrder(); });
+  std::sort(hits.begin(), hits.end(), [](const SceneObject* a, const SceneObject* b) {
+    return a->creationOrder() < b->creationOrder();
+  });
   std::vector<Handle<SceneObject>> out;
   out.reserve(hits.size());
   for (SceneObject* o : hits) out.push_back(o->handle());
@@ -297,8 +300,9 @@ void Engine::runSequences() {
 }
 
 void Engine::compactSequences() {
-  sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(), [](const auto& s) { return s->stopped; }),
-                   sequences_.end());
+  sequences_.erase(
+      std::remove_if(sequences_.begin(), sequences_.end(), [](const auto& s) { return s->stopped; }),
+      sequences_.end());
 }
 
 std::size_t Engine::runningSequenceCount() const {
@@ -307,9 +311,8 @@ std::size_t Engine::runningSequenceCount() const {
 }
 
 std::size_t Engine::liveComponentCount() const {
-  return static_cast<std::size_t>(std::count_if(ordered_.begin(), ordered_.end(), [](const Component* c) {
-    return c->live_;
-  }));
+  return static_cast<std::size_t>(
+      std::count_if(ordered_.begin(), ordered_.end(), [](const Component* c) { return c->live_; }));
 }
 
 // --- the frame -------------------------------------------------------------------------

@@ -73,10 +73,30 @@ struct FieldFault {
 };
 
 enum class FieldKind {
-  Int, Float, Double, Bool, String, Vec2, Vec3, Vec4, Color, Rotation,
-  IntList, FloatList, StringList, Vec3List, ColorList,
-  ObjectRef, ObjectRefList, ComponentRef, ComponentRefList,
-  Template, TemplateList, Asset, AssetList, Binding,
+  Int,
+  Float,
+  Double,
+  Bool,
+  String,
+  Vec2,
+  Vec3,
+  Vec4,
+  Color,
+  Rotation,
+  IntList,
+  FloatList,
+  StringList,
+  Vec3List,
+  ColorList,
+  ObjectRef,
+  ObjectRefList,
+  ComponentRef,
+  ComponentRefList,
+  Template,
+  TemplateList,
+  Asset,
+  AssetList,
+  Binding,
 };
 
 struct FieldInfo {
@@ -92,28 +112,94 @@ struct FieldInfo {
 namespace detail {
 template <class M>
 struct FieldKindOf;
-template <> struct FieldKindOf<int> { static constexpr FieldKind kind = FieldKind::Int; };
-template <> struct FieldKindOf<float> { static constexpr FieldKind kind = FieldKind::Float; };
-template <> struct FieldKindOf<double> { static constexpr FieldKind kind = FieldKind::Double; };
-template <> struct FieldKindOf<bool> { static constexpr FieldKind kind = FieldKind::Bool; };
-template <> struct FieldKindOf<std::string> { static constexpr FieldKind kind = FieldKind::String; };
-template <> struct FieldKindOf<Vec2> { static constexpr FieldKind kind = FieldKind::Vec2; };
-template <> struct FieldKindOf<Vec3> { static constexpr FieldKind kind = FieldKind::Vec3; };
-template <> struct FieldKindOf<Vec4> { static constexpr FieldKind kind = FieldKind::Vec4; };
-template <> struct FieldKindOf<Color> { static constexpr FieldKind kind = FieldKind::Color; };
-template <> struct FieldKindOf<Quat> { static constexpr FieldKind kind = FieldKind::Rotation; };
-template <> struct FieldKindOf<std::vector<int>> { static constexpr FieldKind kind = FieldKind::IntList; };
-template <> struct FieldKindOf<std::vector<float>> { static constexpr FieldKind kind = FieldKind::FloatList; };
-template <> struct FieldKindOf<std::vector<std::string>> { static constexpr FieldKind kind = FieldKind::StringList; };
-template <> struct FieldKindOf<std::vector<Vec3>> { static constexpr FieldKind kind = FieldKind::Vec3List; };
-template <> struct FieldKindOf<std::vector<Color>> { static constexpr FieldKind kind = FieldKind::ColorList; };
-template <> struct FieldKindOf<Handle<SceneObject>> { static constexpr FieldKind kind = FieldKind::ObjectRef; };
-template <> struct FieldKindOf<std::vector<Handle<SceneObject>>> { static constexpr FieldKind kind = FieldKind::ObjectRefList; };
-template <> struct FieldKindOf<TemplateRef> { static constexpr FieldKind kind = FieldKind::Template; };
-template <> struct FieldKindOf<std::vector<TemplateRef>> { static constexpr FieldKind kind = FieldKind::TemplateList; };
-template <> struct FieldKindOf<AssetPath> { static constexpr FieldKind kind = FieldKind::Asset; };
-template <> struct FieldKindOf<std::vector<AssetPath>> { static constexpr FieldKind kind = FieldKind::AssetList; };
-template <> struct FieldKindOf<HandlerBinding> { static constexpr FieldKind kind = FieldKind::Binding; };
+template <>
+struct FieldKindOf<int> {
+  static constexpr FieldKind kind = FieldKind::Int;
+};
+template <>
+struct FieldKindOf<float> {
+  static constexpr FieldKind kind = FieldKind::Float;
+};
+template <>
+struct FieldKindOf<double> {
+  static constexpr FieldKind kind = FieldKind::Double;
+};
+template <>
+struct FieldKindOf<bool> {
+  static constexpr FieldKind kind = FieldKind::Bool;
+};
+template <>
+struct FieldKindOf<std::string> {
+  static constexpr FieldKind kind = FieldKind::String;
+};
+template <>
+struct FieldKindOf<Vec2> {
+  static constexpr FieldKind kind = FieldKind::Vec2;
+};
+template <>
+struct FieldKindOf<Vec3> {
+  static constexpr FieldKind kind = FieldKind::Vec3;
+};
+template <>
+struct FieldKindOf<Vec4> {
+  static constexpr FieldKind kind = FieldKind::Vec4;
+};
+template <>
+struct FieldKindOf<Color> {
+  static constexpr FieldKind kind = FieldKind::Color;
+};
+template <>
+struct FieldKindOf<Quat> {
+  static constexpr FieldKind kind = FieldKind::Rotation;
+};
+template <>
+struct FieldKindOf<std::vector<int>> {
+  static constexpr FieldKind kind = FieldKind::IntList;
+};
+template <>
+struct FieldKindOf<std::vector<float>> {
+  static constexpr FieldKind kind = FieldKind::FloatList;
+};
+template <>
+struct FieldKindOf<std::vector<std::string>> {
+  static constexpr FieldKind kind = FieldKind::StringList;
+};
+template <>
+struct FieldKindOf<std::vector<Vec3>> {
+  static constexpr FieldKind kind = FieldKind::Vec3List;
+};
+template <>
+struct FieldKindOf<std::vector<Color>> {
+  static constexpr FieldKind kind = FieldKind::ColorList;
+};
+template <>
+struct FieldKindOf<Handle<SceneObject>> {
+  static constexpr FieldKind kind = FieldKind::ObjectRef;
+};
+template <>
+struct FieldKindOf<std::vector<Handle<SceneObject>>> {
+  static constexpr FieldKind kind = FieldKind::ObjectRefList;
+};
+template <>
+struct FieldKindOf<TemplateRef> {
+  static constexpr FieldKind kind = FieldKind::Template;
+};
+template <>
+struct FieldKindOf<std::vector<TemplateRef>> {
+  static constexpr FieldKind kind = FieldKind::TemplateList;
+};
+template <>
+struct FieldKindOf<AssetPath> {
+  static constexpr FieldKind kind = FieldKind::Asset;
+};
+template <>
+struct FieldKindOf<std::vector<AssetPath>> {
+  static constexpr FieldKind kind = FieldKind::AssetList;
+};
+template <>
+struct FieldKindOf<HandlerBinding> {
+  static constexpr FieldKind kind = FieldKind::Binding;
+};
 
 template <class T>
 struct IsComponentHandle : std::false_type {};
@@ -143,7 +229,9 @@ class FieldList {
       using T = typename detail::IsComponentHandle<M>::Target;
       info.kind = FieldKind::ComponentRef;
       info.targetType = T::kTypeName;
-      info.accepts = [](const std::shared_ptr<Component>& c) { return std::dynamic_pointer_cast<T>(c) != nullptr; };
+      info.accepts = [](const std::shared_ptr<Component>& c) {
+        return std::dynamic_pointer_cast<T>(c) != nullptr;
+      };
       info.store = [](void* f, const std::shared_ptr<Component>& c) {
         *static_cast<Handle<T>*>(f) = Handle<T>(std::dynamic_pointer_cast<T>(c));
       };
@@ -151,7 +239,9 @@ class FieldList {
       using T = typename detail::IsComponentHandleList<M>::Target;
       info.kind = FieldKind::ComponentRefList;
       info.targetType = T::kTypeName;
-      info.accepts = [](const std::shared_ptr<Component>& c) { return std::dynamic_pointer_cast<T>(c) != nullptr; };
+      info.accepts = [](const std::shared_ptr<Component>& c) {
+        return std::dynamic_pointer_cast<T>(c) != nullptr;
+      };
       info.store = [](void* f, const std::shared_ptr<Component>& c) {
         static_cast<std::vector<Handle<T>>*>(f)->emplace_back(std::dynamic_pointer_cast<T>(c));
       };

@@ -43,9 +43,7 @@ bool SceneObject::isAncestorOf(const SceneObject& other) const {
   return false;
 }
 
-std::string SceneObject::path() const {
-  return parent_ ? parent_->path() + "/" + name_ : name_;
-}
+std::string SceneObject::path() const { return parent_ ? parent_->path() + "/" + name_ : name_; }
 
 void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
   if (newParent == parent_ || newParent == this || (newParent && isAncestorOf(*newParent))) return;

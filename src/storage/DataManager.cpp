@@ -14,7 +14,8 @@ void DataManager::writeRecord(PreferenceStore& prefs, int level, bool locked, bo
   prefs.setString(prefkeys::level(level), data);
 }
 
-void DataManager::OnStart(PreferenceStore& prefs, int currentLevel, const std::vector<Handle<SceneObject>>& levelLocks) {
+void DataManager::OnStart(PreferenceStore& prefs, int currentLevel,
+                          const std::vector<Handle<SceneObject>>& levelLocks) {
   auto unlock = [&](int level) {
     if (level < 1 || level > static_cast<int>(levelLocks.size())) return;
     if (auto lock = levelLocks[static_cast<std::size_t>(level - 1)]) lock->setActive(false);

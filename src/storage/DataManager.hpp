@@ -26,7 +26,8 @@ class DataManager {
   // Unlocks level buttons for the reached level R by hiding their lock objects
   // (`levelLocks[n - 1]` is the lock of level n; none beyond the list is touched). On a
   // fresh install it writes the first-start records of all 48 levels instead.
-  static void OnStart(PreferenceStore& prefs, int currentLevel, const std::vector<Handle<SceneObject>>& levelLocks);
+  static void OnStart(PreferenceStore& prefs, int currentLevel,
+                      const std::vector<Handle<SceneObject>>& levelLocks);
 
   // Records a single-player win of the level loaded at `loadedBuildIndex` and returns
   // the new reached level. The level's name does not enter the result.

@@ -7,22 +7,23 @@
 
 namespace stuntline::prefkeys {
 
-inline constexpr std::string_view LevelCompleted = "LevelCompleted";  // int: reached level at the last qualifying win
-inline constexpr std::string_view LevelPrefix = "Lvl";                // string: level record of level n
-inline constexpr std::string_view Score = "score";                    // int: total score
-inline constexpr std::string_view Coins = "coins";                    // int: coin balance
-inline constexpr std::string_view Sound = "SOUND";                    // string: "ON" / "OFF"
-inline constexpr std::string_view Sounds = "SOUNDS";                  // string: read by the rider-body triggers
-inline constexpr std::string_view Controls = "Controls";              // string: "UI" / "Tilt"
-inline constexpr std::string_view Selected = "selected";              // int: chosen bike
-inline constexpr std::string_view BoughtPrefix = "Bought";            // int: bike i bought (holds i)
+inline constexpr std::string_view LevelCompleted =
+    "LevelCompleted";                                       // int: reached level at the last qualifying win
+inline constexpr std::string_view LevelPrefix = "Lvl";      // string: level record of level n
+inline constexpr std::string_view Score = "score";          // int: total score
+inline constexpr std::string_view Coins = "coins";          // int: coin balance
+inline constexpr std::string_view Sound = "SOUND";          // string: "ON" / "OFF"
+inline constexpr std::string_view Sounds = "SOUNDS";        // string: read by the rider-body triggers
+inline constexpr std::string_view Controls = "Controls";    // string: "UI" / "Tilt"
+inline constexpr std::string_view Selected = "selected";    // int: chosen bike
+inline constexpr std::string_view BoughtPrefix = "Bought";  // int: bike i bought (holds i)
 inline constexpr std::string_view IsForFirstTime = "isForFirstTime";  // int: show tilt instructions
 inline constexpr std::string_view LevelLoaded = "levelLoaded";        // int: info button visible
 inline constexpr std::string_view IsForFirstTime1 = "isForFirstTime1";
-inline constexpr std::string_view PlayerName = "playerName";          // string: multiplayer nick name
-inline constexpr std::string_view TotalPlayer = "totalPlayer";        // int: players in the room
+inline constexpr std::string_view PlayerName = "playerName";              // string: multiplayer nick name
+inline constexpr std::string_view TotalPlayer = "totalPlayer";            // int: players in the room
 inline constexpr std::string_view LvlMultiplayerNo = "LvlMultiplayerNo";  // int: last race track
-inline constexpr std::string_view Korrinads = "korrinads";            // int: 1 requests a video advert
+inline constexpr std::string_view Korrinads = "korrinads";                // int: 1 requests a video advert
 
 inline std::string level(int n) { return std::string(LevelPrefix) + std::to_string(n); }
 inline std::string bought(int i) { return std::string(BoughtPrefix) + std::to_string(i); }

@@ -150,7 +150,8 @@ void UIManager1::onCreate() {
   lookUpAdverts();
   engine().time().setTargetFrameRate(54);
   instance = handleAs<UIManager1>();
-  reachedLevelNumber = prefs.hasKey(prefkeys::LevelCompleted) ? prefs.getInt(prefkeys::LevelCompleted) + 1 : 1;
+  reachedLevelNumber =
+      prefs.hasKey(prefkeys::LevelCompleted) ? prefs.getInt(prefkeys::LevelCompleted) + 1 : 1;
   std::vector<Handle<SceneObject>> locks;
   for (const auto& level : Levels) {
     Handle<LevelEditor> editor = level ? level->getComponent<LevelEditor>() : Handle<LevelEditor>{};

@@ -154,7 +154,8 @@ class UIManager1 : public Component {
   void lookUpAdverts();
   static void show(const Handle<SceneObject>& page, bool shown);
 
-  Handle<PositionTween> homePanelPosition, levelPanelPosition, playPosition, settingsPosition, upgradesPosition;
+  Handle<PositionTween> homePanelPosition, levelPanelPosition, playPosition, settingsPosition,
+      upgradesPosition;
   int reachedLevelNumber = 0;
   bool flag = false;
   bool LevelCompleteCheck = false;

@@ -21,7 +21,8 @@ struct AdFixture {
   }
   long lines(const std::string& text) const {
     const auto& l = engine.log().lines();
-    return std::count_if(l.begin(), l.end(), [&](const std::string& s) { return s.find(text) != std::string::npos; });
+    return std::count_if(l.begin(), l.end(),
+                         [&](const std::string& s) { return s.find(text) != std::string::npos; });
   }
   Engine engine;
   std::shared_ptr<MemoryPreferenceStore> prefs = std::make_shared<MemoryPreferenceStore>();

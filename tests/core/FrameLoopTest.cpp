@@ -50,13 +50,13 @@ TEST(FrameLoop, PhysicsStepsPerFrame) {
     int steps;
   };
   const Case cases[] = {
-      {0.02, 0.02, 1, 10, 10},         // one a frame
-      {1.0 / 60, 0.02, 1, 60, 50},     // 60 fps over one second: 50 steps
-      {1.0 / 40, 0.02, 1, 40, 50},     // 40 fps: alternately one and two
-      {0.02, 0.02, 0.5, 10, 5},        // half speed
-      {0.02, 0.02, 1e-6, 100, 0},      // paused
-      {1.0, 0.02, 1, 1, 12},           // a 1 s stall runs at most 0.25 s of steps
-      {0.1, 0.02, 4, 1, 12},           // fast-forward is capped the same way
+      {0.02, 0.02, 1, 10, 10},      // one a frame
+      {1.0 / 60, 0.02, 1, 60, 50},  // 60 fps over one second: 50 steps
+      {1.0 / 40, 0.02, 1, 40, 50},  // 40 fps: alternately one and two
+      {0.02, 0.02, 0.5, 10, 5},     // half speed
+      {0.02, 0.02, 1e-6, 100, 0},   // paused
+      {1.0, 0.02, 1, 1, 12},        // a 1 s stall runs at most 0.25 s of steps
+      {0.1, 0.02, 4, 1, 12},        // fast-forward is capped the same way
   };
   for (const auto& c : cases) {
     Engine e;
@@ -151,8 +151,12 @@ class Waiter : public Component {
       note("op");
     }
   }
-  void note(const std::string& s) { journal->push_back(s + "@" + std::to_string(engine().time().frameCount())); }
-  void onCreate() override { offerSequence("Run", [this] { return run(); }); }
+  void note(const std::string& s) {
+    journal->push_back(s + "@" + std::to_string(engine().time().frameCount()));
+  }
+  void onCreate() override {
+    offerSequence("Run", [this] { return run(); });
+  }
 };
 
 TEST(Sequences, ResumeAfterTheirWaits) {

@@ -40,7 +40,8 @@ TEST(DataManagerOnStart, FreshInstallWritesFirstRecordsAndUnlocksLevelOne) {
   EXPECT_EQ(grid.unlocked(), std::vector<int>{1});
   EXPECT_FALSE(prefs.hasKey("LevelCompleted"));
   EXPECT_EQ(prefs.getString("Lvl1"), DataStore(1, false, false, 0).toText());
-  for (int n = 2; n <= 48; ++n) EXPECT_EQ(prefs.getString("Lvl" + std::to_string(n)), DataStore(n, true, false, 0).toText());
+  for (int n = 2; n <= 48; ++n)
+    EXPECT_EQ(prefs.getString("Lvl" + std::to_string(n)), DataStore(n, true, false, 0).toText());
   EXPECT_FALSE(prefs.hasKey("Lvl49"));
   EXPECT_EQ(DataManager::ds, DataStore(48, true, false, 0));
 }
@@ -51,11 +52,11 @@ TEST(DataManagerOnStart, StoredProgressUnlocksUpToTheReachedLevel) {
     std::vector<int> unlocked;
   };
   const Case cases[] = {
-      {0, 48, {1}},            // R = 1
-      {5, 48, upTo(6)},        // R = 6
-      {47, 48, upTo(48)},      // R = 48
-      {48, 48, upTo(48)},      // R = 49: nothing beyond the grid
-      {30, 24, upTo(24)},      // beyond a 24-button grid
+      {0, 48, {1}},        // R = 1
+      {5, 48, upTo(6)},    // R = 6
+      {47, 48, upTo(48)},  // R = 48
+      {48, 48, upTo(48)},  // R = 49: nothing beyond the grid
+      {30, 24, upTo(24)},  // beyond a 24-button grid
       {200, 24, upTo(24)},
   };
   for (const auto& c : cases) {

@@ -110,15 +110,15 @@ def home_page():
             label("ScoreLabel", (0, 0), "Score:0", size=(400, 90), font=48, color=WHITE)]),
     ])
     setting = obj("Setting", None, None, [
-        image("SettingsCard", (CX, CY), (1000, 760), PANEL),
+        image("SettingsCard", (CX, 590), (1000, 780), PANEL),
         label("SettingsTitle", (CX, 840), "SETTINGS", size=(800, 110), font=80, color=GOLD),
         label("SoundCaption", (CX - 300, 680), "Sound", size=(300, 80), font=52, align="left"),
-        toggle("ON", (CX - 120, 590), "ON", "OnSoundOnOff", on=True),
-        toggle("OFF", (CX + 230, 590), "OFF", "OnSoundOnOff"),
+        toggle("ON", (CX - 300, 590), "ON", "OnSoundOnOff", on=True),
+        toggle("OFF", (CX + 100, 590), "OFF", "OnSoundOnOff"),
         label("ControlsCaption", (CX - 300, 460), "Controls", size=(300, 80), font=52, align="left"),
         toggle("UI Controls", (CX - 300, 370), "On-screen buttons", "TouchControls"),
-        toggle("Tilt Controls", (CX - 300, 270), "Tilt the device", "TouchControls"),
-        button("SettingsBack", (CX, 150), "BACK", "OnSettingBack", size=(360, 110), color=GREY),
+        toggle("Tilt Controls", (CX - 300, 260), "Tilt the device", "TouchControls"),
+        button("SettingsBack", (CX, 115), "BACK", "OnSettingBack", size=(360, 110), color=GREY),
     ], active=False)
     return obj("HomePanel", (CX, CY), [position_tween((CX, CY), (CX - W, CY))],
                [obj("Offset", (-CX, -CY), None, [home, setting])])
@@ -131,16 +131,20 @@ def level_page():
         i = n - 1
         x = 150 + (i // 2) * spacing_x
         y = rows_y[i % 2]
-        stars = [image("Star%d" % k, (-60 + 60 * (k - 1), -90), (44, 44), GOLD, active=False) for k in (1, 2, 3)]
+        # Named apart from the win page's Star1..Star3, which drive scripts reach by bare name.
+        stars = [image("LevelStar%d" % k, (-60 + 60 * (k - 1), -90), (44, 44), GOLD, active=False) for k in (1, 2, 3)]
         path = UI + "MainPanel/LevelPanel/Offset/LevelScrollView/Grid/Level%d" % n
         buttons.append(obj("Level%d" % n, (x, y), [
             {"type": "Button", "size": [220, 220], "color": BLUE, "onClick": bind("OnLevelSelect")},
             {"type": "LevelEditor", "levelNumber": path + "/Number", "levelLock": path + "/Lock",
-             "stars": [path + "/Star1", path + "/Star2", path + "/Star3"]},
+             "stars": [path + "/LevelStar1", path + "/LevelStar2", path + "/LevelStar3"]},
         ], [
             label("Number", (0, 0), str(n), size=(220, 220), font=96),
-            image("Lock", (0, 0), (220, 220), "#0d1520d0", children=[
-                label("LockText", (0, 0), "LOCKED", size=(220, 60), font=34, color="#c9d3df")]),
+            image("Lock", (0, 0), (220, 220), "#26364cff", children=[
+                image("Shackle", (0, 22), (70, 60), "#8796aa"),
+                image("ShackleHole", (0, 16), (40, 44), "#26364cff"),
+                image("LockBody", (0, -20), (100, 74), "#c9d3df"),
+                label("LockText", (0, -78), "LOCKED", size=(220, 40), font=26, color="#8796aa")]),
         ] + stars))
     content_length = 150 + (LEVELS // 2 - 1) * spacing_x + 150
     grid_path = UI + "MainPanel/LevelPanel/Offset/LevelScrollView/Grid"
@@ -309,11 +313,12 @@ def main_parent():
         "Temp": UI + "Tuning/LeanTuning",
     }
     children = [
-        obj("MainPanel", None, [{"type": "Image", "size": [W, H], "color": NIGHT}], [
+        obj("MainPanel", None, None, [
             obj("Backdrop", None, None, [
-                image("SkyBand", (CX, 900), (W, 360), "#16304f"),
-                image("Hill1", (500, 120), (1100, 240), "#1f3b2a"),
-                image("Hill2", (1500, 100), (1000, 200), "#23452f"),
+                image("Background", (CX, CY), (W, H), NIGHT),
+                image("Glow", (CX, 800), (W, 560), "#152a47"),
+                image("Ground", (CX, 60), (W, 120), "#1c3324"),
+                image("TrackLine", (CX, 118), (W, 8), ORANGE),
             ]),
             home_page(), level_page(), garage_page(), lobby_page(), control_choice_page(),
         ]),

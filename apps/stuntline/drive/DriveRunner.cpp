@@ -22,7 +22,9 @@ std::string prefText(PreferenceStore& prefs, const std::string& key, bool& found
 
 DriveRunner::DriveRunner(Game& game) : game_(game) { addCoreCommands(); }
 
-void DriveRunner::addCommand(const std::string& name, Command command) { commands_[name] = std::move(command); }
+void DriveRunner::addCommand(const std::string& name, Command command) {
+  commands_[name] = std::move(command);
+}
 
 const DriveRunner::Command* DriveRunner::lookup(const DriveCommand& c, std::string& key) const {
   key = c.name;
@@ -103,7 +105,8 @@ void DriveRunner::runUntil(const DriveCommand& c, const std::function<bool()>& d
                            const std::string& what) {
   double waited = 0;
   while (!done()) {
-    if (waited >= timeout) expectationFailed(c, "expected " + what + " within " + std::to_string(timeout) + " s");
+    if (waited >= timeout)
+      expectationFailed(c, "expected " + what + " within " + std::to_string(timeout) + " s");
     runFrames(1);
     waited += game_.engine().time().unscaledDelta();
   }
@@ -180,7 +183,8 @@ void DriveRunner::addCoreCommands() {
                             auto& prefs = r.engine().preferences();
                             if (c.args[1] == "int") {
                               const long v = r.integer(c, 2);
-                              if (v < INT32_MIN || v > INT32_MAX) r.scriptError(c, "value out of the int range");
+                              if (v < INT32_MIN || v > INT32_MAX)
+                                r.scriptError(c, "value out of the int range");
                               prefs.setInt(c.args[0], static_cast<int>(v));
                             } else if (c.args[1] == "string") {
                               prefs.setString(c.args[0], c.args[2]);
@@ -188,17 +192,22 @@ void DriveRunner::addCoreCommands() {
                               r.scriptError(c, "set-pref takes int or string, not '" + c.args[1] + "'");
                             }
                           }});
-  addCommand("expect pref", {3, 3, "expect pref KEY VALUE", [](DriveRunner& r, const DriveCommand& c) {
-                               bool found = false;
-                               const std::string v = prefText(r.engine().preferences(), c.args[1], found);
-                               if (!found) r.expectationFailed(c, "expected pref " + c.args[1] + " = '" + c.args[2] + "', found none");
-                               if (v != c.args[2])
-                                 r.expectationFailed(c, "expected pref " + c.args[1] + " = '" + c.args[2] + "', found '" + v + "'");
-                             }});
+  addCommand("expect pref",
+             {3, 3, "expect pref KEY VALUE", [](DriveRunner& r, const DriveCommand& c) {
+                bool found = false;
+                const std::string v = prefText(r.engine().preferences(), c.args[1], found);
+                if (!found)
+                  r.expectationFailed(c, "expected pref " + c.args[1] + " = '" + c.args[2] + "', found none");
+                if (v != c.args[2])
+                  r.expectationFailed(
+                      c, "expected pref " + c.args[1] + " = '" + c.args[2] + "', found '" + v + "'");
+              }});
   addCommand("expect no-pref", {2, 2, "expect no-pref KEY", [](DriveRunner& r, const DriveCommand& c) {
                                   bool found = false;
                                   const std::string v = prefText(r.engine().preferences(), c.args[1], found);
-                                  if (found) r.expectationFailed(c, "expected no pref " + c.args[1] + ", found '" + v + "'");
+                                  if (found)
+                                    r.expectationFailed(
+                                        c, "expected no pref " + c.args[1] + ", found '" + v + "'");
                                 }});
   addCommand("expect scene", {2, 2, "expect scene NAME", [](DriveRunner& r, const DriveCommand& c) {
                                 const std::string& now = r.game().scenes().currentName();
@@ -213,7 +222,8 @@ void DriveRunner::addCoreCommands() {
                                  auto v = r.engine().statics().read(c.args[1]);
                                  if (!v) r.scriptError(c, "no game static '" + c.args[1] + "'");
                                  if (*v != c.args[2])
-                                   r.expectationFailed(c, "expected " + c.args[1] + " = " + c.args[2] + ", found " + *v);
+                                   r.expectationFailed(
+                                       c, "expected " + c.args[1] + " = " + c.args[2] + ", found " + *v);
                                }});
   addCommand("dump", {1, 1, "dump FILE", [](DriveRunner& r, const DriveCommand& c) {
                         std::ofstream out(c.args[0]);

@@ -46,7 +46,8 @@ class DriveRunner {
   Handle<SceneObject> findObject(const std::string& nameOrPath) const;
   void runFrames(long count);
   // Runs frames until `done` holds; an expectation failure after `timeout` real seconds.
-  void runUntil(const DriveCommand& c, const std::function<bool()>& done, double timeout, const std::string& what);
+  void runUntil(const DriveCommand& c, const std::function<bool()>& done, double timeout,
+                const std::string& what);
   double number(const DriveCommand& c, std::size_t arg) const;
   long integer(const DriveCommand& c, std::size_t arg) const;
   [[noreturn]] void scriptError(const DriveCommand& c, const std::string& what) const;

@@ -15,7 +15,8 @@ void SqlitePreferenceStore::CloseDb::operator()(sqlite3* db) const { sqlite3_clo
 void SqlitePreferenceStore::FinalizeStatement::operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 
 fs::path SqlitePreferenceStore::defaultPath() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "stuntline" / "prefs.db";
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return fs::path(xdg) / "stuntline" / "prefs.db";
   const char* home = std::getenv("HOME");
   return fs::path(home && *home ? home : ".") / ".local" / "share" / "stuntline" / "prefs.db";
 }
@@ -69,11 +70,12 @@ bool SqlitePreferenceStore::tryOpen(std::string& why) {
   try {
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=FULL");
-    exec("CREATE TABLE IF NOT EXISTS preferences ("
-         " key TEXT PRIMARY KEY NOT NULL,"
-         " type INTEGER NOT NULL CHECK (type IN (0, 1)),"
-         " int_value INTEGER,"
-         " text_value TEXT)");
+    exec(
+        "CREATE TABLE IF NOT EXISTS preferences ("
+        " key TEXT PRIMARY KEY NOT NULL,"
+        " type INTEGER NOT NULL CHECK (type IN (0, 1)),"
+        " int_value INTEGER,"
+        " text_value TEXT)");
     // A damaged page can still let the schema through; check the whole file.
     sqlite3_stmt* check = nullptr;
     if (sqlite3_prepare_v2(db_.get(), "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK)
@@ -105,10 +107,11 @@ bool SqlitePreferenceStore::tryOpen(std::string& why) {
     if (step != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_.get()));
 
     sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db_.get(),
-                           "INSERT INTO preferences (key, type, int_value, text_value) VALUES (?1, ?2, ?3, ?4) "
-                           "ON CONFLICT(key) DO UPDATE SET type = ?2, int_value = ?3, text_value = ?4",
-                           -1, &s, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(
+            db_.get(),
+            "INSERT INTO preferences (key, type, int_value, text_value) VALUES (?1, ?2, ?3, ?4) "
+            "ON CONFLICT(key) DO UPDATE SET type = ?2, int_value = ?3, text_value = ?4",
+            -1, &s, nullptr) != SQLITE_OK)
       throw std::runtime_error(sqlite3_errmsg(db_.get()));
     upsert_.reset(s);
     if (sqlite3_prepare_v2(db_.get(), "DELETE FROM preferences WHERE key = ?1", -1, &s, nullptr) != SQLITE_OK)
@@ -172,7 +175,8 @@ void SqlitePreferenceStore::persist(std::string_view key, const Value* value) {
   const int rc = sqlite3_step(s);
   sqlite3_reset(s);
   if (rc != SQLITE_DONE)
-    throw PreferenceWriteError("could not store preference '" + std::string(key) + "': " + sqlite3_errmsg(db_.get()));
+    throw PreferenceWriteError("could not store preference '" + std::string(key) +
+                               "': " + sqlite3_errmsg(db_.get()));
 }
 
 void SqlitePreferenceStore::persistClear() {

@@ -43,7 +43,9 @@ std::string Content::checkAsset(const fs::path& file) const {
   return checkedAssets_[key] = why;
 }
 
-fs::path Content::scenePath(std::string_view name) const { return root_ / "scenes" / (std::string(name) + ".json"); }
+fs::path Content::scenePath(std::string_view name) const {
+  return root_ / "scenes" / (std::string(name) + ".json");
+}
 fs::path Content::templatePath(std::string_view name) const {
   return root_ / "templates" / (std::string(name) + ".json");
 }
@@ -51,15 +53,17 @@ fs::path Content::templatePath(std::string_view name) const {
 namespace {
 // Names may not climb out of their folder.
 bool plainName(std::string_view name) {
-  return !name.empty() && name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos &&
-         name != "." && name != "..";
+  return !name.empty() && name.find('/') == std::string_view::npos &&
+         name.find('\\') == std::string_view::npos && name != "." && name != "..";
 }
 }  // namespace
 
 bool Content::hasTemplate(std::string_view name) const {
   return plainName(name) && fs::is_regular_file(templatePath(name));
 }
-bool Content::hasScene(std::string_view name) const { return plainName(name) && fs::is_regular_file(scenePath(name)); }
+bool Content::hasScene(std::string_view name) const {
+  return plainName(name) && fs::is_regular_file(scenePath(name));
+}
 
 const Content::Parsed& Content::parsed(const fs::path& file) const {
   const std::string key = file.string();
@@ -77,8 +81,8 @@ const Content::Parsed& Content::parsed(const fs::path& file) const {
   try {
     p->doc = json::parse(text.str());
   } catch (const json::parse_error& e) {
-    throw SceneLoadError(relativeName(root_, file) + ": not valid JSON at byte " + std::to_string(e.byte) + ": " +
-                         e.what());
+    throw SceneLoadError(relativeName(root_, file) + ": not valid JSON at byte " + std::to_string(e.byte) +
+                         ": " + e.what());
   }
   cache_[key] = p;
   return *p;
@@ -105,7 +109,8 @@ struct Content::Builder {
   };
   std::vector<Made> made;  // components whose type checks its values
 
-  [[noreturn]] void fail(const std::string& objectPath, std::string_view field, const std::string& what) const {
+  [[noreturn]] void fail(const std::string& objectPath, std::string_view field,
+                         const std::string& what) const {
     std::string msg = file + ": object '" + objectPath + "'";
     if (!field.empty()) msg += ", field '" + std::string(field) + "'";
     throw SceneLoadError(msg + ": " + what);
@@ -134,7 +139,8 @@ struct Content::Builder {
       fail(path, field, "expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
     }
     if (isNumberArray(v, 3)) return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), 1.0f};
-    if (isNumberArray(v, 4)) return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()};
+    if (isNumberArray(v, 4))
+      return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()};
     fail(path, field, "expected a colour [r, g, b] or [r, g, b, a] or \"#rrggbb\"");
   }
 
@@ -196,7 +202,8 @@ struct Content::Builder {
         break;
       case FieldKind::Vec4:
         if (!isNumberArray(v, 4)) fail(path, name, "expected [x, y, z, w]");
-        *static_cast<Vec4*>(at) = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()};
+        *static_cast<Vec4*>(at) = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(),
+                                   v[3].get<float>()};
         break;
       case FieldKind::Color:
         *static_cast<Color*>(at) = color(v, path, name);
@@ -296,7 +303,8 @@ struct Content::Builder {
     const std::string_view field = r.field->name;
     if (!e.is_object()) fail(r.objectPath, field, "expected a binding {\"object\", \"type\", \"handler\"}");
     for (const auto& [key, _] : e.items())
-      if (key != "object" && key != "type" && key != "handler") fail(r.objectPath, field, "unknown binding key '" + key + "'");
+      if (key != "object" && key != "type" && key != "handler")
+        fail(r.objectPath, field, "unknown binding key '" + key + "'");
     for (const char* key : {"object", "type", "handler"})
       if (!e.contains(key) || !e[key].is_string())
         fail(r.objectPath, field, std::string("a binding needs a string \"") + key + "\"");
@@ -335,7 +343,8 @@ struct Content::Builder {
         if (e.is_null()) return nullptr;
         if (!e.is_string()) fail(r.objectPath, f.name, "expected an object path");
         SceneObject* target = lookup(e.get<std::string>());
-        if (!target) fail(r.objectPath, f.name, "no object at path '" + e.get<std::string>() + "' in this file");
+        if (!target)
+          fail(r.objectPath, f.name, "no object at path '" + e.get<std::string>() + "' in this file");
         return target;
       };
       auto component = [&](SceneObject& target) -> std::shared_ptr<Component> {
@@ -393,7 +402,8 @@ struct Content::Builder {
       const json& l = j["layer"];
       if (l.is_string()) {
         auto index = content.engine_.layers().indexOf(l.get<std::string>());
-        if (!index) fail(path, "layer", "no layer named '" + l.get<std::string>() + "' in content/layers.json");
+        if (!index)
+          fail(path, "layer", "no layer named '" + l.get<std::string>() + "' in content/layers.json");
         o.setLayer(*index);
       } else if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() < LayerTable::kCount) {
         o.setLayer(l.get<int>());
@@ -408,7 +418,7 @@ struct Content::Builder {
   // this file, for messages.
   SceneObject* build(const json& j, SceneObject* parent, const std::string& parentPath) {
     if (!j.is_object()) fail(parentPath.empty() ? "(top)" : parentPath, "", "expected an object");
-    static const char* kKeys[] = {"name", "tag",        "layer",    "active",  "position",
+    static const char* kKeys[] = {"name",     "tag",   "layer",      "active",   "position",
                                   "rotation", "scale", "components", "children", "template"};
     std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
     const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
@@ -424,7 +434,8 @@ struct Content::Builder {
       if (j.contains("components") || j.contains("children"))
         fail(path, "template", "a template instance takes no components or children of its own");
       const std::string tname = templateName(j["template"], path, "template");
-      if (depth >= kMaxTemplateDepth) fail(path, "template", "templates nest too deep (does one include itself?)");
+      if (depth >= kMaxTemplateDepth)
+        fail(path, "template", "templates nest too deep (does one include itself?)");
       SceneObject* o = content.buildTemplate(tname, parent, depth + 1);
       try {
         if (!name.empty()) o->setName(name);
@@ -489,7 +500,8 @@ SceneObject* Content::buildTemplate(std::string_view name, SceneObject* parent, 
   const fs::path file = templatePath(name);
   const Parsed& p = parsed(file);
   Builder b{*this, relativeName(root_, file), depth, {}, {}, {}};
-  if (!p.doc.is_object() || !p.doc.contains("object")) b.fail("(top)", "object", "a template file holds one \"object\"");
+  if (!p.doc.is_object() || !p.doc.contains("object"))
+    b.fail("(top)", "object", "a template file holds one \"object\"");
   const json& root = p.doc["object"];
   SceneObject* o = b.build(root, parent, "");
   try {

@@ -61,7 +61,9 @@ class Content {
   // ".wav" or ".png"); the loader runs the check on every asset a field names, once per
   // file. A check throws std::exception saying what is wrong.
   using AssetCheck = std::function<void(const std::filesystem::path&)>;
-  void addAssetCheck(std::string extension, AssetCheck check) { assetChecks_[std::move(extension)] = std::move(check); }
+  void addAssetCheck(std::string extension, AssetCheck check) {
+    assetChecks_[std::move(extension)] = std::move(check);
+  }
   // Empty when the file passes its extension's check (or there is none), else the reason.
   std::string checkAsset(const std::filesystem::path& file) const;
 

@@ -15,7 +15,9 @@ class LogMessage : public Component {
   std::string text;
   int everyFrames = 0;
 
-  static void describe(FieldList<LogMessage>& f) { f.field("text", &LogMessage::text).field("everyFrames", &LogMessage::everyFrames); }
+  static void describe(FieldList<LogMessage>& f) {
+    f.field("text", &LogMessage::text).field("everyFrames", &LogMessage::everyFrames);
+  }
 
   void onCreate() override { engine().log().write(text); }
   void onTick() override {

@@ -76,7 +76,8 @@ std::shared_ptr<AsyncOperation> SceneManager::loadAsync(int buildIndex) {
 }
 
 void SceneManager::loadNow(std::string_view name) {
-  if (buildIndexOf(name) < 0) throw SceneLoadError("scene '" + std::string(name) + "' is not in the build list");
+  if (buildIndexOf(name) < 0)
+    throw SceneLoadError("scene '" + std::string(name) + "' is not in the build list");
   engine_.flushDestroys();
   // Roots that stand before the load, apart from survivors, go once the new scene is built.
   std::vector<Handle<SceneObject>> old;

@@ -17,8 +17,8 @@ class Button : public Control {
   HandlerBinding onClick;
 
   void click() override { onClick.invoke(); }
-  void draw(DrawList& list) const override {
-    list.items.push_back(rect(screenRect(), tinted(color, pressed(), interactable), texture.path));
+  void draw(DrawList& list, const WidgetPlace& at) const override {
+    list.items.push_back(rect(at.rect, tinted(color, pressed(), interactable), texture.path));
   }
 };
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Engine.hpp"
 #include "core/SceneObject.hpp"
+#include "platform/ui/InterfaceService.hpp"
 
 namespace stuntline {
 
@@ -19,6 +21,13 @@ void Canvas::fit(int screenWidth, int screenHeight) {
   const float s = scaleFor(screenWidth, screenHeight);
   const Vec3 z = transform().localScale();
   if (z.x != s || z.y != s) transform().setLocalScale({s, s, 1});
+}
+
+void Canvas::onBecameLive() {
+  if (auto* ui = engine().service<InterfaceService>()) ui->enroll(*this);
+}
+void Canvas::onBecameDormant() {
+  if (auto* ui = engine().service<InterfaceService>()) ui->withdraw(*this);
 }
 
 }  // namespace stuntline

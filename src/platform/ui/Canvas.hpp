@@ -21,6 +21,8 @@ class Canvas : public Component {
 
   float scaleFor(int screenWidth, int screenHeight) const;
   void fit(int screenWidth, int screenHeight);
+  void onBecameLive() override;
+  void onBecameDormant() override;
 };
 
 }  // namespace stuntline

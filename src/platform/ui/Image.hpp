@@ -14,7 +14,9 @@ class Image : public Widget {
   }
   Color color;
   AssetPath texture;
-  void draw(DrawList& list) const override { list.items.push_back(rect(screenRect(), color, texture.path)); }
+  void draw(DrawList& list, const WidgetPlace& at) const override {
+    list.items.push_back(rect(at.rect, color, texture.path));
+  }
 };
 
 }  // namespace stuntline

@@ -26,43 +26,126 @@ Control* controlOn(SceneObject* o) {
 }
 }  // namespace
 
+void InterfaceService::enroll(Widget& widget) {
+  Enrolled& e = enrolled_[&widget.object()];
+  for (const Entry& x : e.widgets)
+    if (x.widget == &widget) return;
+  e.widgets.push_back(
+      {&widget, dynamic_cast<Control*>(&widget), dynamic_cast<ScrollView*>(&widget) != nullptr});
+  // Keep the object's component order, which is the drawing order.
+  const auto& order = widget.object().components();
+  auto index = [&](const Widget* w) {
+    return std::find_if(order.begin(), order.end(), [&](const auto& c) { return c.get() == w; }) -
+           order.begin();
+  };
+  std::sort(e.widgets.begin(), e.widgets.end(),
+            [&](const Entry& l, const Entry& r) { return index(l.widget) < index(r.widget); });
+}
+
+void InterfaceService::withdraw(Widget& widget) {
+  auto it = enrolled_.find(&widget.object());
+  if (it == enrolled_.end()) return;
+  std::erase_if(it->second.widgets, [&](const Entry& x) { return x.widget == &widget; });
+  if (it->second.widgets.empty() && !it->second.canvas) enrolled_.erase(it);
+  std::erase_if(placed_, [&](const Placed& p) { return p.widget == &widget; });
+}
+
+void InterfaceService::enroll(Canvas& canvas) { enrolled_[&canvas.object()].canvas = &canvas; }
+
+void InterfaceService::withdraw(Canvas& canvas) {
+  auto it = enrolled_.find(&canvas.object());
+  if (it == enrolled_.end() || it->second.canvas != &canvas) return;
+  it->second.canvas = nullptr;
+  if (it->second.widgets.empty()) enrolled_.erase(it);
+}
+
 void InterfaceService::collect(Engine& engine) {
   placed_.clear();
+  placed_.reserve(lastPlaced_);
+  if (enrolled_.empty()) return;
   const InputService* input = engine.service<InputService>();
   const int w = input ? input->screenWidth() : 1920, h = input ? input->screenHeight() : 1080;
-  auto walk = [&](auto&& self, const SceneObject& o, bool clipped, ScreenRect clip) -> void {
+  struct Pose {
+    Vec3 position{0, 0, 0};
+    Quat rotation = kIdentityRotation;
+    Vec3 scale{1, 1, 1};
+    bool rotated = false;
+  };
+  std::size_t visited = 0;  // enrolled objects reached
+  // World poses are carried down the walk rather than asked of each transform.
+  auto walk = [&](auto&& self, const SceneObject& o, const Pose& parent, bool clipped,
+                  ScreenRect clip) -> void {
     if (!o.activeInHierarchy() || o.markedForDestroy()) return;
-    for (const auto& c : o.components()) {
-      if (!c->isLive()) continue;
-      if (auto* canvas = dynamic_cast<Canvas*>(c.get())) {
-        canvas->fit(w, h);
-      } else if (auto* widget = dynamic_cast<Widget*>(c.get())) {
-        placed_.push_back({widget, clipped, clip});
-        if (auto* view = dynamic_cast<ScrollView*>(widget)) {
-          const ScreenRect r = view->screenRect();
-          clip = clipped ? intersect(clip, r) : r;
+    auto it = enrolled_.find(const_cast<SceneObject*>(&o));
+    if (it != enrolled_.end() && it->second.canvas) it->second.canvas->fit(w, h);
+    const Transform& t = o.transform();
+    Pose pose;
+    // Interface objects are rarely turned: skip the rotation arithmetic for them.
+    if (parent.rotated)
+      pose.position = parent.position + parent.rotation * (parent.scale * t.localPosition());
+    else
+      pose.position = parent.position + parent.scale * t.localPosition();
+    pose.rotated = parent.rotated || t.localRotation() != kIdentityRotation;
+    if (pose.rotated) pose.rotation = parent.rotation * t.localRotation();
+    pose.scale = parent.scale * t.localScale();
+    if (it != enrolled_.end()) {
+      ++visited;
+      for (const Entry& e : it->second.widgets) {
+        const WidgetPlace place = e.widget->placeAt(pose.position, {pose.scale.x, pose.scale.y});
+        placed_.push_back({e.widget, e.control, place, clipped, clip});
+        if (e.clips) {
+          clip = clipped ? intersect(clip, place.rect) : place.rect;
           clipped = true;
         }
       }
     }
-    for (const auto& child : o.children()) self(self, *child, clipped, clip);
+    for (const auto& child : o.children()) self(self, *child, pose, clipped, clip);
   };
-  for (const auto& root : engine.roots()) walk(walk, *root, false, {});
+  // Only the trees that hold interface parts are walked: those of the last walk, unless
+  // that misses an enrolled object (one was added elsewhere or moved to another tree).
+  auto walkRoots = [&] {
+    placed_.clear();
+    visited = 0;
+    for (const auto& root : engine.roots())
+      if (std::find(roots_.begin(), roots_.end(), root.get()) != roots_.end())
+        walk(walk, *root, Pose{}, false, {});
+  };
+  walkRoots();
+  if (visited != enrolled_.size()) {
+    roots_.clear();
+    for (const auto& [object, _] : enrolled_) {
+      const SceneObject* r = object;
+      while (r->parent()) r = r->parent();
+      if (std::find(roots_.begin(), roots_.end(), r) == roots_.end()) roots_.push_back(r);
+    }
+    walkRoots();
+  }
+  lastPlaced_ = placed_.size();
 }
 
-Widget* InterfaceService::widgetAt(Vec2 pixel) const {
+Widget* InterfaceService::hitWidget(Vec2 pixel) const {
   for (auto it = placed_.rbegin(); it != placed_.rend(); ++it) {
     Widget* w = it->widget;
     if (!w->blocksPointer || !w->isLive()) continue;
     if (it->clipped && !it->clip.contains(pixel)) continue;
-    if (w->screenRect().contains(pixel)) return w;
+    if (it->place.rect.contains(pixel)) return w;
   }
   return nullptr;
 }
 
-Control* InterfaceService::controlAt(Vec2 pixel) const {
-  Widget* w = widgetAt(pixel);
+Control* InterfaceService::hitControl(Vec2 pixel) const {
+  Widget* w = hitWidget(pixel);
   return w ? controlOn(&w->object()) : nullptr;
+}
+
+Widget* InterfaceService::widgetAt(Engine& engine, Vec2 pixel) {
+  collect(engine);
+  return hitWidget(pixel);
+}
+
+Control* InterfaceService::controlAt(Engine& engine, Vec2 pixel) {
+  collect(engine);
+  return hitControl(pixel);
 }
 
 void InterfaceService::queuePress(Control& control) {
@@ -111,7 +194,7 @@ void InterfaceService::pointerEvents(Engine& engine, const InputService& input) 
   for (const Touch& t : input.touches()) {
     switch (t.phase) {
       case TouchPhase::Began: {
-        Control* c = controlAt(t.position);
+        Control* c = hitControl(t.position);
         if (!c) {
           if (auto* field = focused_.tryGet()) {
             focused_.reset();
@@ -154,7 +237,7 @@ void InterfaceService::pointerEvents(Engine& engine, const InputService& input) 
         pointers_.erase(it);
         Control* c = p.control.tryGet();
         if (!c) break;
-        const bool click = t.phase == TouchPhase::Ended && !p.dragging && controlAt(t.position) == c;
+        const bool click = t.phase == TouchPhase::Ended && !p.dragging && hitControl(t.position) == c;
         release(engine, *c, t.position, click);
         break;
       }
@@ -174,7 +257,7 @@ void InterfaceService::pointerEvents(Engine& engine, const InputService& input) 
     it = pointers_.erase(it);
   }
   if (input.snapshot().wheel != Vec2(0, 0)) {
-    for (Control* c = controlAt(input.snapshot().pointerPosition); c;) {
+    for (Control* c = hitControl(input.snapshot().pointerPosition); c;) {
       if (c->interactable && c->scroll(input.snapshot().wheel)) break;
       SceneObject* parent = c->object().parent();
       c = parent ? controlOn(parent) : nullptr;
@@ -190,7 +273,7 @@ void InterfaceService::shortcutKeys(Engine& engine, const InputService& input) {
   }
   std::erase_if(keyPresses_, [](const auto& e) { return e.second.empty() || !e.second.exists(); });
   for (const Placed& p : placed_) {
-    auto* c = dynamic_cast<Control*>(p.widget);
+    Control* c = p.control;
     if (!c || c->shortcutKey.empty() || !c->interactable || !c->isLive()) continue;
     const auto code = keys::fromName(c->shortcutKey);
     if (!code || !input.keyDown(*code)) continue;
@@ -224,7 +307,9 @@ void InterfaceService::typing(Engine& engine, const InputService& input) {
 }
 
 void InterfaceService::inputPhase(Engine& engine) {
-  collect(engine);
+  // Presses hit what the player saw: the layout of the last draw (or a fresh one before
+  // the first draw).
+  if (!drawn_) collect(engine);
   if (const InputService* input = engine.service<InputService>()) {
     pointerEvents(engine, *input);
     shortcutKeys(engine, *input);
@@ -263,7 +348,7 @@ void InterfaceService::layout(Engine& engine) {
   drawList_.clear();
   for (const Placed& p : placed_) {
     const std::size_t first = drawList_.items.size();
-    p.widget->draw(drawList_);
+    p.widget->draw(drawList_, p.place);
     if (!p.clipped) continue;
     for (std::size_t i = first; i < drawList_.items.size(); ++i) {
       DrawItem& item = drawList_.items[i];
@@ -274,6 +359,9 @@ void InterfaceService::layout(Engine& engine) {
   }
 }
 
-void InterfaceService::drawPhase(Engine& engine) { layout(engine); }
+void InterfaceService::drawPhase(Engine& engine) {
+  layout(engine);
+  drawn_ = true;
+}
 
 }  // namespace stuntline

@@ -6,11 +6,14 @@
 // the finger is still over it, its click (button handler, toggle flip). Handlers therefore
 // always run with the pressed control selected. Keys named by controls press them too,
 // the wheel scrolls the scroll view under the pointer and typed text goes to the focused
-// text field. In the draw phase it fills the draw list, back to front in hierarchy order.
+// text field. Presses are tested against the layout of the last draw, which is what the
+// player saw. In the draw phase it lays out again and fills the draw list, back to front
+// in hierarchy order.
 // Install it after the input service and before the renderer.
 #pragma once
 
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "core/Engine.hpp"
@@ -19,6 +22,7 @@
 
 namespace stuntline {
 
+class Canvas;
 class InputService;
 class TextInputField;
 
@@ -35,10 +39,16 @@ class InterfaceService : public Service, public UiDrawSource {
   void queueRelease(Control& control);
   void queueClick(Control& control);
 
-  // The topmost live widget that takes presses at a pixel, or null.
-  Widget* widgetAt(Vec2 pixel) const;
+  // The topmost live widget that takes presses at a pixel, or null (as laid out now).
+  Widget* widgetAt(Engine& engine, Vec2 pixel);
   // The control a press at a pixel reaches, or null.
-  Control* controlAt(Vec2 pixel) const;
+  Control* controlAt(Engine& engine, Vec2 pixel);
+
+  // Live widgets and canvases announce themselves (Widget and Canvas do this).
+  void enroll(Widget& widget);
+  void withdraw(Widget& widget);
+  void enroll(Canvas& canvas);
+  void withdraw(Canvas& canvas);
 
   void inputPhase(Engine& engine) override;
   void drawPhase(Engine& engine) override;
@@ -48,8 +58,19 @@ class InterfaceService : public Service, public UiDrawSource {
   void layout(Engine& engine);
 
  private:
+  struct Entry {
+    Widget* widget;
+    Control* control;  // the widget as a control, or null
+    bool clips;        // a scroll view: clips what lies inside it
+  };
+  struct Enrolled {
+    Canvas* canvas = nullptr;
+    std::vector<Entry> widgets;  // in component order
+  };
   struct Placed {
     Widget* widget;
+    Control* control;
+    WidgetPlace place;
     bool clipped;
     ScreenRect clip;
   };
@@ -65,6 +86,8 @@ class InterfaceService : public Service, public UiDrawSource {
   };
 
   void collect(Engine& engine);
+  Widget* hitWidget(Vec2 pixel) const;
+  Control* hitControl(Vec2 pixel) const;
   void press(Engine& engine, Control& c, Vec2 pixel);
   void release(Engine& engine, Control& c, Vec2 pixel, bool click);
   void pointerEvents(Engine& engine, const InputService& input);
@@ -72,7 +95,11 @@ class InterfaceService : public Service, public UiDrawSource {
   void typing(Engine& engine, const InputService& input);
   void run(Engine& engine, Component& c, const char* what, const std::function<void()>& f);
 
-  std::vector<Placed> placed_;  // live widgets, back to front
+  std::unordered_map<SceneObject*, Enrolled> enrolled_;
+  std::vector<Placed> placed_;  // live widgets, back to front, for this frame
+  std::size_t lastPlaced_ = 0;
+  bool drawn_ = false;
+  std::vector<const SceneObject*> roots_;
   DrawList drawList_;
   Handle<SceneObject> selected_;
   Handle<TextInputField> focused_;

@@ -55,8 +55,8 @@ bool ScrollView::scroll(Vec2 amount) {
   return true;
 }
 
-void ScrollView::draw(DrawList& list) const {
-  if (color.a > 0) list.items.push_back(rect(screenRect(), color));
+void ScrollView::draw(DrawList& list, const WidgetPlace& at) const {
+  if (color.a > 0) list.items.push_back(rect(at.rect, color));
 }
 
 }  // namespace stuntline

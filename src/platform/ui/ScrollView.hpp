@@ -38,7 +38,7 @@ class ScrollView : public Control {
   bool takesDrag() const override { return true; }
   void dragTo(Vec2 pixel, Vec2 delta) override;
   bool scroll(Vec2 amount) override;
-  void draw(DrawList& list) const override;
+  void draw(DrawList& list, const WidgetPlace& at) const override;
   void placeContent();
 
  private:

@@ -30,7 +30,7 @@ class Scrollbar : public Control {
   void pressAt(Vec2 pixel) override;
   bool takesDrag() const override { return true; }
   void dragTo(Vec2 pixel, Vec2 delta) override;
-  void draw(DrawList& list) const override;
+  void draw(DrawList& list, const WidgetPlace& at) const override;
 
  private:
   float value_ = 0;

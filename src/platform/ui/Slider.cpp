@@ -31,8 +31,8 @@ void Slider::dragTo(Vec2 pixel, Vec2) {
   setValue(minValue + t * (maxValue - minValue));
 }
 
-void Slider::draw(DrawList& list) const {
-  const ScreenRect r = screenRect();
+void Slider::draw(DrawList& list, const WidgetPlace& at) const {
+  const ScreenRect r = at.rect;
   list.items.push_back(rect(r, tinted(color, false, interactable)));
   const float x = r.min.x + r.size().x * normalizedValue();
   list.items.push_back(rect({r.min, {x, r.max.y}}, tinted(fillColor, false, interactable)));
@@ -67,8 +67,8 @@ void Scrollbar::dragTo(Vec2, Vec2 delta) {
   if (free > 0) setValue(value() + (vertical ? delta.y : delta.x) / free);
 }
 
-void Scrollbar::draw(DrawList& list) const {
-  const ScreenRect r = screenRect();
+void Scrollbar::draw(DrawList& list, const WidgetPlace& at) const {
+  const ScreenRect r = at.rect;
   list.items.push_back(rect(r, tinted(color, false, interactable)));
   const float h = std::clamp(handleSize, 0.0f, 1.0f);
   ScreenRect handle = r;

@@ -38,7 +38,7 @@ class Slider : public Control {
   void pressAt(Vec2 pixel) override { dragTo(pixel, {0, 0}); }
   bool takesDrag() const override { return true; }
   void dragTo(Vec2 pixel, Vec2 delta) override;
-  void draw(DrawList& list) const override;
+  void draw(DrawList& list, const WidgetPlace& at) const override;
 
  private:
   float clampValue(float v) const;

@@ -90,8 +90,8 @@ void TextInputField::typeAll(std::string_view utf8) {
   if (changed && text.empty()) onValueChanged.invoke();
 }
 
-void TextInputField::draw(DrawList& list) const {
-  const ScreenRect r = screenRect();
+void TextInputField::draw(DrawList& list, const WidgetPlace& at) const {
+  const ScreenRect r = at.rect;
   list.items.push_back(rect(r, tinted(color, false, interactable)));
   const float pad = r.size().y * 0.15f;
   DrawItem t;
@@ -99,7 +99,7 @@ void TextInputField::draw(DrawList& list) const {
   t.min = {r.min.x + pad, r.min.y};
   t.max = {r.max.x - pad, r.max.y};
   t.align = DrawItem::Align::Left;
-  t.fontSize = fontSize * std::abs(pixelScale().y);
+  t.fontSize = fontSize * std::abs(at.pixelScale.y);
   const bool showPlaceholder = text.empty() && !focused_;
   t.text = showPlaceholder ? placeholder : text;
   t.color = showPlaceholder ? Color{textColor.r, textColor.g, textColor.b, textColor.a * 0.5f} : textColor;

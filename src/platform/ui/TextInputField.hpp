@@ -48,7 +48,7 @@ class TextInputField : public Control {
   void typeAll(std::string_view utf8);
 
   void pressAt(Vec2) override { focus(); }
-  void draw(DrawList& list) const override;
+  void draw(DrawList& list, const WidgetPlace& at) const override;
 
  private:
   bool focused_ = false;

@@ -23,7 +23,7 @@ class TextLabel : public Widget {
   float fontSize = 32;
   std::string align = "center";  // "left", "center", "right"
 
-  void draw(DrawList& list) const override;
+  void draw(DrawList& list, const WidgetPlace& at) const override;
 };
 
 }  // namespace stuntline

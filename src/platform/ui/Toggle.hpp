@@ -27,7 +27,7 @@ class Toggle : public Control {
     onChange.invoke();
   }
   void click() override { setOn(!isOn); }
-  void draw(DrawList& list) const override;
+  void draw(DrawList& list, const WidgetPlace& at) const override;
 };
 
 }  // namespace stuntline

@@ -1,7 +1,9 @@
 // Geometry and the looks of the simple widgets.
 #include "platform/ui/Widget.hpp"
 
+#include "core/Engine.hpp"
 #include "core/SceneObject.hpp"
+#include "platform/ui/InterfaceService.hpp"
 #include "platform/ui/TextLabel.hpp"
 #include "platform/ui/Toggle.hpp"
 
@@ -12,16 +14,24 @@ Vec2 Widget::pixelScale() const {
   return {s.x, s.y};
 }
 
-ScreenRect Widget::screenRect() const {
-  const Vec3 p = transform().position();
-  const Vec2 extent = size * pixelScale();
+ScreenRect Widget::screenRect() const { return placeAt(transform().position(), pixelScale()).rect; }
+
+WidgetPlace Widget::placeAt(Vec3 p, Vec2 scale) const {
+  const Vec2 extent = size * scale;
   ScreenRect r;
   r.min = Vec2(p.x, p.y) - extent * pivot;
   r.max = r.min + extent;
   // A negative scale mirrors the rectangle; keep min below max.
   if (r.min.x > r.max.x) std::swap(r.min.x, r.max.x);
   if (r.min.y > r.max.y) std::swap(r.min.y, r.max.y);
-  return r;
+  return {r, scale};
+}
+
+void Widget::onBecameLive() {
+  if (auto* ui = engine().service<InterfaceService>()) ui->enroll(*this);
+}
+void Widget::onBecameDormant() {
+  if (auto* ui = engine().service<InterfaceService>()) ui->withdraw(*this);
 }
 
 DrawItem Widget::rect(const ScreenRect& r, Color color, std::string texture) {
@@ -40,23 +50,23 @@ Color tinted(Color c, bool pressed, bool interactable) {
   return c;
 }
 
-void TextLabel::draw(DrawList& list) const {
-  const ScreenRect r = screenRect();
+void TextLabel::draw(DrawList& list, const WidgetPlace& at) const {
+  const ScreenRect r = at.rect;
   DrawItem item;
   item.kind = DrawItem::Kind::Text;
   item.min = r.min;
   item.max = r.max;
   item.color = color;
   item.text = text;
-  item.fontSize = fontSize * std::abs(pixelScale().y);
+  item.fontSize = fontSize * std::abs(at.pixelScale.y);
   item.align = align == "left"    ? DrawItem::Align::Left
                : align == "right" ? DrawItem::Align::Right
                                   : DrawItem::Align::Center;
   list.items.push_back(std::move(item));
 }
 
-void Toggle::draw(DrawList& list) const {
-  const ScreenRect r = screenRect();
+void Toggle::draw(DrawList& list, const WidgetPlace& at) const {
+  const ScreenRect r = at.rect;
   list.items.push_back(rect(r, tinted(color, pressed(), interactable)));
   if (!isOn) return;
   const Vec2 inset = r.size() * 0.2f;

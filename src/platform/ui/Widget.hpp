@@ -18,6 +18,12 @@ struct ScreenRect {
   Vec2 center() const { return (min + max) * 0.5f; }
 };
 
+// Where a widget sits this frame: its rectangle and pixels per canvas unit.
+struct WidgetPlace {
+  ScreenRect rect;
+  Vec2 pixelScale{1, 1};
+};
+
 class Widget : public Component {
  public:
   static constexpr std::string_view kTypeName = "Widget";
@@ -35,8 +41,14 @@ class Widget : public Component {
   ScreenRect screenRect() const;
   // Pixels per canvas unit, from the object's world scale.
   Vec2 pixelScale() const;
+  // The place for a world position and scale (the event system walks them down itself).
+  WidgetPlace placeAt(Vec3 worldPosition, Vec2 pixelScale) const;
+
+  // Live widgets are known to the event system, which draws and hit-tests only those.
+  void onBecameLive() override;
+  void onBecameDormant() override;
   // Adds this widget's look to the frame's list, back to front.
-  virtual void draw(DrawList& list) const = 0;
+  virtual void draw(DrawList& list, const WidgetPlace& at) const = 0;
 
  protected:
   static DrawItem rect(const ScreenRect& r, Color color, std::string texture = {});

@@ -19,15 +19,15 @@ namespace fs = std::filesystem;
 class PrefsFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("stuntline-prefs-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() / ("stuntline-prefs-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     file = dir / "sub" / "prefs.db";  // the folder is made on first use
   }
   void TearDown() override { fs::remove_all(dir); }
   std::unique_ptr<SqlitePreferenceStore> open() {
-    return std::make_unique<SqlitePreferenceStore>(file, [this](const std::string& l) { reports.push_back(l); });
+    return std::make_unique<SqlitePreferenceStore>(file,
+                                                   [this](const std::string& l) { reports.push_back(l); });
   }
   fs::path dir, file;
   std::vector<std::string> reports;
@@ -107,8 +107,7 @@ TEST_F(PrefsFile, KilledWriterLosesNoAcknowledgedWrite) {
   ASSERT_GE(last, 300);
   auto p = open();
   EXPECT_GE(p->getInt("last", -1), last);
-  for (int i = std::max(0, last - 49); i <= last; ++i)
-    EXPECT_GE(p->getInt(key(i), -1), i) << i;
+  for (int i = std::max(0, last - 49); i <= last; ++i) EXPECT_GE(p->getInt(key(i), -1), i) << i;
   EXPECT_TRUE(reports.empty());
 }
 
@@ -116,8 +115,7 @@ TEST_F(PrefsFile, DamagedFileIsKeptAsideAndDefaultsUsed) {
   fs::create_directories(file.parent_path());
   {
     std::ofstream out(file, std::ios::binary);
-    out << "this is not a database, just a file someone wrote over the store"
-        << std::string(4096, 'x');
+    out << "this is not a database, just a file someone wrote over the store" << std::string(4096, 'x');
   }
   auto p = open();
   ASSERT_EQ(reports.size(), 1u);

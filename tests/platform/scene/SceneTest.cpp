@@ -1,10 +1,10 @@
 // Scene and template files: loading fills fields by name, resolves references, keeps
 // survivors across loads, and rejects broken files with a message naming the fault.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "core/Engine.hpp"
 #include "platform/scene/Content.hpp"
@@ -78,7 +78,8 @@ class SceneFiles : public ::testing::Test {
       {"template": "Thing", "name": "Placed", "position": [5, 0, 0]}
     ]})");
     write("scenes/Second.json", R"({"objects": [{"name": "S", "components": [{"type": "Probe"}]}]})");
-    scenes = std::make_shared<SceneManager>(engine, content, std::vector<std::string>{"First", "Second", "Broken"});
+    scenes = std::make_shared<SceneManager>(engine, content,
+                                            std::vector<std::string>{"First", "Second", "Broken"});
     engine.addService(scenes);
   }
   void TearDown() override { fs::remove_all(root); }
@@ -160,14 +161,22 @@ TEST_F(SceneFiles, BrokenFilesNameTheirFault) {
   const Case cases[] = {
       {"{\"objects\": [", "content/scenes/Broken.json: not valid JSON at byte"},
       {R"({"things": []})", "content/scenes/Broken.json: object '(top)', field 'objects'"},
-      {R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})", "object 'X', field 'type': unknown component type 'Nope'"},
-      {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "cuont": 1}]}]})", "object 'X', field 'Probe.cuont': unknown field"},
-      {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "count": "four"}]}]})", "object 'X', field 'count': expected a whole number"},
-      {R"({"objects": [{"name": "X", "children": [{"name": "Y", "components": [{"type": "Probe", "target": "X/Z"}]}]}]})", "object 'X/Y', field 'target': no object at path 'X/Z'"},
-      {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "peer": "X"}]}, {"name": "W", "components": [{"type": "Probe", "peer": "X/.."}]}]})", "field 'peer': no object at path"},
-      {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "spawn": "Ghost"}]}]})", "object 'X', field 'spawn': no template named 'Ghost'"},
-      {R"({"objects": [{"name": "X", "layer": "Nowhere"}]})", "object 'X', field 'layer': no layer named 'Nowhere'"},
-      {R"({"objects": [{"name": "X", "position": [1, 2]}]})", "object 'X', field 'position': expected [x, y, z]"},
+      {R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})",
+       "object 'X', field 'type': unknown component type 'Nope'"},
+      {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "cuont": 1}]}]})",
+       "object 'X', field 'Probe.cuont': unknown field"},
+      {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "count": "four"}]}]})",
+       "object 'X', field 'count': expected a whole number"},
+      {R"({"objects": [{"name": "X", "children": [{"name": "Y", "components": [{"type": "Probe", "target": "X/Z"}]}]}]})",
+       "object 'X/Y', field 'target': no object at path 'X/Z'"},
+      {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "peer": "X"}]}, {"name": "W", "components": [{"type": "Probe", "peer": "X/.."}]}]})",
+       "field 'peer': no object at path"},
+      {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "spawn": "Ghost"}]}]})",
+       "object 'X', field 'spawn': no template named 'Ghost'"},
+      {R"({"objects": [{"name": "X", "layer": "Nowhere"}]})",
+       "object 'X', field 'layer': no layer named 'Nowhere'"},
+      {R"({"objects": [{"name": "X", "position": [1, 2]}]})",
+       "object 'X', field 'position': expected [x, y, z]"},
       {R"({"objects": [{"name": "X", "colour": 1}]})", "object 'X', field 'colour': unknown key"},
       {R"({"objects": [{"components": []}]})", "field 'name': every object needs a name"},
   };

@@ -98,6 +98,7 @@ TEST_F(EventSystemTest, PressesReachTheTopmostLiveInteractableControl) {
 
   auto& locked = place<Button>("Locked", {500, 500}, {100, 100});
   locked.interactable = false;
+  frames();  // presses hit what has been drawn
   tap({500, 500});
   EXPECT_EQ(clicks, 2) << "a locked button blocks but does nothing";
   EXPECT_EQ(selectedName(), "Below");
@@ -127,6 +128,7 @@ TEST_F(EventSystemTest, ToggleFlipsOnClickAndKeysPressNamedButtons) {
   std::string log;
   left.onPointerDown.calls.push_back({left.handle(), "Button", "d", [&](Component&) { log += "down;"; }});
   left.onPointerUp.calls.push_back({left.handle(), "Button", "u", [&](Component&) { log += "up;"; }});
+  frames();
   input_.keyPress(276);
   frames(2);
   EXPECT_TRUE(left.pressed());
@@ -145,8 +147,8 @@ TEST_F(EventSystemTest, CanvasScalesTheLayoutToTheScreen) {
   frames();
   EXPECT_EQ(play.screenRect().center(), Vec2(480, 270));
   EXPECT_EQ(play.screenRect().size(), Vec2(100, 50));
-  EXPECT_EQ(ui_.controlAt({520, 290}), &play);
-  EXPECT_EQ(ui_.controlAt({540, 270}), nullptr);
+  EXPECT_EQ(ui_.controlAt(engine_, {520, 290}), &play);
+  EXPECT_EQ(ui_.controlAt(engine_, {540, 270}), nullptr);
 
   const DrawList& list = ui_.drawList();
   ASSERT_EQ(list.items.size(), 1u);

@@ -96,7 +96,7 @@ TEST_F(WidgetsTest, ScrollViewFollowsItsScrollbarAndTheFinger) {
   frames();
   level.object().transform().setLocalPosition({1600, 500, 0});
   frames();
-  EXPECT_EQ(ui_.controlAt({1600, 500}), nullptr);
+  EXPECT_EQ(ui_.controlAt(engine_, {1600, 500}), nullptr);
   bool clipped = false;
   for (const auto& item : ui_.drawList().items) clipped = clipped || (item.clipped && item.clipMax.x == 1000);
   EXPECT_TRUE(clipped);

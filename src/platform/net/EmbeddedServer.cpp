@@ -1,0 +1,20 @@
+#include "platform/net/EmbeddedServer.hpp"
+
+namespace stuntline::net {
+
+std::unique_ptr<EmbeddedServer> EmbeddedServer::start(ServerOptions options, std::string* error) {
+  auto server = RoomServer::create(std::move(options), error);
+  if (!server) return nullptr;
+  std::unique_ptr<EmbeddedServer> e(new EmbeddedServer());
+  e->port_ = server->port();
+  e->server_ = std::move(server);
+  e->thread_ = std::thread([s = e->server_.get(), stop = &e->stop_] { s->run(*stop); });
+  return e;
+}
+
+EmbeddedServer::~EmbeddedServer() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace stuntline::net

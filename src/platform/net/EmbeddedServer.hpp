@@ -1,0 +1,36 @@
+// A room server running on its own thread inside another process: the game's fallback
+// when nothing answers at the configured local address, and the tests' server. The
+// thread owns the server's ENet host; stopping joins it.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/net/RoomServer.hpp"
+
+namespace stuntline::net {
+
+class EmbeddedServer {
+ public:
+  // Null and `error` set when the port cannot be bound (another server has it).
+  static std::unique_ptr<EmbeddedServer> start(ServerOptions options, std::string* error);
+  ~EmbeddedServer();
+  EmbeddedServer(const EmbeddedServer&) = delete;
+  EmbeddedServer& operator=(const EmbeddedServer&) = delete;
+
+  std::uint16_t port() const { return port_; }
+  // Safe from any thread.
+  double clock() const { return server_->clock(); }
+  ServerStats stats() const { return server_->stats(); }
+
+ private:
+  EmbeddedServer() = default;
+  std::unique_ptr<RoomServer> server_;
+  std::uint16_t port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+}  // namespace stuntline::net

@@ -1,0 +1,86 @@
+// One ENet host: a bound server endpoint or a client endpoint with one or more outgoing
+// connections. It is the only place that speaks to ENet; everything above it sends and
+// receives whole messages on three deliveries:
+//   Reliable    channel 0, reliable and ordered (room actions, remote calls, creation)
+//   Sequenced   channel 1, unreliable, newer replaces older (state streams)
+//   Unreliable  channel 2, unreliable (clock requests and replies)
+// A host is used from one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace stuntline::net {
+
+enum class Delivery : std::uint8_t { Reliable = 0, Sequenced = 1, Unreliable = 2 };
+
+// Why a connection ended, as carried by ENet's disconnect data.
+enum class DisconnectCode : std::uint32_t {
+  // 0 travels when a peer times out or is dropped without a word.
+  Normal = 1,
+  Malformed = 2,  // the server gave up on a peer that kept sending broken messages
+  WrongVersion = 3,
+  ShuttingDown = 4,
+  Full = 5,
+};
+
+class NetHost {
+ public:
+  using PeerId = std::uint64_t;  // never reused within one host; 0 is "none"
+
+  struct Event {
+    enum class Kind { Connected, Disconnected, Received };
+    Kind kind = Kind::Received;
+    PeerId peer = 0;
+    std::span<const std::uint8_t> data;  // Received only; valid during the callback
+    Delivery delivery = Delivery::Reliable;
+    std::uint32_t code = 0;  // Disconnected: the code the other side gave
+    bool timedOut = false;   // Disconnected without a word from the other side
+  };
+  using Handler = std::function<void(const Event&)>;
+
+  ~NetHost();
+  NetHost(const NetHost&) = delete;
+  NetHost& operator=(const NetHost&) = delete;
+
+  // A server endpoint bound to address:port ("0.0.0.0" for every interface; port 0 picks
+  // a free one). Null and `error` set when the address cannot be bound.
+  static std::unique_ptr<NetHost> listen(const std::string& address, std::uint16_t port, std::size_t maxPeers,
+                                         std::string* error);
+  // A client endpoint for up to maxConnections outgoing connections.
+  static std::unique_ptr<NetHost> client(std::size_t maxConnections, std::string* error);
+
+  // Starts connecting; Connected or Disconnected (timedOut) follows from service().
+  // Returns 0 and sets `error` when the address does not resolve.
+  PeerId connect(const std::string& address, std::uint16_t port, std::uint32_t timeoutMs, std::string* error);
+  void send(PeerId peer, std::span<const std::uint8_t> bytes, Delivery delivery);
+  // One packet to several peers (a relay to a room).
+  void sendToMany(std::span<const PeerId> peers, std::span<const std::uint8_t> bytes, Delivery delivery);
+  // Graceful: queued messages go first, then Disconnected arrives.
+  void disconnect(PeerId peer, DisconnectCode code);
+  // At once, without waiting for the other side; no event follows.
+  void disconnectNow(PeerId peer, DisconnectCode code);
+
+  // Sends what is queued, waits up to timeoutMs for something to arrive, then hands every
+  // event received so far to `handler`. Returns the number of events.
+  int service(int timeoutMs, const Handler& handler);
+  void flush();
+
+  std::uint16_t port() const;
+  std::size_t connectedPeers() const;
+  // Bytes ENet put on and took off the wire, headers included, since the host opened.
+  std::uint64_t bytesSent() const;
+  std::uint64_t bytesReceived() const;
+  // Round-trip time ENet measures for the peer, in milliseconds.
+  std::uint32_t roundTripMs(PeerId peer) const;
+
+ private:
+  struct Impl;
+  explicit NetHost(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace stuntline::net

@@ -1,0 +1,835 @@
+#include "platform/net/NetworkService.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include "core/SceneObject.hpp"
+#include "platform/net/EmbeddedServer.hpp"
+#include "platform/net/Messages.hpp"
+#include "platform/net/NetHost.hpp"
+#include "platform/net/NetworkIdentity.hpp"
+#include "platform/net/RemoteCall.hpp"
+#include "platform/net/StateStream.hpp"
+#include "platform/scene/Content.hpp"
+#include "platform/scene/SceneManager.hpp"
+
+namespace stuntline::net {
+
+namespace {
+
+constexpr std::int32_t kIdentitiesPerActor = 1000;
+constexpr std::size_t kClockSamples = 8;
+
+Delivery deliveryOf(MessageType t) {
+  if (t == MessageType::State) return Delivery::Sequenced;
+  if (t == MessageType::ClockRequest) return Delivery::Unreliable;
+  return Delivery::Reliable;
+}
+
+bool valuesFit(const std::vector<NetValue>& values, std::string* why) {
+  if (values.size() > WireLimits::kMaxValues) {
+    *why = std::to_string(values.size()) + " values; at most " + std::to_string(WireLimits::kMaxValues);
+    return false;
+  }
+  for (const auto& v : values)
+    if (const auto* s = std::get_if<std::string>(&v); s && s->size() > WireLimits::kMaxStringValueBytes) {
+      *why = "a string of " + std::to_string(s->size()) + " bytes; at most " +
+             std::to_string(WireLimits::kMaxStringValueBytes);
+      return false;
+    }
+  return true;
+}
+
+void collectReceivers(SceneObject& o, std::vector<Handle<Component>>& out) {
+  for (const auto& c : o.components())
+    if (c->isLive() && dynamic_cast<RoomEventReceiver*>(c.get())) out.push_back(c->handle());
+  for (const auto& ch : o.children()) collectReceivers(*ch, out);
+}
+
+}  // namespace
+
+const char* causeName(DisconnectCause cause) {
+  switch (cause) {
+    case DisconnectCause::ClientLeft:
+      return "left";
+    case DisconnectCause::ConnectFailed:
+      return "nothing answered";
+    case DisconnectCause::TimedOut:
+      return "timed out";
+    case DisconnectCause::ServerClosed:
+      return "server closed the connection";
+    case DisconnectCause::Refused:
+      return "server refused this game";
+    case DisconnectCause::WrongVersion:
+      return "server speaks another version";
+  }
+  return "unknown";
+}
+
+const char* eventName(RoomEvent::Kind kind) {
+  using K = RoomEvent::Kind;
+  switch (kind) {
+    case K::Connected:
+      return "connected";
+    case K::LobbyJoined:
+      return "lobby joined";
+    case K::RoomCreated:
+      return "room created";
+    case K::RoomJoined:
+      return "room joined";
+    case K::CreateRoomFailed:
+      return "create room failed";
+    case K::JoinRoomFailed:
+      return "join room failed";
+    case K::RandomJoinFailed:
+      return "random join failed";
+    case K::PlayerEntered:
+      return "player entered";
+    case K::PlayerLeft:
+      return "player left";
+    case K::HostChanged:
+      return "host changed";
+    case K::PropertiesChanged:
+      return "properties changed";
+    case K::Disconnected:
+      return "disconnected";
+  }
+  return "unknown";
+}
+
+NetworkService::NetworkService(Engine& engine, Content& content, SceneManager* scenes,
+                               ConnectionSettings settings)
+    : engine_(engine), content_(content), scenes_(scenes), settings_(std::move(settings)) {}
+
+NetworkService::~NetworkService() = default;
+
+double NetworkService::steadyNow() const {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// --- connection ------------------------------------------------------------------------
+
+void NetworkService::connect() {
+  if (offline_) {
+    engine_.log().write("room service: connect ignored, offline mode is on");
+    return;
+  }
+  if (state_ != State::Idle) return;
+  triedLocalServer_ = false;
+  startConnecting(settings_.isLocal() && settings_.localServer ? 400 : 5000);
+}
+
+void NetworkService::startConnecting(std::uint32_t timeoutMs) {
+  std::string error;
+  host_ = NetHost::client(1, &error);
+  if (host_) peer_ = host_->connect(settings_.address, settings_.port, timeoutMs, &error);
+  if (!host_ || !peer_) {
+    engine_.log().write("room service: cannot connect to " + settings_.address + ":" +
+                        std::to_string(settings_.port) + ": " + error);
+    dropConnection(DisconnectCause::ConnectFailed);
+    return;
+  }
+  state_ = State::Connecting;
+}
+
+void NetworkService::disconnect() {
+  if (state_ == State::Idle) return;
+  host_->disconnectNow(peer_, DisconnectCode::Normal);
+  dropConnection(DisconnectCause::ClientLeft);
+}
+
+void NetworkService::dropConnection(DisconnectCause cause) {
+  const bool wasActive = state_ != State::Idle || host_;
+  host_.reset();
+  peer_ = 0;
+  state_ = State::Idle;
+  inLobby_ = false;
+  outbox_.clear();
+  if (room_) clearRoom();
+  if (!wasActive) return;
+  RoomEvent e{RoomEvent::Kind::Disconnected};
+  e.cause = cause;
+  engine_.log().write(std::string("room service: disconnected (") + causeName(cause) + ")");
+  localEvents_.push_back(std::move(e));
+}
+
+void NetworkService::setOfflineMode(bool on) {
+  if (on == offline_) return;
+  if (on) {
+    if (state_ != State::Idle) {
+      host_->disconnectNow(peer_, DisconnectCode::Normal);
+      host_.reset();
+      peer_ = 0;
+      state_ = State::Idle;
+      inLobby_ = false;
+      if (room_) clearRoom();
+    }
+    offline_ = true;
+    localActor_ = 1;
+    room_ = RoomInfo{"offline room", {1, true, true}, {{1, nick_, {}, true}}, 1};
+    nextObjectNumber_ = 1;
+  } else {
+    clearRoom();
+    offline_ = false;
+    inLobby_ = false;
+  }
+}
+
+// --- lobby and rooms -------------------------------------------------------------------
+
+void NetworkService::joinLobby() {
+  if (offline_) {
+    inLobby_ = true;
+    localEvents_.push_back({RoomEvent::Kind::LobbyJoined});
+    return;
+  }
+  Message m;
+  m.type = MessageType::JoinLobby;
+  send(m);
+}
+
+void NetworkService::createRoom(const std::string& name, RoomOptions options) {
+  const std::string clean = toPrintableName(name);
+  if (clean.empty() || options.maxPlayers < 1 ||
+      options.maxPlayers > static_cast<int>(WireLimits::kMaxRoomPlayers)) {
+    RoomEvent e{RoomEvent::Kind::CreateRoomFailed};
+    e.reason = clean.empty() ? "a room needs a printable name" : "a room holds 1 to 16 players";
+    localEvents_.push_back(std::move(e));
+    return;
+  }
+  if (offline_) {
+    room_ = RoomInfo{clean, options, {{1, nick_, {}, true}}, 1};
+    localEvents_.push_back({RoomEvent::Kind::RoomCreated});
+    localEvents_.push_back({RoomEvent::Kind::RoomJoined});
+    return;
+  }
+  Message m;
+  m.type = MessageType::CreateRoom;
+  m.name = clean;
+  m.maxPlayers = static_cast<std::uint8_t>(options.maxPlayers);
+  m.visible = options.visible;
+  m.open = options.open;
+  send(m);
+}
+
+void NetworkService::joinRandomRoom() {
+  if (offline_) {
+    room_ = RoomInfo{"offline room", {1, true, true}, {{1, nick_, {}, true}}, 1};
+    localEvents_.push_back({RoomEvent::Kind::RoomJoined});
+    return;
+  }
+  Message m;
+  m.type = MessageType::JoinRandom;
+  send(m);
+}
+
+void NetworkService::joinRoom(const std::string& name) {
+  const std::string clean = toPrintableName(name);
+  if (clean != name || clean.empty()) {
+    RoomEvent e{RoomEvent::Kind::JoinRoomFailed};
+    e.reason = "'" + name + "' is not a printable room name";
+    localEvents_.push_back(std::move(e));
+    return;
+  }
+  if (offline_) {
+    room_ = RoomInfo{clean, {}, {{1, nick_, {}, true}}, 1};
+    localEvents_.push_back({RoomEvent::Kind::RoomJoined});
+    return;
+  }
+  Message m;
+  m.type = MessageType::JoinNamed;
+  m.name = clean;
+  send(m);
+}
+
+void NetworkService::leaveRoom() {
+  if (!room_) return;
+  if (!offline_) {
+    Message m;
+    m.type = MessageType::LeaveRoom;
+    send(m);
+  }
+  clearRoom();
+}
+
+void NetworkService::clearRoom() {
+  for (auto& [first, object] : objects_)
+    if (object.exists()) engine_.destroy(*object);
+  objects_.clear();
+  room_.reset();
+  localActor_ = offline_ ? 1 : 0;
+  createdPending_ = false;
+}
+
+void NetworkService::setNickName(std::string nick) {
+  nick_ = toPrintableName(nick);
+  if (nick_ != nick) engine_.log().write("room service: nick name shortened to '" + nick_ + "'");
+  if (Player* p = mutablePlayer(localActor_)) p->nick = nick_;
+  if (state_ == State::Connected) {
+    Message m;
+    m.type = MessageType::SetNick;
+    m.name = nick_;
+    send(m);
+  }
+}
+
+const Player* NetworkService::player(std::int32_t actor) const {
+  if (!room_) return nullptr;
+  for (const auto& p : room_->players)
+    if (p.actor == actor) return &p;
+  return nullptr;
+}
+
+Player* NetworkService::mutablePlayer(std::int32_t actor) { return const_cast<Player*>(player(actor)); }
+
+void NetworkService::setPlayerProperties(std::int32_t actor, PropertyTable change) {
+  auto refuse = [&](const std::string& why) {
+    engine_.log().write("room service: property change for player " + std::to_string(actor) +
+                        " refused: " + why);
+  };
+  if (!room_) return refuse("not in a room");
+  if (!player(actor)) return refuse("no such player in the room");
+  if (actor != localActor_ && !isHost()) return refuse("only the player or the room host sets them");
+  if (change.empty() || change.size() > WireLimits::kMaxProperties)
+    return refuse("a change holds 1 to " + std::to_string(WireLimits::kMaxProperties) + " keys");
+  std::vector<NetValue> values;
+  for (const auto& [k, v] : change) {
+    if (!isPrintableName(k)) return refuse("'" + k + "' is not a printable key");
+    values.push_back(v);
+  }
+  std::string why;
+  if (!valuesFit(values, &why)) return refuse(why);
+  if (offline_) {
+    Player* p = mutablePlayer(actor);
+    mergeProperties(p->properties, change);
+    RoomEvent e{RoomEvent::Kind::PropertiesChanged};
+    e.player = *p;
+    e.changed = std::move(change);
+    localEvents_.push_back(std::move(e));
+    return;
+  }
+  Message m;
+  m.type = MessageType::SetProperties;
+  m.actor = actor;
+  m.properties = std::move(change);
+  send(m);
+}
+
+// --- identities, remote calls, objects -------------------------------------------------
+
+void NetworkService::registerIdentity(NetworkIdentity& identity) {
+  const std::int32_t n = identity.number();
+  if (n <= 0) return;
+  if (auto it = identities_.find(n);
+      it != identities_.end() && it->second.exists() && !it->second.refersTo(&identity))
+    engine_.log().write("room service: identity " + std::to_string(n) + " of '" + identity.object().path() +
+                        "' replaces the one of '" + it->second->object().path() + "'");
+  identities_[n] = identity.handleAs<NetworkIdentity>();
+  identity.registered_ = true;
+}
+
+void NetworkService::unregisterIdentity(NetworkIdentity& identity) {
+  auto it = identities_.find(identity.number());
+  if (it != identities_.end() && (it->second.refersTo(&identity) || it->second.empty()))
+    identities_.erase(it);
+  identity.registered_ = false;
+}
+
+NetworkIdentity* NetworkService::identity(std::int32_t number) const {
+  auto it = identities_.find(number);
+  return it == identities_.end() ? nullptr : it->second.tryGet();
+}
+
+void NetworkService::remoteCall(NetworkIdentity& identity, std::string_view name,
+                                std::vector<NetValue> args) {
+  std::string why;
+  if (!isPrintableName(name))
+    why = "the name is not a printable name of 1..32 characters";
+  else if (identity.number() <= 0)
+    why = "the identity has no number";
+  else
+    valuesFit(args, &why);
+  if (!why.empty()) {
+    engine_.log().write("room service: remote call '" + std::string(name) + "' on '" +
+                        identity.object().path() + "' not sent: " + why);
+    return;
+  }
+  const std::int32_t number = identity.number();
+  if (room_ && !offline_ && state_ == State::Connected) {
+    Message m;
+    m.type = MessageType::RemoteCall;
+    m.identity = number;
+    m.name = std::string(name);
+    m.values = args;
+    send(m);
+  }
+  deliverCall(identity, name, std::move(args), localActor_, true);
+}
+
+void NetworkService::deliverCall(NetworkIdentity& identity, std::string_view name, std::vector<NetValue> args,
+                                 std::int32_t sender, bool fromHere) {
+  const RemoteArgs remoteArgs(std::move(args));
+  const RemoteCallInfo info{sender, fromHere};
+  std::vector<Handle<Component>> targets;
+  for (const auto& c : identity.object().components())
+    if (!c->markedForDestroy() && dynamic_cast<RemoteCallReceiver*>(c.get())) targets.push_back(c->handle());
+  bool offered = false;
+  for (auto& h : targets) {
+    Component* c = h.tryGet();
+    if (!c) continue;
+    engine_.guarded(*c, "remote call", [&] {
+      if (dynamic_cast<RemoteCallReceiver*>(c)->onRemoteCall(name, remoteArgs, info)) offered = true;
+    });
+  }
+  if (!offered)
+    engine_.log().write("room service: no component of '" + identity.object().path() +
+                        "' offers the remote call '" + std::string(name) + "'");
+}
+
+Handle<SceneObject> NetworkService::build(std::string_view templateName, const Vec3& position,
+                                          const Quat& rotation, std::int32_t owner, std::int32_t first,
+                                          std::uint8_t* countOut) {
+  Handle<SceneObject> made;
+  {
+    // Numbers and pose are in place before any creation hook of the new object runs.
+    Engine::CreationBatch batch(engine_);
+    made = content_.instantiate(templateName);
+    made->transform().setPose(position, rotation);
+    auto ids = made->getComponentsInChildren<NetworkIdentity>(true);
+    if (ids.size() > WireLimits::kMaxIdentitiesPerObject) {
+      engine_.discardNow(*made);
+      throw SceneLoadError("template '" + std::string(templateName) + "' has " + std::to_string(ids.size()) +
+                           " network identities; at most " +
+                           std::to_string(WireLimits::kMaxIdentitiesPerObject));
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      ids[i]->number_ = first + static_cast<std::int32_t>(i);
+      ids[i]->owner_ = owner;
+      registerIdentity(*ids[i]);
+    }
+    *countOut = static_cast<std::uint8_t>(std::max<std::size_t>(1, ids.size()));
+  }
+  objects_[first] = made;
+  return made;
+}
+
+Handle<SceneObject> NetworkService::instantiate(std::string_view templateName, const Vec3& position,
+                                                const Quat& rotation) {
+  auto fail = [&](const std::string& why) {
+    engine_.log().write("room service: network-instantiate of '" + std::string(templateName) +
+                        "' failed: " + why);
+    return Handle<SceneObject>{};
+  };
+  if (!room_) return fail("not in a room");
+  if (templateName.empty() || templateName.size() > WireLimits::kMaxTemplateBytes)
+    return fail("bad template name");
+  const std::int32_t first = localActor_ * kIdentitiesPerActor + nextObjectNumber_;
+  if (nextObjectNumber_ + WireLimits::kMaxIdentitiesPerObject >= kIdentitiesPerActor)
+    return fail("this player has used up its identity numbers in this room");
+  std::uint8_t count = 1;
+  Handle<SceneObject> made;
+  try {
+    made = build(templateName, position, rotation, localActor_, first, &count);
+  } catch (const SceneLoadError& e) {
+    return fail(e.what());
+  }
+  nextObjectNumber_ += count;
+  if (!offline_ && state_ == State::Connected) {
+    Message m;
+    m.type = MessageType::Instantiate;
+    m.name = std::string(templateName);
+    m.identity = first;
+    m.count = count;
+    m.position = {position.x, position.y, position.z};
+    m.rotation = {rotation.x, rotation.y, rotation.z, rotation.w};
+    send(m);
+  }
+  return made;
+}
+
+void NetworkService::destroy(SceneObject& object) {
+  auto ids = object.getComponentsInChildren<NetworkIdentity>(true);
+  const std::int32_t first = ids.empty() ? 0 : ids.front()->number();
+  auto it = objects_.find(first);
+  if (it == objects_.end() || !it->second.refersTo(&object)) {
+    engine_.log().write("room service: network-destroy of '" + object.path() +
+                        "' refused: not network-instantiated");
+    return;
+  }
+  if (ids.front()->ownerActor() != localActor_) {
+    engine_.log().write("room service: network-destroy of '" + object.path() + "' refused: owned by player " +
+                        std::to_string(ids.front()->ownerActor()));
+    return;
+  }
+  objects_.erase(it);
+  engine_.destroy(object);
+  if (!offline_ && state_ == State::Connected) {
+    Message m;
+    m.type = MessageType::Destroy;
+    m.identity = first;
+    send(m);
+  }
+}
+
+// --- streams, clock, scene load --------------------------------------------------------
+
+void NetworkService::setSendRate(int perSecond) { sendRate_ = std::clamp(perSecond, 1, 240); }
+void NetworkService::setStreamRate(int perSecond) { streamRate_ = std::clamp(perSecond, 1, 240); }
+
+double NetworkService::time() const {
+  const double t = std::max(lastTime_, steadyNow() + clockOffset_);
+  lastTime_ = t;
+  return t;
+}
+
+void NetworkService::loadScene(std::string_view name) {
+  if (!scenes_) {
+    engine_.log().write("room service: no scene manager to load '" + std::string(name) + "'");
+    return;
+  }
+  auto op = scenes_->loadAsync(name);
+  if (!op->failed) holdOperation_ = std::move(op);
+}
+
+void NetworkService::streamStates() {
+  for (auto& [number, handle] : identities_) {
+    NetworkIdentity* id = handle.tryGet();
+    if (!id || !id->isMine() || !id->object().activeInHierarchy()) continue;
+    auto streamers = id->object().getComponents<Component>();
+    StateStream stream;
+    for (auto& h : streamers) {
+      Component* c = h.tryGet();
+      auto* s = c ? dynamic_cast<StateStreamer*>(c) : nullptr;
+      if (!s || !c->enabled()) continue;
+      engine_.guarded(*c, "state stream", [&] { s->onStateStream(stream); });
+    }
+    if (stream.values().empty()) continue;
+    Message m;
+    m.type = MessageType::State;
+    m.identity = number;
+    m.values = stream.takeValues();
+    send(m);
+  }
+}
+
+void NetworkService::deliverState(std::int32_t number, std::vector<NetValue> values) {
+  NetworkIdentity* id = identity(number);
+  if (!id || id->isMine()) return;
+  StateStream stream(std::move(values));
+  for (auto& h : id->object().getComponents<Component>()) {
+    Component* c = h.tryGet();
+    auto* s = c ? dynamic_cast<StateStreamer*>(c) : nullptr;
+    if (s) engine_.guarded(*c, "state stream", [&] { s->onStateStream(stream); });
+  }
+}
+
+void NetworkService::requestClock() {
+  Message m;
+  m.type = MessageType::ClockRequest;
+  m.time = steadyNow();
+  sendNow(m);
+}
+
+// --- messages --------------------------------------------------------------------------
+
+void NetworkService::send(const Message& m) {
+  if (!host_ || state_ == State::Idle) return;
+  outbox_.emplace_back(encode(m), static_cast<std::uint8_t>(deliveryOf(m.type)));
+}
+
+void NetworkService::sendNow(const Message& m) {
+  if (!host_) return;
+  host_->send(peer_, encode(m), deliveryOf(m.type));
+  host_->flush();
+}
+
+void NetworkService::flushOutbox() {
+  if (!host_ || outbox_.empty()) return;
+  for (auto& [bytes, delivery] : outbox_) host_->send(peer_, bytes, static_cast<Delivery>(delivery));
+  outbox_.clear();
+  host_->flush();
+}
+
+void NetworkService::emit(RoomEvent event) {
+  for (auto& o : observers_) o(event);
+  std::vector<Handle<Component>> receivers;
+  for (const auto& r : engine_.roots()) collectReceivers(*r, receivers);
+  for (auto& h : receivers) {
+    Component* c = h.tryGet();
+    if (c && c->isLive())
+      engine_.guarded(*c, "room event", [&] { dynamic_cast<RoomEventReceiver*>(c)->onRoomEvent(event); });
+  }
+}
+
+void NetworkService::pollHost() {
+  struct Got {
+    NetHost::Event::Kind kind;
+    std::uint32_t code;
+    DecodeResult decoded;
+  };
+  std::vector<Got> got;
+  host_->service(0, [&](const NetHost::Event& e) {
+    if (e.peer != peer_) return;
+    Got g{e.kind, e.code, {}};
+    if (e.kind == NetHost::Event::Kind::Received) g.decoded = decode(e.data);
+    got.push_back(std::move(g));
+  });
+  for (auto& g : got) {
+    if (!host_) return;
+    switch (g.kind) {
+      case NetHost::Event::Kind::Connected: {
+        state_ = State::Greeting;
+        Message hello;
+        hello.type = MessageType::Hello;
+        hello.name = nick_;
+        sendNow(hello);
+        break;
+      }
+      case NetHost::Event::Kind::Disconnected: {
+        if (state_ == State::Connecting && settings_.isLocal() && settings_.localServer &&
+            !triedLocalServer_) {
+          triedLocalServer_ = true;
+          ServerOptions options;
+          options.bindAddress = "127.0.0.1";
+          options.port = settings_.port;
+          options.log = [mutex = serverLogMutex_, lines = serverLog_](std::string_view line) {
+            std::lock_guard lock(*mutex);
+            lines->emplace_back(line);
+          };
+          std::string error;
+          embedded_ = EmbeddedServer::start(std::move(options), &error);
+          engine_.log().write(embedded_ ? "room service: nothing answered at " + settings_.address + ":" +
+                                              std::to_string(settings_.port) +
+                                              "; started a room server in this game"
+                                        : "room service: could not start a room server here (" + error +
+                                              "); trying to connect again");
+          startConnecting(3000);
+          return;
+        }
+        DisconnectCause cause = DisconnectCause::TimedOut;
+        if (state_ == State::Connecting)
+          cause = DisconnectCause::ConnectFailed;
+        else if (g.code == static_cast<std::uint32_t>(DisconnectCode::Malformed))
+          cause = DisconnectCause::Refused;
+        else if (g.code == static_cast<std::uint32_t>(DisconnectCode::WrongVersion))
+          cause = DisconnectCause::WrongVersion;
+        else if (g.code != 0)
+          cause = DisconnectCause::ServerClosed;
+        dropConnection(cause);
+        return;
+      }
+      case NetHost::Event::Kind::Received:
+        if (!g.decoded.message) {
+          engine_.log().write("room service: dropped a broken message from the server: " + g.decoded.error);
+          break;
+        }
+        onReceived(*g.decoded.message);
+        break;
+    }
+  }
+}
+
+void NetworkService::onReceived(const Message& m) {
+  if (m.type == MessageType::ClockReply) {
+    const double now = steadyNow();
+    const double rtt = now - m.time;
+    if (rtt < 0 || rtt > 10) return;
+    clockSamples_.push_back({rtt, m.serverTime + rtt / 2 - now});
+    if (clockSamples_.size() > kClockSamples) clockSamples_.pop_front();
+    const auto best =
+        std::min_element(clockSamples_.begin(), clockSamples_.end(),
+                         [](const ClockSample& a, const ClockSample& b) { return a.rtt < b.rtt; });
+    clockOffset_ = best->offset;
+    return;
+  }
+  if (m.type == MessageType::Welcome) {
+    state_ = State::Connected;
+    // A new room clock starts with this connection.
+    clockSamples_.clear();
+    clockOffset_ = m.time - steadyNow();
+    lastTime_ = 0;
+    clockBurst_ = 6;
+    nextClockRequest_ = 0;
+    engine_.log().write("room service: connected to " + settings_.address + ":" +
+                        std::to_string(settings_.port));
+    emit({RoomEvent::Kind::Connected});
+    return;
+  }
+  if (holdOperation_) {
+    held_.push_back(std::make_unique<Message>(m));
+    return;
+  }
+  handle(m);
+}
+
+void NetworkService::enterRoom(const Message& joined) {
+  RoomInfo info;
+  info.name = joined.name;
+  info.options = {joined.maxPlayers, joined.visible, joined.open};
+  info.host = joined.host;
+  for (const auto& p : joined.players)
+    info.players.push_back({p.actor, p.nick, p.properties, p.actor == joined.actor});
+  room_ = std::move(info);
+  localActor_ = joined.actor;
+  nextObjectNumber_ = 1;
+  inLobby_ = false;
+}
+
+void NetworkService::handle(const Message& m) {
+  using K = RoomEvent::Kind;
+  auto playerEvent = [&](K kind, const Player& p) {
+    RoomEvent e{kind};
+    e.player = p;
+    emit(std::move(e));
+  };
+  switch (m.type) {
+    case MessageType::LobbyJoined:
+      inLobby_ = true;
+      emit({K::LobbyJoined});
+      break;
+    case MessageType::RoomCreated:
+      createdPending_ = true;
+      break;
+    case MessageType::RoomJoined:
+      enterRoom(m);
+      if (createdPending_) {
+        createdPending_ = false;
+        emit({K::RoomCreated});
+      }
+      emit({K::RoomJoined});
+      break;
+    case MessageType::CreateFailed:
+    case MessageType::JoinFailed: {
+      RoomEvent e{m.type == MessageType::CreateFailed ? K::CreateRoomFailed : K::JoinRoomFailed};
+      e.reason = m.reason;
+      engine_.log().write(std::string("room service: ") + eventName(e.kind) + ": " + m.reason);
+      emit(std::move(e));
+      break;
+    }
+    case MessageType::RandomJoinFailed:
+      emit({K::RandomJoinFailed});
+      break;
+    case MessageType::PlayerEntered:
+      if (!room_ || player(m.actor)) break;
+      room_->players.push_back({m.actor, m.name, {}, false});
+      playerEvent(K::PlayerEntered, room_->players.back());
+      break;
+    case MessageType::PlayerLeft: {
+      if (!room_) break;
+      auto it = std::find_if(room_->players.begin(), room_->players.end(),
+                             [&](const Player& p) { return p.actor == m.actor; });
+      if (it == room_->players.end()) break;
+      const Player gone = *it;
+      room_->players.erase(it);
+      playerEvent(K::PlayerLeft, gone);
+      break;
+    }
+    case MessageType::HostChanged:
+      if (!room_ || !player(m.actor)) break;
+      room_->host = m.actor;
+      playerEvent(K::HostChanged, *player(m.actor));
+      break;
+    case MessageType::PropertiesChanged: {
+      Player* p = mutablePlayer(m.actor);
+      if (!p) break;
+      mergeProperties(p->properties, m.properties);
+      RoomEvent e{K::PropertiesChanged};
+      e.player = *p;
+      e.changed = m.properties;
+      emit(std::move(e));
+      break;
+    }
+    case MessageType::NickChanged:
+      if (Player* p = mutablePlayer(m.actor)) p->nick = m.name;
+      break;
+    case MessageType::RemoteCallRelay: {
+      if (!room_) break;
+      if (NetworkIdentity* id = identity(m.identity)) {
+        deliverCall(*id, m.name, m.values, m.actor, false);
+      } else {
+        engine_.log().write("room service: remote call '" + m.name + "' for identity " +
+                            std::to_string(m.identity) + ", which is not here, dropped");
+      }
+      break;
+    }
+    case MessageType::Instantiated: {
+      if (!room_ || objects_.contains(m.identity)) break;
+      std::uint8_t count = 1;
+      try {
+        build(m.name, Vec3(m.position[0], m.position[1], m.position[2]),
+              glm::normalize(Quat(m.rotation[3], m.rotation[0], m.rotation[1], m.rotation[2])), m.actor,
+              m.identity, &count);
+      } catch (const SceneLoadError& e) {
+        engine_.log().write("room service: cannot create '" + m.name + "' for player " +
+                            std::to_string(m.actor) + ": " + e.what());
+      }
+      break;
+    }
+    case MessageType::Destroyed: {
+      auto it = objects_.find(m.identity);
+      if (it == objects_.end()) break;
+      if (it->second.exists()) engine_.destroy(*it->second);
+      objects_.erase(it);
+      break;
+    }
+    case MessageType::StateRelay:
+      if (room_) deliverState(m.identity, m.values);
+      break;
+    case MessageType::Refused:
+      engine_.log().write(std::string("room service: the server refused '") +
+                          messageTypeName(static_cast<MessageType>(m.refusedType)) + "': " + m.reason);
+      break;
+    default:
+      break;
+  }
+}
+
+void NetworkService::drainServerLog() {
+  std::vector<std::string> lines;
+  {
+    std::lock_guard lock(*serverLogMutex_);
+    lines.swap(*serverLog_);
+  }
+  for (auto& l : lines) engine_.log().write(l);
+}
+
+void NetworkService::networkPhase(Engine&) {
+  drainServerLog();
+  while (!localEvents_.empty()) {
+    RoomEvent e = std::move(localEvents_.front());
+    localEvents_.pop_front();
+    emit(std::move(e));
+  }
+  if (host_) pollHost();
+  if (holdOperation_ && holdOperation_->done) {
+    holdOperation_.reset();
+    // Delivered in order; a load asked for by one of them holds the rest again.
+    while (!held_.empty() && !holdOperation_) {
+      auto m = std::move(held_.front());
+      held_.pop_front();
+      handle(*m);
+    }
+  }
+  if (!host_ || state_ != State::Connected) return;
+
+  const double now = steadyNow();
+  if (now >= nextClockRequest_) {
+    requestClock();
+    nextClockRequest_ = now + (clockBurst_ > 0 ? 0.05 : 1.0);
+    if (clockBurst_ > 0) --clockBurst_;
+  }
+  const double delta = engine_.time().unscaledDelta();
+  sinceStream_ += delta;
+  sinceSend_ += delta;
+  if (room_ && sinceStream_ >= 1.0 / streamRate_) {
+    sinceStream_ = std::fmod(sinceStream_, 1.0 / streamRate_);
+    streamStates();
+  }
+  if (sinceSend_ >= 1.0 / sendRate_) {
+    sinceSend_ = std::fmod(sinceSend_, 1.0 / sendRate_);
+    flushOutbox();
+  }
+}
+
+}  // namespace stuntline::net

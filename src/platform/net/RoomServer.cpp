@@ -1,0 +1,546 @@
+#include "platform/net/RoomServer.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <list>
+#include <map>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/net/Messages.hpp"
+#include "platform/net/NetHost.hpp"
+
+namespace stuntline::net {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using PeerId = NetHost::PeerId;
+
+// Identity numbers below this belong to the scene and are controlled by the room host;
+// from it on they are actor * 1000 + n, owned by that actor.
+constexpr std::int32_t kIdentitiesPerActor = 1000;
+
+struct Room;
+
+struct Peer {
+  PeerId id = 0;
+  bool greeted = false;
+  bool inLobby = false;
+  std::string nick;
+  Room* room = nullptr;
+  std::int32_t actor = 0;
+  PropertyTable properties;
+  double tokens = 0;
+  Clock::time_point refilled;
+  int malformed = 0;
+  int refusalNotices = 0;  // this second; more are not answered
+  Clock::time_point noticeSecond;
+};
+
+struct RoomObject {
+  std::int32_t owner = 0;
+  std::int32_t first = 0;
+  std::uint8_t count = 1;
+  std::string templateName;
+  std::array<float, 3> position{};
+  std::array<float, 4> rotation{};
+};
+
+struct Room {
+  std::string name;
+  std::uint8_t maxPlayers = 4;
+  bool visible = true, open = true;
+  std::vector<Peer*> members;  // join order
+  std::int32_t host = 0;
+  std::int32_t nextActor = 1;
+  std::map<std::int32_t, RoomObject> objects;            // by first identity, creation order of numbers
+  std::unordered_map<std::int32_t, std::int32_t> owner;  // every identity -> first identity
+};
+
+}  // namespace
+
+struct RoomServer::Impl {
+  ServerOptions options;
+  std::unique_ptr<NetHost> host;
+  Clock::time_point start = Clock::now();
+  Clock::time_point nextFigures;
+  std::unordered_map<PeerId, Peer> peers;
+  std::list<Room> rooms;  // creation order; stable addresses
+  std::vector<std::uint8_t> relayBuffer;
+  std::vector<PeerId> relayTargets;
+
+  std::atomic<std::uint64_t> messagesIn{0}, messagesOut{0}, malformed{0}, refused{0}, rateLimited{0},
+      kicked{0};
+  std::atomic<std::uint64_t> peerCount{0}, roomCount{0};
+  // Counts at the last figures line.
+  std::uint64_t lastIn = 0, lastOut = 0, lastDropped = 0;
+
+  double now() const { return std::chrono::duration<double>(Clock::now() - start).count(); }
+  void log(const std::string& line) const {
+    if (options.log) options.log(line);
+  }
+
+  // --- sending ---------------------------------------------------------------------
+  void sendTo(const Peer& p, const Message& m, Delivery d = Delivery::Reliable) {
+    host->send(p.id, encode(m), d);
+    ++messagesOut;
+  }
+  void sendToRoom(const Room& room, const Message& m, const Peer* except, Delivery d = Delivery::Reliable) {
+    std::vector<PeerId> to;
+    to.reserve(room.members.size());
+    for (const Peer* p : room.members)
+      if (p != except) to.push_back(p->id);
+    if (to.empty()) return;
+    host->sendToMany(to, encode(m), d);
+    messagesOut += to.size();
+  }
+  // A relay is the sender's message with its actor number put in front of the body, so
+  // it is passed on without being built again (see docs/net-wire-format.md).
+  void relay(const Room& room, const Peer& from, MessageType relayType, std::span<const std::uint8_t> bytes,
+             Delivery d) {
+    relayBuffer.clear();
+    relayBuffer.reserve(bytes.size() + 4);
+    relayBuffer.push_back(kWireVersion);
+    relayBuffer.push_back(static_cast<std::uint8_t>(relayType));
+    for (int i = 0; i < 4; ++i)
+      relayBuffer.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(from.actor) >> (8 * i)));
+    relayBuffer.insert(relayBuffer.end(), bytes.begin() + 2, bytes.end());
+    relayTargets.clear();
+    for (const Peer* p : room.members)
+      if (p != &from) relayTargets.push_back(p->id);
+    if (relayTargets.empty()) return;
+    host->sendToMany(relayTargets, relayBuffer, d);
+    messagesOut += relayTargets.size();
+  }
+
+  void refuse(Peer& p, MessageType type, const std::string& reason) {
+    ++refused;
+    const auto t = Clock::now();
+    if (t - p.noticeSecond > std::chrono::seconds(1)) p.noticeSecond = t, p.refusalNotices = 0;
+    if (++p.refusalNotices > 8) return;
+    Message m;
+    m.type = MessageType::Refused;
+    m.refusedType = static_cast<std::uint8_t>(type);
+    m.reason = reason.substr(0, WireLimits::kMaxReasonBytes);
+    sendTo(p, m);
+  }
+  void strike(Peer& p, const std::string& why) {
+    ++malformed;
+    if (++p.malformed == 1 || p.malformed == options.malformedLimit)
+      log("room server: peer " + std::to_string(p.id) + " sent a broken message: " + why);
+    if (p.malformed >= options.malformedLimit) {
+      ++kicked;
+      log("room server: disconnecting peer " + std::to_string(p.id) + " after " +
+          std::to_string(p.malformed) + " broken messages");
+      leaveRoom(p);
+      host->disconnect(p.id, DisconnectCode::Malformed);
+    }
+  }
+
+  // --- rooms -----------------------------------------------------------------------
+  Room* openRoomNamed(std::string_view name) {
+    for (auto& r : rooms)
+      if (r.open && r.name == name) return &r;
+    return nullptr;
+  }
+  Room* roomNamed(std::string_view name) {
+    if (Room* r = openRoomNamed(name)) return r;
+    for (auto& r : rooms)
+      if (r.name == name) return &r;
+    return nullptr;
+  }
+  static Peer* memberWithActor(const Room& room, std::int32_t actor) {
+    for (Peer* p : room.members)
+      if (p->actor == actor) return p;
+    return nullptr;
+  }
+
+  void enterRoom(Peer& p, Room& room) {
+    p.room = &room;
+    p.actor = room.nextActor++;
+    p.properties.clear();
+    p.inLobby = false;
+    room.members.push_back(&p);
+    if (room.members.size() == 1) room.host = p.actor;
+
+    Message joined;
+    joined.type = MessageType::RoomJoined;
+    joined.name = room.name;
+    joined.maxPlayers = room.maxPlayers;
+    joined.visible = room.visible;
+    joined.open = room.open;
+    joined.actor = p.actor;
+    joined.host = room.host;
+    for (const Peer* m : room.members) joined.players.push_back({m->actor, m->nick, m->properties});
+    sendTo(p, joined);
+    // What the room already holds, in the order it was made.
+    for (const auto& [first, o] : room.objects) {
+      Message made;
+      made.type = MessageType::Instantiated;
+      made.actor = o.owner;
+      made.name = o.templateName;
+      made.identity = o.first;
+      made.count = o.count;
+      made.position = o.position;
+      made.rotation = o.rotation;
+      sendTo(p, made);
+    }
+    Message entered;
+    entered.type = MessageType::PlayerEntered;
+    entered.actor = p.actor;
+    entered.name = p.nick;
+    sendToRoom(room, entered, &p);
+  }
+
+  void leaveRoom(Peer& p) {
+    Room* room = p.room;
+    if (!room) return;
+    room->members.erase(std::find(room->members.begin(), room->members.end(), &p));
+    // A leaving player's objects go with him, on every peer.
+    for (auto it = room->objects.begin(); it != room->objects.end();) {
+      if (it->second.owner != p.actor) {
+        ++it;
+        continue;
+      }
+      for (int i = 0; i < it->second.count; ++i) room->owner.erase(it->first + i);
+      Message gone;
+      gone.type = MessageType::Destroyed;
+      gone.identity = it->first;
+      sendToRoom(*room, gone, nullptr);
+      it = room->objects.erase(it);
+    }
+    // The next player in join order takes over before the others hear who left, so the
+    // new host already acts as host when it handles the departure.
+    if (room->host == p.actor && !room->members.empty()) {
+      room->host = room->members.front()->actor;
+      Message hostChanged;
+      hostChanged.type = MessageType::HostChanged;
+      hostChanged.actor = room->host;
+      sendToRoom(*room, hostChanged, nullptr);
+    }
+    Message left;
+    left.type = MessageType::PlayerLeft;
+    left.actor = p.actor;
+    sendToRoom(*room, left, nullptr);
+    p.room = nullptr;
+    p.actor = 0;
+    p.properties.clear();
+    if (room->members.empty()) {
+      rooms.remove_if([room](const Room& r) { return &r == room; });
+      roomCount = rooms.size();
+    }
+  }
+
+  // --- one message -----------------------------------------------------------------
+  bool takeToken(Peer& p) {
+    const auto t = Clock::now();
+    p.tokens = std::min(options.rateBurst,
+                        p.tokens + std::chrono::duration<double>(t - p.refilled).count() * options.rateLimit);
+    p.refilled = t;
+    if (p.tokens < 1) return false;
+    p.tokens -= 1;
+    return true;
+  }
+
+  void receive(Peer& p, std::span<const std::uint8_t> bytes) {
+    ++messagesIn;
+    if (!takeToken(p)) {
+      ++rateLimited;
+      return;
+    }
+    if (!p.greeted && !bytes.empty() && bytes[0] != kWireVersion) {
+      ++malformed;
+      log("room server: peer " + std::to_string(p.id) + " speaks wire version " + std::to_string(bytes[0]) +
+          ", this server " + std::to_string(kWireVersion));
+      host->disconnect(p.id, DisconnectCode::WrongVersion);
+      return;
+    }
+    DecodeResult d = decode(bytes);
+    if (!d.message) {
+      strike(p, d.error);
+      return;
+    }
+    Message& m = *d.message;
+    if (static_cast<std::uint8_t>(m.type) >= 64) {
+      strike(p, std::string("a client may not send '") + messageTypeName(m.type) + "'");
+      return;
+    }
+    if (!p.greeted && m.type != MessageType::Hello) {
+      refuse(p, m.type, "say hello first");
+      return;
+    }
+    switch (m.type) {
+      case MessageType::Hello: {
+        p.greeted = true;
+        p.nick = m.name;
+        Message w;
+        w.type = MessageType::Welcome;
+        w.time = now();
+        sendTo(p, w);
+        break;
+      }
+      case MessageType::SetNick:
+        p.nick = m.name;
+        if (p.room) {
+          Message n;
+          n.type = MessageType::NickChanged;
+          n.actor = p.actor;
+          n.name = p.nick;
+          sendToRoom(*p.room, n, nullptr);
+        }
+        break;
+      case MessageType::JoinLobby: {
+        if (p.room) return refuse(p, m.type, "leave the room first");
+        p.inLobby = true;
+        Message l;
+        l.type = MessageType::LobbyJoined;
+        sendTo(p, l);
+        break;
+      }
+      case MessageType::CreateRoom: {
+        Message f;
+        f.type = MessageType::CreateFailed;
+        if (p.room)
+          f.reason = "already in a room";
+        else if (openRoomNamed(m.name))
+          f.reason = "an open room is already named '" + m.name + "'";
+        else if (rooms.size() >= options.maxRooms)
+          f.reason = "the server holds its most rooms";
+        if (!f.reason.empty()) return sendTo(p, f);
+        Room& room = rooms.emplace_back();
+        roomCount = rooms.size();
+        room.name = m.name;
+        room.maxPlayers = m.maxPlayers;
+        room.visible = m.visible;
+        room.open = m.open;
+        Message c;
+        c.type = MessageType::RoomCreated;
+        c.name = room.name;
+        sendTo(p, c);
+        enterRoom(p, room);
+        break;
+      }
+      case MessageType::JoinRandom: {
+        if (p.room) return refuse(p, m.type, "already in a room");
+        for (auto& r : rooms)
+          if (r.open && r.visible && r.members.size() < r.maxPlayers) return enterRoom(p, r);
+        Message f;
+        f.type = MessageType::RandomJoinFailed;
+        sendTo(p, f);
+        break;
+      }
+      case MessageType::JoinNamed: {
+        Message f;
+        f.type = MessageType::JoinFailed;
+        Room* r = roomNamed(m.name);
+        if (p.room)
+          f.reason = "already in a room";
+        else if (!r)
+          f.reason = "no room named '" + m.name + "'";
+        else if (!r->open)
+          f.reason = "the room '" + m.name + "' is closed";
+        else if (r->members.size() >= r->maxPlayers)
+          f.reason = "the room '" + m.name + "' is full";
+        if (!f.reason.empty()) return sendTo(p, f);
+        enterRoom(p, *r);
+        break;
+      }
+      case MessageType::LeaveRoom: {
+        if (!p.room) return refuse(p, m.type, "not in a room");
+        leaveRoom(p);
+        Message l;
+        l.type = MessageType::LeftRoom;
+        sendTo(p, l);
+        break;
+      }
+      case MessageType::SetProperties: {
+        if (!p.room) return refuse(p, m.type, "not in a room");
+        Peer* target = memberWithActor(*p.room, m.actor);
+        if (!target) return refuse(p, m.type, "no player " + std::to_string(m.actor) + " in the room");
+        if (target != &p && p.room->host != p.actor)
+          return refuse(p, m.type,
+                        "only player " + std::to_string(m.actor) + " or the room host sets its properties");
+        PropertyTable merged = target->properties;
+        mergeProperties(merged, m.properties);
+        if (merged.size() > 2 * WireLimits::kMaxProperties) return refuse(p, m.type, "too many properties");
+        target->properties = std::move(merged);
+        Message c;
+        c.type = MessageType::PropertiesChanged;
+        c.actor = target->actor;
+        c.properties = std::move(m.properties);
+        sendToRoom(*p.room, c, nullptr);
+        break;
+      }
+      case MessageType::RemoteCall: {
+        if (!p.room) return refuse(p, m.type, "not in a room");
+        if (m.identity < 1 || (m.identity >= kIdentitiesPerActor && !p.room->owner.contains(m.identity)))
+          return refuse(p, m.type, "no identity " + std::to_string(m.identity) + " in the room");
+        relay(*p.room, p, MessageType::RemoteCallRelay, bytes, Delivery::Reliable);
+        break;
+      }
+      case MessageType::Instantiate: {
+        if (!p.room) return refuse(p, m.type, "not in a room");
+        Room& room = *p.room;
+        const std::int32_t n = m.identity - p.actor * kIdentitiesPerActor;
+        if (n < 1 || n + m.count - 1 >= kIdentitiesPerActor)
+          return refuse(
+              p, m.type,
+              "identity " + std::to_string(m.identity) + " is not one of actor " + std::to_string(p.actor));
+        for (int i = 0; i < m.count; ++i)
+          if (room.owner.contains(m.identity + i))
+            return refuse(p, m.type, "identity " + std::to_string(m.identity + i) + " is taken");
+        const auto owned = std::count_if(room.objects.begin(), room.objects.end(),
+                                         [&](const auto& o) { return o.second.owner == p.actor; });
+        if (static_cast<std::size_t>(owned) >= options.maxObjectsPerPlayer)
+          return refuse(p, m.type, "too many objects");
+        RoomObject& o = room.objects[m.identity];
+        o = {p.actor, m.identity, m.count, m.name, m.position, m.rotation};
+        for (int i = 0; i < m.count; ++i) room.owner[m.identity + i] = m.identity;
+        relay(room, p, MessageType::Instantiated, bytes, Delivery::Reliable);
+        break;
+      }
+      case MessageType::Destroy: {
+        if (!p.room) return refuse(p, m.type, "not in a room");
+        Room& room = *p.room;
+        auto it = room.owner.find(m.identity);
+        if (it == room.owner.end())
+          return refuse(p, m.type, "no object with identity " + std::to_string(m.identity));
+        const std::int32_t first = it->second;
+        RoomObject& o = room.objects.at(first);
+        if (o.owner != p.actor)
+          return refuse(p, m.type, "only its owner destroys identity " + std::to_string(m.identity));
+        for (int i = 0; i < o.count; ++i) room.owner.erase(first + i);
+        room.objects.erase(first);
+        Message gone;
+        gone.type = MessageType::Destroyed;
+        gone.identity = first;
+        sendToRoom(room, gone, &p);
+        break;
+      }
+      case MessageType::State: {
+        if (!p.room) return refuse(p, m.type, "not in a room");
+        Room& room = *p.room;
+        bool mayStream = false;
+        if (m.identity >= 1 && m.identity < kIdentitiesPerActor) {
+          mayStream = room.host == p.actor;
+        } else if (auto it = room.owner.find(m.identity); it != room.owner.end()) {
+          mayStream = room.objects.at(it->second).owner == p.actor;
+        }
+        if (!mayStream)
+          return refuse(p, m.type, "only the owner streams identity " + std::to_string(m.identity));
+        relay(room, p, MessageType::StateRelay, bytes, Delivery::Sequenced);
+        break;
+      }
+      case MessageType::ClockRequest: {
+        Message c;
+        c.type = MessageType::ClockReply;
+        c.time = m.time;
+        c.serverTime = now();
+        sendTo(p, c, Delivery::Unreliable);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  void handle(const NetHost::Event& e) {
+    switch (e.kind) {
+      case NetHost::Event::Kind::Connected: {
+        Peer& p = peers[e.peer];
+        p.id = e.peer;
+        p.tokens = options.rateBurst;
+        p.refilled = Clock::now();
+        peerCount = peers.size();
+        break;
+      }
+      case NetHost::Event::Kind::Disconnected: {
+        auto it = peers.find(e.peer);
+        if (it == peers.end()) return;
+        leaveRoom(it->second);
+        peers.erase(it);
+        peerCount = peers.size();
+        break;
+      }
+      case NetHost::Event::Kind::Received: {
+        auto it = peers.find(e.peer);
+        if (it != peers.end()) receive(it->second, e.data);
+        break;
+      }
+    }
+  }
+
+  void figures() {
+    const auto t = Clock::now();
+    if (t < nextFigures) return;
+    nextFigures = t + std::chrono::duration_cast<Clock::duration>(
+                          std::chrono::duration<double>(options.figuresIntervalSeconds));
+    const std::uint64_t in = messagesIn, out = messagesOut, dropped = malformed + refused + rateLimited;
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "room server: peers %zu, rooms %zu, messages in %llu, out %llu, dropped %llu", peers.size(),
+                  rooms.size(), static_cast<unsigned long long>(in - lastIn),
+                  static_cast<unsigned long long>(out - lastOut),
+                  static_cast<unsigned long long>(dropped - lastDropped));
+    lastIn = in, lastOut = out, lastDropped = dropped;
+    log(line);
+  }
+};
+
+RoomServer::RoomServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+RoomServer::~RoomServer() = default;
+
+std::unique_ptr<RoomServer> RoomServer::create(ServerOptions options, std::string* error) {
+  auto impl = std::make_unique<Impl>();
+  impl->host = NetHost::listen(options.bindAddress, options.port, options.maxPeers, error);
+  if (!impl->host) return nullptr;
+  impl->options = std::move(options);
+  impl->nextFigures = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                         std::chrono::duration<double>(impl->options.figuresIntervalSeconds));
+  return std::unique_ptr<RoomServer>(new RoomServer(std::move(impl)));
+}
+
+std::uint16_t RoomServer::port() const { return impl_->host->port(); }
+
+void RoomServer::poll(int timeoutMs) {
+  impl_->host->service(timeoutMs, [this](const NetHost::Event& e) { impl_->handle(e); });
+  impl_->figures();
+}
+
+void RoomServer::run(const std::atomic<bool>& stop) {
+  // Each round waits for the first datagram, handles everything that came, sends the
+  // answers and then lets the rest of the millisecond pass, so that one pass over the
+  // peers carries what arrived meanwhile instead of a pass per datagram.
+  const auto round = std::chrono::microseconds(impl_->options.roundMicroseconds);
+  while (!stop.load(std::memory_order_relaxed)) {
+    const auto roundStart = Clock::now();
+    poll(1);
+    impl_->host->flush();
+    std::this_thread::sleep_until(roundStart + round);
+  }
+  for (auto& [id, p] : impl_->peers) impl_->host->disconnect(id, DisconnectCode::ShuttingDown);
+  // A moment for the goodbyes to leave.
+  const auto until = Clock::now() + std::chrono::milliseconds(200);
+  while (Clock::now() < until && impl_->host->connectedPeers() > 0) poll(10);
+  impl_->host->flush();
+}
+
+double RoomServer::clock() const { return impl_->now(); }
+
+ServerStats RoomServer::stats() const {
+  ServerStats s;
+  s.peers = impl_->peerCount;
+  s.rooms = impl_->roomCount;
+  s.messagesIn = impl_->messagesIn;
+  s.messagesOut = impl_->messagesOut;
+  s.malformed = impl_->malformed;
+  s.refused = impl_->refused;
+  s.rateLimited = impl_->rateLimited;
+  s.disconnectedForAbuse = impl_->kicked;
+  return s;
+}
+
+}  // namespace stuntline::net

@@ -1,0 +1,68 @@
+// The room server: lobby, rooms, actor numbers, host hand-over, the player-property
+// store, relay of remote calls, state streams, creation and destruction, and clock
+// replies. Every message a peer sends is checked before anything acts on it (who sends
+// it, in which room, on which identity, how big, how often); a broken one is dropped and
+// counted, and a peer that keeps sending broken ones is disconnected.
+// The dedicated executable, the game's embedded server and the tests all run this.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace stuntline::net {
+
+struct ServerOptions {
+  std::string bindAddress = "0.0.0.0";
+  std::uint16_t port = 7350;  // 0 picks a free port
+  std::size_t maxRooms = 256;
+  std::size_t maxPeers = 256 * 4 + 64;  // connection slots; ENet visits each on every pass
+  // Messages a peer may send per second, sustained and in one burst.
+  double rateLimit = 400;
+  double rateBurst = 800;
+  // Broken messages after which a peer is disconnected.
+  int malformedLimit = 16;
+  // Objects one player may have in a room at a time.
+  std::size_t maxObjectsPerPlayer = 128;
+  double figuresIntervalSeconds = 60;
+  // run(): the shortest round of receive, handle and send. Longer rounds put more
+  // messages into each datagram (fewer system calls) and add up to that much latency.
+  int roundMicroseconds = 1000;
+  std::function<void(std::string_view)> log;  // figures and notices; none when empty
+};
+
+// Counts since the server started; readable from any thread.
+struct ServerStats {
+  std::uint64_t peers = 0, rooms = 0;
+  std::uint64_t messagesIn = 0, messagesOut = 0;
+  std::uint64_t malformed = 0, refused = 0, rateLimited = 0, disconnectedForAbuse = 0;
+  std::uint64_t dropped() const { return malformed + refused + rateLimited; }
+};
+
+class RoomServer {
+ public:
+  // Null and `error` set when the address cannot be bound.
+  static std::unique_ptr<RoomServer> create(ServerOptions options, std::string* error);
+  ~RoomServer();
+  RoomServer(const RoomServer&) = delete;
+  RoomServer& operator=(const RoomServer&) = delete;
+
+  std::uint16_t port() const;
+  // One round: send, wait up to timeoutMs, handle what arrived.
+  void poll(int timeoutMs);
+  // Polls until `stop` is set, then says goodbye to every peer.
+  void run(const std::atomic<bool>& stop);
+  // Server time in seconds since start; the room clock every client follows.
+  double clock() const;
+  ServerStats stats() const;
+
+ private:
+  struct Impl;
+  explicit RoomServer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace stuntline::net

@@ -1,0 +1,74 @@
+// A bare room-service client for server tests: it sends whatever bytes it is told to,
+// broken ones included, and keeps every message the server sends back.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/net/Messages.hpp"
+#include "platform/net/NetHost.hpp"
+
+namespace stuntline::net::testing {
+
+class RawClient {
+ public:
+  explicit RawClient(std::uint16_t port) {
+    std::string error;
+    host_ = NetHost::client(1, &error);
+    peer_ = host_->connect("127.0.0.1", port, 2000, &error);
+  }
+  void sendBytes(const std::vector<std::uint8_t>& bytes, Delivery d = Delivery::Reliable) {
+    host_->send(peer_, bytes, d);
+  }
+  void send(const Message& m, Delivery d = Delivery::Reliable) { sendBytes(encode(m), d); }
+  void poll() {
+    host_->service(1, [&](const NetHost::Event& e) {
+      if (e.kind == NetHost::Event::Kind::Connected) connected = true;
+      if (e.kind == NetHost::Event::Kind::Disconnected) disconnected = true, disconnectCode = e.code;
+      if (e.kind == NetHost::Event::Kind::Received)
+        if (auto d = decode(e.data); d.message) received.push_back(*d.message);
+    });
+  }
+  // The first message of the type received so far, or null.
+  const Message* first(MessageType t) const {
+    for (const auto& m : received)
+      if (m.type == t) return &m;
+    return nullptr;
+  }
+  std::size_t count(MessageType t) const {
+    std::size_t n = 0;
+    for (const auto& m : received) n += m.type == t;
+    return n;
+  }
+  bool connected = false, disconnected = false;
+  std::uint32_t disconnectCode = 0;
+  std::vector<Message> received;
+
+ private:
+  std::unique_ptr<NetHost> host_;
+  NetHost::PeerId peer_ = 0;
+};
+
+// Polls every client until `done` holds or a few seconds have passed.
+inline bool pumpUntil(std::vector<RawClient*> clients, const std::function<bool()>& done,
+                      double seconds = 5) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < until) {
+    for (auto* c : clients) c->poll();
+    if (done()) return true;
+  }
+  return done();
+}
+
+inline Message make(MessageType t, std::function<void(Message&)> fill = {}) {
+  Message m;
+  m.type = t;
+  if (fill) fill(m);
+  return m;
+}
+
+}  // namespace stuntline::net::testing

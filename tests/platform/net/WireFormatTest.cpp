@@ -1,0 +1,220 @@
+// The wire format: every message kind survives a round trip, and every kind of broken
+// input (short, long, unknown, wrong version, bad names, bad values) is refused with a
+// message instead of a crash or a half-read message.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/net/Messages.hpp"
+
+namespace stuntline::net {
+namespace {
+
+std::vector<Message> samples() {
+  std::vector<Message> out;
+  auto add = [&](MessageType t, auto fill) {
+    Message m;
+    m.type = t;
+    fill(m);
+    out.push_back(std::move(m));
+  };
+  auto none = [](Message&) {};
+  add(MessageType::Hello, [](Message& m) { m.name = "Rider Jürgen"; });
+  add(MessageType::SetNick, [](Message& m) { m.name = ""; });
+  add(MessageType::JoinLobby, none);
+  add(MessageType::CreateRoom, [](Message& m) {
+    m.name = "room";
+    m.maxPlayers = 4;
+    m.visible = false;
+  });
+  add(MessageType::JoinRandom, none);
+  add(MessageType::JoinNamed, [](Message& m) { m.name = "room"; });
+  add(MessageType::LeaveRoom, none);
+  add(MessageType::SetProperties, [](Message& m) {
+    m.actor = 2;
+    m.properties = {{"spawn", std::int32_t{1}}, {"car", std::int32_t{-3}}, {"name", std::string("x")}};
+  });
+  add(MessageType::RemoteCall, [](Message& m) {
+    m.identity = 1001;
+    m.name = "trackLength";
+    m.values = {std::int32_t{-7}, 1.5f, 2.25, true, std::string("text")};
+  });
+  add(MessageType::Instantiate, [](Message& m) {
+    m.name = "Dirt Bike 2 1";
+    m.identity = 2001;
+    m.count = 3;
+    m.position = {1, -2, 3.5f};
+    m.rotation = {0, 0, 0.7071f, 0.7071f};
+  });
+  add(MessageType::Destroy, [](Message& m) { m.identity = 2001; });
+  add(MessageType::State, [](Message& m) {
+    m.identity = 5;
+    m.values = {false, 0.5f};
+  });
+  add(MessageType::ClockRequest, [](Message& m) { m.time = 12345.678; });
+  add(MessageType::Welcome, [](Message& m) { m.time = 3.5; });
+  add(MessageType::LobbyJoined, none);
+  add(MessageType::RoomCreated, [](Message& m) { m.name = "room"; });
+  add(MessageType::RoomJoined, [](Message& m) {
+    m.name = "room";
+    m.maxPlayers = 4;
+    m.actor = 2;
+    m.host = 1;
+    m.players = {{1, "a", {{"spawn", std::int32_t{0}}}}, {2, "", {}}};
+  });
+  add(MessageType::CreateFailed, [](Message& m) { m.reason = "taken"; });
+  add(MessageType::JoinFailed, [](Message& m) { m.reason = "full"; });
+  add(MessageType::RandomJoinFailed, none);
+  add(MessageType::PlayerEntered, [](Message& m) {
+    m.actor = 3;
+    m.name = "c";
+  });
+  add(MessageType::PlayerLeft, [](Message& m) { m.actor = 3; });
+  add(MessageType::HostChanged, [](Message& m) { m.actor = 2; });
+  add(MessageType::PropertiesChanged, [](Message& m) {
+    m.actor = 2;
+    m.properties = {{"car", std::int32_t{1}}};
+  });
+  add(MessageType::RemoteCallRelay, [](Message& m) {
+    m.actor = 1;
+    m.identity = 7;
+    m.name = "LoadRace";
+    m.values = {std::int32_t{2}};
+  });
+  add(MessageType::Instantiated, [](Message& m) {
+    m.actor = 1;
+    m.name = "Bike";
+    m.identity = 1001;
+    m.count = 1;
+  });
+  add(MessageType::Destroyed, [](Message& m) { m.identity = 1001; });
+  add(MessageType::StateRelay, [](Message& m) {
+    m.actor = 1;
+    m.identity = 1001;
+    m.values = {1.f, 2.f};
+  });
+  add(MessageType::ClockReply, [](Message& m) {
+    m.time = 1;
+    m.serverTime = 2;
+  });
+  add(MessageType::Refused, [](Message& m) {
+    m.refusedType = 12;
+    m.reason = "not yours";
+  });
+  add(MessageType::NickChanged, [](Message& m) {
+    m.actor = 1;
+    m.name = "b";
+  });
+  add(MessageType::LeftRoom, none);
+  return out;
+}
+
+TEST(WireFormat, EveryKindRoundTripsAndEveryShorterPrefixIsRefused) {
+  for (const Message& m : samples()) {
+    SCOPED_TRACE(messageTypeName(m.type));
+    const auto bytes = encode(m);
+    EXPECT_EQ(bytes[0], kWireVersion);
+    const auto back = decode(bytes);
+    ASSERT_TRUE(back.message) << back.error;
+    // Encoding what was decoded gives the same bytes: every field came back.
+    EXPECT_EQ(encode(*back.message), bytes);
+    for (std::size_t n = 0; n < bytes.size(); ++n) {
+      const auto cut = decode(std::span(bytes.data(), n));
+      EXPECT_FALSE(cut.message) << "a " << n << "-byte prefix decoded";
+      EXPECT_FALSE(cut.error.empty());
+    }
+    auto longer = bytes;
+    longer.push_back(0);
+    EXPECT_NE(decode(longer).error.find("trail"), std::string::npos);
+  }
+}
+
+TEST(WireFormat, ValuesKeepTheirExactTypes) {
+  Message m;
+  m.type = MessageType::RemoteCall;
+  m.identity = 1;
+  m.name = "f";
+  m.values = {std::int32_t{1}, 1.f, 1.0, true, std::string("1")};
+  const auto back = decode(encode(m));
+  ASSERT_TRUE(back.message);
+  ASSERT_EQ(back.message->values.size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(back.message->values[i].index(), i);
+}
+
+struct BadCase {
+  const char* what;
+  std::vector<std::uint8_t> bytes;
+  const char* errorPart;
+};
+
+TEST(WireFormat, BrokenMessagesAreRefusedWithWhatAndWhere) {
+  auto call = [](std::string name, std::uint8_t tag = 1) {
+    // Built byte by byte: GCC 12 misreads range inserts into a small vector as out of bounds.
+    std::vector<std::uint8_t> b;
+    b.reserve(14 + name.size());
+    for (std::uint8_t v : {kWireVersion, std::uint8_t{9}, std::uint8_t{0xe9}, std::uint8_t{0x03}, std::uint8_t{0},
+                           std::uint8_t{0}, static_cast<std::uint8_t>(name.size()), std::uint8_t{0}})
+      b.push_back(v);
+    for (char ch : name) b.push_back(static_cast<std::uint8_t>(ch));
+    for (std::uint8_t v : {std::uint8_t{1}, tag, std::uint8_t{1}, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0}})
+      b.push_back(v);
+    return b;
+  };
+  const std::vector<BadCase> cases = {
+      {"empty", {}, "truncated"},
+      {"wrong version", {9, 3}, "wire version 9"},
+      {"unknown type", {kWireVersion, 200}, "unknown message type 200"},
+      {"unknown type between ranges", {kWireVersion, 30}, "unknown message type 30"},
+      {"bad bool", {kWireVersion, 4, 1, 0, 'r', 4, 2, 1}, "bad bool"},
+      {"too many players", {kWireVersion, 4, 1, 0, 'r', 99, 1, 1}, "max players"},
+      {"control character in a name", call("a\nb"), "not a printable name"},
+      {"33 characters", call(std::string(33, 'x')), "not a printable name"},
+      {"broken UTF-8", call("\xc3"), "not a printable name"},
+      {"overlong UTF-8", call("\xc0\xaf"), "not a printable name"},
+      {"unknown value tag", call("f", 9), "unknown value tag"},
+      {"string past its end", {kWireVersion, 6, 50, 0, 'a'}, "truncated"},
+      {"too many values", {kWireVersion, 12, 1, 0, 0, 0, 200}, "over the limit"},
+      {"identity count 0", {kWireVersion, 10, 1, 0, 'B', 1, 0, 0, 0, 0}, "identity count"},
+      {"oversized", std::vector<std::uint8_t>(WireLimits::kMaxMessageBytes + 1, 1), "over the limit"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto r = decode(c.bytes);
+    EXPECT_FALSE(r.message);
+    EXPECT_NE(r.error.find(c.errorPart), std::string::npos) << r.error;
+  }
+  // A NaN position is refused too.
+  Message m;
+  m.type = MessageType::Instantiate;
+  m.name = "Bike";
+  m.identity = 1001;
+  m.count = 1;
+  m.position = {std::numeric_limits<float>::quiet_NaN(), 0, 0};
+  EXPECT_NE(decode(encode(m)).error.find("position"), std::string::npos);
+}
+
+TEST(WireFormat, GarbageNeverCrashesTheDecoder) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> byte(0, 255), length(0, 64);
+  for (int i = 0; i < 20000; ++i) {
+    std::vector<std::uint8_t> b(static_cast<std::size_t>(length(random)));
+    for (auto& x : b) x = static_cast<std::uint8_t>(byte(random));
+    if (!b.empty() && i % 2 == 0) b[0] = kWireVersion;
+    const auto r = decode(b);
+    EXPECT_TRUE(r.message || !r.error.empty());
+  }
+}
+
+TEST(WireFormat, PrintableNames) {
+  EXPECT_TRUE(isPrintableName("Guest1234"));
+  EXPECT_TRUE(isPrintableName(std::string(32, 'x')));
+  EXPECT_TRUE(isPrintableName("\xc3\xa9t\xc3\xa9"));  // été
+  EXPECT_FALSE(isPrintableName(""));
+  EXPECT_TRUE(isPrintableName("", true));
+  EXPECT_FALSE(isPrintableName("tab\there"));
+  EXPECT_FALSE(isPrintableName("\x7f"));
+  EXPECT_EQ(toPrintableName("  a\tb\xff" + std::string(40, 'c')), "  ab" + std::string(28, 'c'));
+}
+
+}  // namespace
+}  // namespace stuntline::net
