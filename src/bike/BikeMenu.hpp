@@ -1,8 +1,7 @@
 // What the bike reads from and writes to the menu controller: the play gate, the lean
 // slider, the control scheme, the four on-screen buttons, the tilt instructions and the
 // repositioning point. The menu controller offers it as a service; a bike without one
-// (a scene loaded on its own) sees the gate closed. PlainBikeMenu holds the values
-// itself, for headless rides and tests.
+// (a scene loaded on its own) sees the gate closed.
 #pragma once
 
 #include "bike/RiderInput.hpp"
@@ -25,28 +24,6 @@ class BikeMenu : public Service {
   virtual void setRepositionedBike(bool repositioned) = 0;
   virtual Vec3 newBikePos() const = 0;
   virtual void setNewBikePos(const Vec3& p) = 0;
-};
-
-class PlainBikeMenu : public BikeMenu {
- public:
-  bool gameStart = true;
-  float slider = 1;
-  bool tilt = false;
-  rider::ButtonReading buttons;
-  int instructionsHidden = 0;
-  bool repositioned = false;
-  Vec3 bikePos{0, 0, 0};
-
-  bool isGameStart() const override { return gameStart; }
-  float leanSlider() const override { return slider; }
-  bool isTiltControls() const override { return tilt; }
-  void setTiltControls(bool t) override { tilt = t; }
-  rider::ButtonReading heldButtons() const override { return buttons; }
-  void hideInstructions() override { ++instructionsHidden; }
-  bool isRepositionedBike() const override { return repositioned; }
-  void setRepositionedBike(bool r) override { repositioned = r; }
-  Vec3 newBikePos() const override { return bikePos; }
-  void setNewBikePos(const Vec3& p) override { bikePos = p; }
 };
 
 }  // namespace stuntline
