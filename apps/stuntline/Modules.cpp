@@ -1,14 +1,15 @@
 // The list of what the game is built with: every platform module and game subsystem
 // registers its component types and services here, and its drive commands below.
 #include "Game.hpp"
+#include "drive/BikeCommands.hpp"
 #include "drive/DriveRunner.hpp"
 #include "drive/InterfaceCommands.hpp"
 #include "drive/MediaCommands.hpp"
 #include "platform/audio/AudioModule.hpp"
-#include "platform/physics/PhysicsModule.hpp"
-#include "platform/render/RenderModule.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkService.hpp"
+#include "platform/physics/PhysicsModule.hpp"
+#include "platform/render/RenderModule.hpp"
 #include "platform/scene/LogMessage.hpp"
 #include "platform/ui/UiModule.hpp"
 
@@ -32,6 +33,7 @@ void installNetwork(Game& game) {
 }  // namespace
 
 void installGameComponents(Game& game);
+void installBikeComponents(Game& game);
 
 void installModules(Game& game) {
   game.registry().add<LogMessage>();
@@ -49,11 +51,13 @@ void installModules(Game& game) {
     };
   }
   installGameComponents(game);
+  installBikeComponents(game);
 }
 
 void installDriveCommands(DriveRunner& runner) {
   addInterfaceCommands(runner);
   addMediaCommands(runner);
+  addBikeCommands(runner);
 }
 
 }  // namespace stuntline

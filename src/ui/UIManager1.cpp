@@ -160,6 +160,7 @@ void UIManager1::onCreate() {
   DataManager::OnStart(prefs, reachedLevelNumber, locks);
   isGameStart = false;
   offerSequence("FalseBooleanValue", [this] { return FalseBooleanValue(); });
+  offerSequence("LoadLevel", [this] { return LoadLevel(); });
 }
 
 void UIManager1::onDestroying() {

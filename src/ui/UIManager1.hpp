@@ -113,6 +113,8 @@ class UIManager1 : public Component {
   void OnLeftArrow();
   void OnRightArrow();
   void OnBack();
+  // Loading screen, then the in-game display with the play gate open (UIManager1LevelLoading.cpp).
+  Sequence LoadLevel();
   // --- play, pause and the end pages -----------------------------------------------------
   void OnPause();
   void OnContinue();

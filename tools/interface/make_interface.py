@@ -310,6 +310,7 @@ def main_parent():
         "coins": home + "CoinsBox/CoinsLabel", "score": home + "ScoreBox/ScoreLabel",
         "selectText": garage + "SelectText",
         "storeLink": "https://stuntline.example/store",
+        "Temp": UI + "Tuning/LeanTuning",
     }
     children = [
         obj("MainPanel", None, None, [
@@ -342,6 +343,11 @@ def main_parent():
             obj("VideoAdverts", None, [{"type": "AdManager", "gameId": "1234567", "testMode": True}], tag="korrin"),
             obj("Interstitials", None, [{"type": "InterstitialAd"}], tag="admob"),
         ]),
+        # The bike's lean strength (it leans with twice the value); a tuning control, not shown.
+        obj("Tuning", None, None, [
+            obj("LeanTuning", (CX, 200), [{"type": "Slider", "size": [600, 30], "minValue": 0, "maxValue": 2,
+                                           "value": 1.5}]),
+        ], active=False),
     ]
     info = {"type": "ShowInfo", "infoButton": home + "Info"}
     return {"object": obj("MainParent", None, [{"type": "Canvas"}, manager, {"type": "DonotDestroy"}, info],

@@ -888,7 +888,6 @@ void BulletWorld::breakJoints() {
 // --- stepping ----------------------------------------------------------------------------
 
 void BulletWorld::preStep(double dt) {
-  for (auto& j : joints_) tryBuild(*j);
   applyFilterChanges();
   const btScalar h = static_cast<btScalar>(dt);
   for (auto& bp : bodies_) {
@@ -928,6 +927,9 @@ void BulletWorld::preStep(double dt) {
     if (c.angularDrag_ > 0)
       body.setAngularVelocity(body.getAngularVelocity() * (1 / (1 + c.angularDrag_ * h)));
   }
+  // Joints are built once their bodies have taken up any move made since they entered the
+  // world (a template instantiated and then placed), so their frames match the poses.
+  for (auto& j : joints_) tryBuild(*j);
   for (auto& cp : colliders_) {
     ColliderRecord& r = *cp;
     if (r.body || r.waiting || !r.own) continue;

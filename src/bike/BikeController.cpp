@@ -1,0 +1,343 @@
+// The bike's start-up, its frame tick and physics step in their fixed order, and the
+// rider-input and engine-sound steps (see BikeController.hpp). Flip scoring, air time and
+// the crash are steps that do nothing yet.
+#include "bike/BikeController.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "bike/BikeEffects.hpp"
+#include "platform/input/InputService.hpp"
+#include "platform/input/KeyCodes.hpp"
+#include "platform/physics/PhysicsWorld.hpp"
+#include "platform/render/MeshRenderer.hpp"
+#include "platform/render/SmoothFollow.hpp"
+#include "storage/PreferenceKeys.hpp"
+#include "track/SoundManger.hpp"
+
+namespace stuntline {
+namespace {
+
+float clamp01(double x) { return static_cast<float>(std::clamp(x, 0.0, 1.0)); }
+Vec3 lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * t; }
+
+ForceMode modeOf(Push p) {
+  switch (p) {
+    case Push::Impulse:
+      return ForceMode::Impulse;
+    case Push::Acceleration:
+      return ForceMode::Acceleration;
+    case Push::Force:
+      break;
+  }
+  return ForceMode::Force;
+}
+
+Vec3 worldPos(const Handle<SceneObject>& o) { return o->transform().position(); }
+
+}  // namespace
+
+void BikeController::describe(FieldList<BikeController>& f) {
+  f.field("isHarleyBike", &BikeController::isHarleyBike)
+      .field("leftSpring", &BikeController::leftSpring)
+      .field("rigthSpring", &BikeController::rigthSpring)
+      .field("temp", &BikeController::temp)
+      .field("forMobile", &BikeController::forMobile)
+      .field("is2D", &BikeController::is2D)
+      .field("usingAccelerometer", &BikeController::usingAccelerometer)
+      .field("body", &BikeController::body)
+      .field("frontFork", &BikeController::frontFork)
+      .field("frontWheel", &BikeController::frontWheel)
+      .field("rearFork", &BikeController::rearFork)
+      .field("rearWheel", &BikeController::rearWheel)
+      .field("speed", &BikeController::speed)
+      .field("groundedWeightFactor", &BikeController::groundedWeightFactor)
+      .field("inAirRotationSpeed", &BikeController::inAirRotationSpeed)
+      .field("wheelieStrength", &BikeController::wheelieStrength)
+      .field("character", &BikeController::character)
+      .field("characterRagdoll", &BikeController::characterRagdoll)
+      .field("camPoint", &BikeController::camPoint)
+      .field("hips", &BikeController::hips)
+      .field("leftHand", &BikeController::leftHand)
+      .field("rightHand", &BikeController::rightHand)
+      .field("leftFoot", &BikeController::leftFoot)
+      .field("rightFoot", &BikeController::rightFoot)
+      .field("hipsPosition", &BikeController::hipsPosition)
+      .field("leftFootPosition", &BikeController::leftFootPosition)
+      .field("leftHandPosition", &BikeController::leftHandPosition)
+      .field("rightFootPosition", &BikeController::rightFootPosition)
+      .field("rightHandPosition", &BikeController::rightHandPosition)
+      .field("bodyTrigger", &BikeController::bodyTrigger)
+      .field("dirt", &BikeController::dirt)
+      .field("backflipParticle", &BikeController::backflipParticle)
+      .field("frontflipParticle", &BikeController::frontflipParticle)
+      .field("scoreText", &BikeController::scoreText)
+      .field("scoreTextColor", &BikeController::scoreTextColor)
+      .field("bikeTextures", &BikeController::bikeTextures)
+      .field("bikerTextures", &BikeController::bikerTextures)
+      .field("bikeBody", &BikeController::bikeBody)
+      .field("bikerBody", &BikeController::bikerBody)
+      .field("bikerRagdoll", &BikeController::bikerRagdoll)
+      .field("particleSystem", &BikeController::particleSystem)
+      .field("multiplayer", &BikeController::multiplayer);
+}
+
+SoundManger* BikeController::sounds() {
+  if (!sounds_) sounds_ = engine().service<SoundMangerSlot>();
+  return sounds_ ? sounds_->live.tryGet() : nullptr;
+}
+
+// --- start-up --------------------------------------------------------------------------
+
+void BikeController::onCreate() {
+  menu_ = engine().service<BikeMenu>();
+  input_ = engine().service<InputService>();
+  world_ = engine().service<PhysicsWorld>();
+  BikeStatics::of(engine()).instance = handleAs<BikeController>();
+  setBikeTextures();
+  mobileTest = true;
+  startSequence(waitForPlayable(), "waitForPlayable");
+}
+
+void BikeController::setBikeTextures() {
+  const int selected = engine().preferences().getInt(prefkeys::Selected, 0);
+  auto dress = [&](const Handle<SceneObject>& target, const std::vector<std::string>& list,
+                   const char* what) {
+    if (selected < 0 || static_cast<std::size_t>(selected) >= list.size()) {
+      engine().log().write("BikeController: no " + std::string(what) + " texture for bike " +
+                           std::to_string(selected) + " (the list holds " + std::to_string(list.size()) +
+                           ")");
+      return;
+    }
+    if (auto r = target->getComponent<MeshRenderer>())
+      r->material().setTexture(kMainTexture, list[static_cast<std::size_t>(selected)]);
+  };
+  dress(bikeBody, bikeTextures, "bike");
+  dress(bikerBody, bikerTextures, "rider");
+  dress(bikerRagdoll, bikerTextures, "rider");  // the ragdoll wears the rider's outfit
+}
+
+Sequence BikeController::waitForPlayable() {
+  co_await waitSeconds(9.0);
+  body->setConstraints(body->constraints() & ~Freeze::kPositionX);
+}
+
+void BikeController::onFirstFrame() {
+  InitConfig();
+  if (BikeMenu* m = menu()) {
+    if (m->isRepositionedBike())
+      transform().setPosition(m->newBikePos() + Vec3(0, 2, 0));
+    else
+      m->setNewBikePos(transform().position());
+    m->setRepositionedBike(false);
+    const std::string controls = engine().preferences().getString(prefkeys::Controls);
+    if (controls == "UI") m->setTiltControls(false);
+    if (controls == "Tilt") m->setTiltControls(true);
+  }
+}
+
+void BikeController::InitConfig() {
+  if (input_) input_->setMultiTouchEnabled(true);
+  crash = false;
+  crashed = false;
+  if (!multiplayer) isControllable = true;
+  tempPosition = worldPos(hipsPosition);
+  if (auto* label = scoreText.tryGet()) label->color = scoreTextColor;
+
+  rearBody_ = rearWheel->getComponent<RigidBody>();
+  frontBody_ = frontWheel->getComponent<RigidBody>();
+  bodyCollider_ = body->object().getComponent<Collider>();
+  frontCollider_ = frontWheel->getComponent<Collider>();
+  rearCollider_ = rearWheel->getComponent<Collider>();
+  SetCollisions();
+  rearBody_->setMaxAngularVelocity(speed);
+  poses = ride::Poses::from(character->transform().localPosition(), body->centreOfMass());
+
+  if (auto camera = engine().findByTag("MainCamera"))
+    if (auto follow = camera->getComponent<SmoothFollow>()) follow->distance = 18;
+}
+
+void BikeController::SetCollisions() {
+  PhysicsWorld* world = world_;
+  if (!world) return;
+  world->ignoreCollision(*frontCollider_, *bodyCollider_);
+  world->ignoreCollision(*rearCollider_, *bodyCollider_);
+  const auto motorcycle = engine().layers().indexOf("Motorcycle");
+  const auto ragdoll = engine().layers().indexOf("Ragdoll");
+  if (motorcycle && ragdoll) world->ignoreLayerCollision(*motorcycle, *ragdoll);
+  if (motorcycle) world->ignoreLayerCollision(*motorcycle, *motorcycle);
+}
+
+// --- every frame tick ------------------------------------------------------------------
+
+void BikeController::onTick() {
+  if (effects::tyreLandingDue(ride.inAir, canPlayTireSound))
+    if (auto* player = sounds()) player->PlayTireLandSound();
+  particleSystem->setEmissionRate(effects::exhaustRate(isControllable, body->velocity().x));
+  SetSpring();
+  SetControllFlags();
+  SetSound();
+  ride::postureStep(ride, input, strengths(), poses, engine().time().delta(), *this);
+}
+
+void BikeController::SetSpring() {
+  if (!isHarleyBike) return;
+  const float s = effects::springScale(glm::distance(worldPos(rearWheel), worldPos(temp)));
+  rigthSpring->transform().setLocalScale({1, s, 1});
+  leftSpring->transform().setLocalScale({1, s, 1});
+}
+
+void BikeController::SetControllFlags() {
+  if (isControllable) {
+    if (forMobile)
+      SetMobileInputs();
+    else
+      SetKorrinEditorInputs();
+    SetFlipParticles();
+    SetHipsPosition();
+    SetPitchForEngineSound();
+  } else if (!crashed) {
+    hipsFollow();
+  }
+  SetCrashState();
+}
+
+void BikeController::SetMobileInputs() { rider::clearRiderInput(input); }
+
+void BikeController::SetKorrinEditorInputs() {
+  const InputService* in = input_;
+  BikeMenu* m = menu();
+  if (mobileTest && m && m->isTiltControls()) {
+    std::vector<rider::TouchReading> touches;
+    rider::TiltReading reading{usingAccelerometer, rider::kLandscapeLeft, 0, 0, {}};
+    if (in) {
+      for (const Touch& t : in->touches()) touches.push_back({static_cast<int>(t.phase), t.position.x});
+      reading.orientation = static_cast<int>(in->orientation());
+      reading.accelerationX = in->acceleration().x;
+      reading.screenWidth = in->screenWidth();
+    }
+    reading.touches = touches;
+    rider::readTiltScheme(input, reading);
+    return;
+  }
+  rider::ButtonReading reading = m ? m->heldButtons() : rider::ButtonReading{};
+  if (in) {
+    reading.joystickThrottle = in->key(keys::kJoystick1Button2);
+    reading.joystickBrake = in->key(keys::kJoystick1Button1);
+  }
+  rider::readButtonScheme(input, reading);
+}
+
+// Flip scoring comes with the stunt rules; nothing yet.
+void BikeController::SetFlipParticles() {}
+
+void BikeController::SetHipsPosition() {
+  const float s = clamp01(ride.smooth);
+  const Vec3 p = worldPos(hipsPosition);
+  if (input.leftORright) {
+    if (input.right) tempPosition = lerp(tempPosition, p + Vec3(0.1f, 0.1f, 0), s);
+    if (input.left) tempPosition = lerp(tempPosition, p + Vec3(-0.1f, 0.05f, 0), s);
+  } else {
+    tempPosition = lerp(tempPosition, p, s);
+  }
+}
+
+void BikeController::hipsFollow() {
+  tempPosition = lerp(tempPosition, worldPos(hipsPosition), clamp01(ride.smooth));
+}
+
+void BikeController::SetCrashState() {
+  // The crash itself (ragdoll, the bike coming apart) comes with the crash rules.
+  if (crash || crashed) return;
+  hips->transform().setPose(tempPosition, hipsPosition->transform().rotation());
+  leftHand->transform().setPosition(worldPos(leftHandPosition));
+  rightHand->transform().setPosition(worldPos(rightHandPosition));
+  leftFoot->transform().setPosition(worldPos(leftFootPosition));
+  rightFoot->transform().setPosition(worldPos(rightFootPosition));
+}
+
+void BikeController::SetPitchForEngineSound() {
+  const float spin = glm::length(rearBody_->angularVelocity());
+  pitch = effects::controlledPitch(pitch, input.accelerate, spin, speed, engine().time().delta());
+}
+
+void BikeController::SetSound() {
+  pitch = effects::settledPitch(pitch, engine().time().delta());
+  if (auto* player = sounds())
+    if (auto* engineLoop = player->engineSound.tryGet()) engineLoop->setPitch(pitch);
+}
+
+// --- every physics step ----------------------------------------------------------------
+
+void BikeController::onPhysicsStep() {
+  const BikeMenu* m = menu();
+  const ride::StepGates gates{isControllable, m && m->isGameStart(), m ? m->leanSlider() : 0.0f,
+                              engine().time().fixedStep()};
+  ride::physicsStep(ride, input, strengths(), gates, *this);
+}
+
+// Air time and its payout come with the stunt rules; nothing yet.
+void BikeController::airTimeStep() {}
+void BikeController::landingPayout() {}
+
+// --- the ride rig over the bike's bodies -----------------------------------------------
+
+Vec3 BikeController::bodyVelocity() const { return body->velocity(); }
+Vec3 BikeController::bodyUp() const { return body->transform().up(); }
+Vec3 BikeController::bodyPosition() const { return body->transform().position(); }
+float BikeController::bodyEulerZ() const { return body->transform().eulerAngles().z; }
+Vec3 BikeController::frontWheelPosition() const { return worldPos(frontWheel); }
+Vec3 BikeController::rearWheelPosition() const { return worldPos(rearWheel); }
+float BikeController::rearWheelVelocityX() const { return rearBody_->velocity().x; }
+float BikeController::rearWheelHalfHeight() const { return rearCollider_->bounds().extents().y; }
+float BikeController::frontWheelHalfHeight() const { return frontCollider_->bounds().extents().y; }
+
+std::optional<std::string> BikeController::castRay(const Vec3& origin, const Vec3& direction, float length) {
+  hit = world_ ? world_->rayCast(origin, direction, length) : std::nullopt;
+  if (!hit) return std::nullopt;
+  const Collider* c = hit->collider.tryGet();
+  return c ? c->object().tag() : std::string{};
+}
+
+void BikeController::rearWheelTorque(const Vec3& torque, Push mode) {
+  RigidBody& wheel = *rearBody_;
+  wheel.addTorque(torque, modeOf(mode));
+  if (mode != Push::Impulse) return;
+  // An impulse acts at once, so the spin cap is held at once too: the brake's huge impulse
+  // then turns the wheel backwards at its cap instead of reaching the contact solver as a
+  // spin of millions of radians per second, which throws the whole bike.
+  const Vec3 w = wheel.angularVelocity();
+  const float spin = glm::length(w);
+  if (spin > wheel.maxAngularVelocity() && spin > 0)
+    wheel.setAngularVelocity(w * (wheel.maxAngularVelocity() / spin));
+}
+void BikeController::releaseRearWheelRotation() {
+  if (const int bits = rearBody_->constraints(); bits & Freeze::kRotation)
+    rearBody_->setConstraints(bits & ~Freeze::kRotation);
+}
+void BikeController::bodyTorque(const Vec3& torque, Push mode) { body->addTorque(torque, modeOf(mode)); }
+void BikeController::bodyForce(const Vec3& force, Push mode) { body->addForce(force, modeOf(mode)); }
+void BikeController::bodyForceAt(const Vec3& force, const Vec3& point, Push mode) {
+  body->addForceAtPoint(force, point, modeOf(mode));
+}
+Vec3 BikeController::bodyCenterOfMass() const { return body->centreOfMass(); }
+void BikeController::setBodyCenterOfMass(const Vec3& local) {
+  // Moving the centre of mass re-seats the body's joints: skip it when nothing moves.
+  if (glm::distance(local, body->centreOfMass()) > 1e-5f) body->setCentreOfMass(local);
+}
+Vec3 BikeController::characterLocalPosition() const { return character->transform().localPosition(); }
+void BikeController::setCharacterLocalPosition(const Vec3& p) { character->transform().setLocalPosition(p); }
+void BikeController::hideInstructions() {
+  if (BikeMenu* m = menu()) m->hideInstructions();
+}
+void BikeController::stopDirt() {
+  if (auto* d = dirt.tryGet()) d->stop();
+}
+void BikeController::dirtAtRearWheel() {
+  ParticleSystem* d = dirt.tryGet();
+  if (!d) return;
+  if (!d->isPlaying()) d->play();
+  d->object().transform().setPosition(worldPos(rearWheel));
+}
+
+}  // namespace stuntline

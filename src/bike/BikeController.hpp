@@ -1,0 +1,150 @@
+// The script component on the root of every bike template. It reads the rider's input
+// every frame tick, drives the rear wheel and leans the body every physics step, probes
+// for ground, sets the engine-sound pitch and poses the rider on the bike. The level's
+// other scripts reach the newest bike through BikeController::instance and end a ride
+// through its public `crash` and `isControllable` flags.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bike/BikeMenu.hpp"
+#include "bike/BikeStatics.hpp"
+#include "bike/RideRig.hpp"
+#include "bike/RideStep.hpp"
+#include "bike/RiderInput.hpp"
+#include "core/Engine.hpp"
+#include "core/Fields.hpp"
+#include "platform/physics/Colliders.hpp"
+#include "platform/physics/RigidBody.hpp"
+#include "platform/render/ParticleSystem.hpp"
+#include "platform/ui/TextLabel.hpp"
+
+namespace stuntline {
+
+class InputService;
+class PhysicsWorld;
+class SoundManger;
+struct SoundMangerSlot;
+
+class BikeController : public Component, private RideRig {
+ public:
+  static constexpr std::string_view kTypeName = "BikeController";
+  static void describe(FieldList<BikeController>& f);
+
+  // --- run statics (per engine) -------------------------------------------------------
+  static BikeController* instance(Engine& engine) { return BikeStatics::of(engine).instance.tryGet(); }
+  static int& score(Engine& engine) { return BikeStatics::of(engine).score; }
+  static int& coinsCollected(Engine& engine) { return BikeStatics::of(engine).coinsCollected; }
+
+  // --- template values ----------------------------------------------------------------
+  bool mobileTest = false;
+  bool isHarleyBike = false;
+  Handle<SceneObject> leftSpring, rigthSpring, temp;
+  bool forMobile = false;
+  bool crash = false;
+  bool crashed = false;
+  bool isControllable = false;
+  bool is2D = false;
+  bool usingAccelerometer = false;
+  Handle<RigidBody> body;
+  Handle<SceneObject> frontFork, frontWheel, rearFork, rearWheel;
+  float speed = 60;
+  float groundedWeightFactor = 20;
+  float inAirRotationSpeed = 15;
+  float wheelieStrength = 30;
+  Handle<SceneObject> character, characterRagdoll, camPoint;
+  Handle<SceneObject> hips, leftHand, rightHand, leftFoot, rightFoot;
+  Handle<SceneObject> hipsPosition, leftFootPosition, leftHandPosition, rightFootPosition, rightHandPosition;
+  Handle<SceneObject> bodyTrigger;
+  Handle<ParticleSystem> dirt, backflipParticle, frontflipParticle, particleSystem;
+  Handle<TextLabel> scoreText;
+  Color scoreTextColor;
+  std::vector<std::string> bikeTextures, bikerTextures;
+  Handle<SceneObject> bikeBody, bikerBody, bikerRagdoll;
+  bool multiplayer = false;
+
+  // --- ride state ---------------------------------------------------------------------
+  rider::InputFlags input;  // accelerate, brake, left, right, leftORright, inputXValue, inputYValue
+  ride::State ride;         // onGround, inAir, canJump, smooth, accleX
+  ride::Poses poses;        // initPos and the rider and centre-of-mass targets
+  std::optional<RayHit> hit;
+  float AirTime = 0;
+  float pitch = 0;
+  Vec3 tempPosition{0, 0, 0};
+  bool flip = false;
+  bool canPlayTireSound = false;
+  int airScore = 0;
+
+  void onCreate() override;
+  void onFirstFrame() override;
+  void onTick() override;
+  void onPhysicsStep() override;
+
+  void SetPitchForEngineSound();
+
+  // Ride-measurement access to the parts' bodies (empty before the first frame).
+  RigidBody* rearWheelBody() const { return rearBody_.tryGet(); }
+  RigidBody* frontWheelBody() const { return frontBody_.tryGet(); }
+
+ private:
+  Sequence waitForPlayable();
+  void InitConfig();
+  void SetCollisions();
+  void setBikeTextures();
+  void SetControllFlags();
+  void SetMobileInputs();
+  void SetKorrinEditorInputs();
+  void SetFlipParticles();
+  void SetCrashState();
+  void SetHipsPosition();
+  void hipsFollow();
+  void SetSound();
+  void SetSpring();
+  void airTimeStep();
+  void landingPayout();
+  ride::Strengths strengths() const {
+    return {speed, groundedWeightFactor, inAirRotationSpeed, wheelieStrength};
+  }
+  BikeMenu* menu() const { return menu_; }
+
+  // RideRig over the bike's rigid bodies.
+  Vec3 bodyVelocity() const override;
+  Vec3 bodyUp() const override;
+  Vec3 bodyPosition() const override;
+  float bodyEulerZ() const override;
+  Vec3 frontWheelPosition() const override;
+  Vec3 rearWheelPosition() const override;
+  float rearWheelVelocityX() const override;
+  float rearWheelHalfHeight() const override;
+  float frontWheelHalfHeight() const override;
+  std::optional<std::string> castRay(const Vec3& origin, const Vec3& direction, float length) override;
+  void rearWheelTorque(const Vec3& torque, Push mode) override;
+  void releaseRearWheelRotation() override;
+  void bodyTorque(const Vec3& torque, Push mode) override;
+  void bodyForce(const Vec3& force, Push mode) override;
+  void bodyForceAt(const Vec3& force, const Vec3& worldPoint, Push mode) override;
+  Vec3 bodyCenterOfMass() const override;
+  void setBodyCenterOfMass(const Vec3& local) override;
+  Vec3 characterLocalPosition() const override;
+  void setCharacterLocalPosition(const Vec3& p) override;
+  void hideInstructions() override;
+  void stopDirt() override;
+  void dirtAtRearWheel() override;
+  void airborneStep() override { airTimeStep(); }
+  void landed() override { landingPayout(); }
+
+  // Engine services, looked up once on creation (they live as long as the game).
+  BikeMenu* menu_ = nullptr;
+  InputService* input_ = nullptr;
+  PhysicsWorld* world_ = nullptr;
+  SoundMangerSlot* sounds_ = nullptr;
+  // The live sound-effect player; its slot appears with the first player's first frame.
+  SoundManger* sounds();
+
+  Handle<RigidBody> rearBody_, frontBody_;
+  Handle<Collider> bodyCollider_, frontCollider_, rearCollider_;
+};
+
+}  // namespace stuntline

@@ -1,0 +1,29 @@
+// What the bike reads from and writes to the menu controller: the play gate, the lean
+// slider, the control scheme, the four on-screen buttons, the tilt instructions and the
+// repositioning point. The menu controller offers it as a service; a bike without one
+// (a scene loaded on its own) sees the gate closed.
+#pragma once
+
+#include "bike/RiderInput.hpp"
+#include "core/Math.hpp"
+#include "core/Service.hpp"
+
+namespace stuntline {
+
+class BikeMenu : public Service {
+ public:
+  virtual bool isGameStart() const = 0;
+  // The lean slider's value (the bike leans with twice it).
+  virtual float leanSlider() const = 0;
+  virtual bool isTiltControls() const = 0;
+  virtual void setTiltControls(bool tilt) = 0;
+  // Held state of the lean-left, lean-right, throttle and brake buttons.
+  virtual rider::ButtonReading heldButtons() const = 0;
+  virtual void hideInstructions() = 0;
+  virtual bool isRepositionedBike() const = 0;
+  virtual void setRepositionedBike(bool repositioned) = 0;
+  virtual Vec3 newBikePos() const = 0;
+  virtual void setNewBikePos(const Vec3& p) = 0;
+};
+
+}  // namespace stuntline

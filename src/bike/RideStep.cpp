@@ -1,0 +1,133 @@
+// The physics and posture steps (see RideStep.hpp). Torques act about the world z axis;
+// a positive z torque lifts the nose.
+#include "bike/RideStep.hpp"
+
+#include <algorithm>
+
+namespace stuntline::ride {
+namespace {
+
+float clamp01(double x) { return static_cast<float>(std::clamp(x, 0.0, 1.0)); }
+Vec3 lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * t; }
+
+void lean(const State& s, const rider::InputFlags& in, const Strengths& k, float dt, RideRig& rig,
+          bool lift) {
+  if (s.inAir) {
+    rig.bodyTorque({0, 0, s.accleX * dt * in.inputXValue * k.inAirRotationSpeed * -400.0f}, Push::Force);
+    return;
+  }
+  rig.bodyTorque({0, 0, s.accleX * dt * in.inputXValue * k.groundedWeightFactor * -120.0f}, Push::Force);
+  if (!lift) return;
+  const Vec3 v = rig.bodyVelocity();
+  const float v2 = glm::dot(v, v);
+  const Vec3 front = rig.frontWheelPosition();
+  const Vec3 at{front.x, front.y - 0.5f, rig.bodyPosition().z};
+  rig.bodyForceAt(rig.bodyUp() * k.wheelieStrength * v2 / 100.0f, at, Push::Force);
+}
+
+void probeGround(State& s, RideRig& rig) {
+  const Vec3 down = -rig.bodyUp();
+  auto hit = rig.castRay(rig.rearWheelPosition(), down, rig.rearWheelHalfHeight() + 0.2f);
+  if (!hit) hit = rig.castRay(rig.frontWheelPosition(), down, rig.frontWheelHalfHeight() + 0.2f);
+  if (!hit) {
+    // A bike at a standstill keeps its last state: a stopped bike is not airborne.
+    if (glm::length(rig.bodyVelocity()) > 1.0f) {
+      s.onGround = false;
+      s.inAir = true;
+      rig.airborneStep();
+    }
+    return;
+  }
+  s.onGround = *hit == "Ground";
+  if (s.inAir) rig.landed();
+  s.inAir = false;
+}
+
+}  // namespace
+
+Poses Poses::from(const Vec3& initPos, const Vec3& centerOfMass) {
+  Poses p;
+  p.initPos = initPos;
+  p.frontTargetPosition = initPos + Vec3(0.4f, 0, 0);
+  p.backTargetPosition = initPos + Vec3(-0.2f, 0, 0);
+  p.frontFlipPostion = initPos + Vec3(0.4f, 0.2f, 0);
+  p.jumpPosition = initPos + Vec3(0, 0.2f, 0);
+  p.initCenterOfMassPosition = centerOfMass;
+  p.newCenterOfMassPosition = centerOfMass + Vec3(2, -0.85f, 0);
+  return p;
+}
+
+StepEnd physicsStep(State& s, const rider::InputFlags& in, const Strengths& k, const StepGates& g,
+                    RideRig& rig) {
+  s.accleX = 2 * g.tempSlider;
+  if (!g.isControllable || !g.isGameStart) {
+    rig.stopDirt();
+    return StepEnd::Gated;
+  }
+  const auto dt = static_cast<float>(g.dt);
+  const Vec3 v = rig.bodyVelocity();
+  s.smooth = std::clamp(glm::dot(v, v) * dt * 2.0f, 0.3f, 1.0f);
+
+  if (in.accelerate || in.brake) {
+    rig.releaseRearWheelRotation();
+    rig.hideInstructions();
+    if (in.accelerate) {
+      rig.rearWheelTorque({0, 0, -k.speed * dt}, Push::Impulse);
+    } else if (v.x > 0 && !s.inAir) {
+      rig.rearWheelTorque({0, 0, k.speed * 5000.0f}, Push::Impulse);
+      rig.bodyForce({-95, 0, 0}, Push::Acceleration);
+      return StepEnd::ForwardBrake;
+    } else {
+      // Standing, rolling backwards or airborne: the brake drives the bike backwards.
+      rig.rearWheelTorque({0, 0, k.speed}, Push::Impulse);
+    }
+    if (s.onGround)
+      rig.dirtAtRearWheel();
+    else
+      rig.stopDirt();
+  } else {
+    rig.stopDirt();
+  }
+
+  rig.releaseRearWheelRotation();
+  if (in.left)
+    lean(s, in, k, dt, rig, true);
+  else if (in.right)
+    lean(s, in, k, dt, rig, false);
+
+  probeGround(s, rig);
+  return StepEnd::Probed;
+}
+
+void postureStep(State& s, const rider::InputFlags& in, const Strengths& k, const Poses& p, double dt,
+                 RideRig& rig) {
+  const float z = rig.bodyEulerZ();
+  if (!in.leftORright && s.inAir && z > 40 && z < 180)
+    rig.bodyTorque({0, 0, k.inAirRotationSpeed * -80.0f * static_cast<float>(dt)}, Push::Force);
+
+  const Vec3 rider = rig.characterLocalPosition();
+  if (s.inAir) {
+    if (z > 40) {
+      rig.setCharacterLocalPosition(lerp(rider, p.frontFlipPostion, clamp01(3 * dt)));
+      s.canJump = true;
+    }
+  } else if (in.accelerate) {
+    rig.setCharacterLocalPosition(lerp(rider, p.backTargetPosition, clamp01(dt)));
+  } else if (in.brake) {
+    if (rig.rearWheelVelocityX() > 0) {
+      rig.setCharacterLocalPosition(lerp(rider, p.frontTargetPosition, clamp01(3 * dt)));
+      if (!in.leftORright)
+        rig.setBodyCenterOfMass(lerp(rig.bodyCenterOfMass(), p.newCenterOfMassPosition, clamp01(25 * dt)));
+    } else {
+      rig.setCharacterLocalPosition(lerp(rider, p.initPos, clamp01(3 * dt)));
+    }
+  } else {
+    if (!s.canJump) {
+      rig.setCharacterLocalPosition(lerp(rider, p.initPos, clamp01(3 * dt)));
+      rig.setBodyCenterOfMass(lerp(rig.bodyCenterOfMass(), p.initCenterOfMassPosition, clamp01(2 * dt)));
+    }
+    s.canJump = false;
+  }
+}
+
+}  // namespace stuntline::ride

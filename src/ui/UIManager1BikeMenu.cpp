@@ -1,0 +1,39 @@
+// The bike's view of UIManager1 (see UIManager1BikeMenu.hpp).
+#include "ui/UIManager1BikeMenu.hpp"
+
+#include "platform/ui/Slider.hpp"
+#include "ui/UIManager1.hpp"
+
+namespace stuntline {
+namespace {
+UIManager1* live() { return UIManager1::instance.tryGet(); }
+}  // namespace
+
+bool UIManager1BikeMenu::isGameStart() const { return live() && UIManager1::isGameStart; }
+float UIManager1BikeMenu::leanSlider() const {
+  const UIManager1* m = live();
+  const Slider* s = m ? m->Temp.tryGet() : nullptr;
+  return s ? s->value() : 0.0f;
+}
+bool UIManager1BikeMenu::isTiltControls() const { return live() && live()->isTiltControls; }
+void UIManager1BikeMenu::setTiltControls(bool tilt) {
+  if (auto* m = live()) m->isTiltControls = tilt;
+}
+rider::ButtonReading UIManager1BikeMenu::heldButtons() const {
+  const UIManager1* m = live();
+  if (!m) return {};
+  return {.bLeft = m->bLeft, .bRight = m->bRight, .bAccelrate = m->bAccelrate, .bBrake = m->bBrake};
+}
+void UIManager1BikeMenu::hideInstructions() {
+  if (auto* m = live(); m && m->instructionPanel) m->instructionPanel->setActive(false);
+}
+bool UIManager1BikeMenu::isRepositionedBike() const { return live() && live()->isRepositionedBike; }
+void UIManager1BikeMenu::setRepositionedBike(bool repositioned) {
+  if (auto* m = live()) m->isRepositionedBike = repositioned;
+}
+Vec3 UIManager1BikeMenu::newBikePos() const { return live() ? live()->newBikePos : Vec3(0, 0, 0); }
+void UIManager1BikeMenu::setNewBikePos(const Vec3& p) {
+  if (auto* m = live()) m->newBikePos = p;
+}
+
+}  // namespace stuntline

@@ -1,0 +1,24 @@
+// The bike's view of the menu controller: the play gate, the lean slider, the control
+// scheme, the on-screen buttons, the tilt instructions and the repositioning point of the
+// live UIManager1. With no controller alive the gate reads closed.
+#pragma once
+
+#include "bike/BikeMenu.hpp"
+
+namespace stuntline {
+
+class UIManager1BikeMenu : public BikeMenu {
+ public:
+  bool isGameStart() const override;
+  float leanSlider() const override;
+  bool isTiltControls() const override;
+  void setTiltControls(bool tilt) override;
+  rider::ButtonReading heldButtons() const override;
+  void hideInstructions() override;
+  bool isRepositionedBike() const override;
+  void setRepositionedBike(bool repositioned) override;
+  Vec3 newBikePos() const override;
+  void setNewBikePos(const Vec3& p) override;
+};
+
+}  // namespace stuntline

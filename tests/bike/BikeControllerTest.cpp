@@ -1,0 +1,118 @@
+// The bike in a loaded level: its start-up (textures of the chosen bike, the stored control
+// scheme, the placement after a repositioning), the engine pitch it gives the engine loop,
+// and the follower and rotator it rides with.
+#include <gtest/gtest.h>
+
+#include "bike/BikePos.hpp"
+#include "bike/RideLab.hpp"
+#include "platform/render/MeshRenderer.hpp"
+#include "track/SoundManger.hpp"
+
+namespace stuntline {
+namespace {
+
+using testing::RideLab;
+
+std::string mainTexture(const Handle<SceneObject>& o) {
+  return o->getComponent<MeshRenderer>()->material().texture(kMainTexture);
+}
+
+TEST(BikeStart, TheChosenBikesPaintAndOutfitDressTheBikeRiderAndRagdoll) {
+  struct Case {
+    int selected;  // -1: nothing stored
+    const char* paint;
+    const char* outfit;
+  } cases[] = {{-1, "textures/bike/paint0.png", "textures/bike/outfit0.png"},
+               {2, "textures/bike/paint2.png", "textures/bike/outfit2.png"},
+               {3, "textures/bike/paint3.png", "textures/bike/outfit3.png"}};
+  for (const auto& c : cases) {
+    RideLab lab("Level1", 1, [&](Game& g) {
+      if (c.selected >= 0) g.engine().preferences().setInt("selected", c.selected);
+    });
+    auto& b = lab.bike();
+    EXPECT_EQ(mainTexture(b.bikeBody), c.paint);
+    EXPECT_EQ(mainTexture(b.bikerBody), c.outfit);
+    EXPECT_EQ(mainTexture(b.bikerRagdoll), c.outfit) << "the ragdoll wears the rider's outfit";
+  }
+}
+
+TEST(BikeStart, TheStoredControlSchemeSetsTheMenuAndAMissingOneLeavesIt) {
+  struct Case {
+    const char* stored;  // nullptr: none
+    bool before, after;
+  } cases[] = {{"Tilt", false, true}, {"UI", true, false}, {nullptr, true, true}, {"Joystick", true, true}};
+  for (const auto& c : cases) {
+    RideLab lab("Level1", 1, [&](Game& g) {
+      auto& prefs = g.engine().preferences();
+      prefs.deleteKey("Controls");
+      if (c.stored) prefs.setString("Controls", c.stored);
+      UIManager1::instance->isTiltControls = c.before;
+    });
+    EXPECT_EQ(lab.menu().isTiltControls, c.after) << (c.stored ? c.stored : "(none)");
+  }
+}
+
+TEST(BikeStart, ARepositionedStartLandsTwoAboveTheMarkAndANormalOneSetsIt) {
+  RideLab normal("Level1");
+  EXPECT_FLOAT_EQ(normal.menu().newBikePos.x, 6) << "the bike's placed start";
+  EXPECT_FALSE(normal.menu().isRepositionedBike);
+
+  RideLab moved("Level1", 1, [](Game&) {
+    UIManager1::instance->isRepositionedBike = true;
+    UIManager1::instance->newBikePos = {40, 1, 0};
+  });
+  const Vec3 root = moved.bike().transform().position();
+  EXPECT_FLOAT_EQ(root.x, 40);
+  EXPECT_FLOAT_EQ(root.y, 3);
+  EXPECT_FALSE(moved.menu().isRepositionedBike);
+  moved.frames(60);
+  EXPECT_TRUE(moved.jointsIntact()) << "the moved bike keeps its shape";
+  EXPECT_NEAR(moved.body().transform().position().x, 40 - 0.5f, 0.3f);
+}
+
+TEST(EngineSound, PitchFollowsTheRearWheelUnderThrottleAndSinksWithout) {
+  RideLab lab("Level1");
+  AudioSource& loop = *SoundManger::instance(lab.engine())->engineSound;
+  EXPECT_FLOAT_EQ(loop.pitch(), 0.5f) << "raised from 0 to 0.5 by the first frame";
+  lab.hold(true, false);
+  lab.runUntil(5.0, [] { return false; });
+  const float spin = std::abs(lab.bike().rearWheelBody()->angularVelocity().z);
+  EXPECT_GT(spin, 50);
+  EXPECT_NEAR(loop.pitch(), 1.8f, 0.05f) << "capped at full spin";
+  lab.release();
+  lab.runUntil(0.5, [] { return false; });
+  EXPECT_FLOAT_EQ(loop.pitch(), 0.5f) << "sinks by 4 dt a frame without throttle";
+}
+
+TEST(BikeFollower, KeepsToTheBodyWithoutTurningUntilACrashIsAsked) {
+  RideLab lab("Level1");
+  BikePos& follower = *BikePos::instance(lab.engine());
+  lab.hold(true, false);
+  lab.runUntil(2.0, [] { return false; });
+  const Vec3 body = lab.body().transform().position();
+  EXPECT_NEAR(glm::distance(follower.transform().position(), body), 0, 0.5f);
+  EXPECT_NEAR(follower.transform().eulerAngles().y, 35, 0.01f);
+  EXPECT_NEAR(follower.transform().eulerAngles().z, 0, 0.01f);
+  lab.bike().crash = true;
+  const Vec3 stopped = follower.transform().position();
+  lab.frames(20);
+  EXPECT_EQ(follower.transform().position(), stopped);
+}
+
+TEST(TyreRotator, TurnsByItsSpeedEveryFrameAboutTheChosenAxis) {
+  Engine engine;
+  auto spin = engine.createObject("Spin");
+  auto& r = *spin->addComponent<TyreRotator>();
+  r.speed = 0;
+  engine.runFrame();
+  EXPECT_EQ(spin->transform().rotation(), kIdentityRotation) << "speed 0 does not turn";
+  r.speed = 10;
+  r.helecope = true;
+  r.rotAxis = {0, 1, 0};
+  engine.runFrame();
+  engine.runFrame();
+  EXPECT_NEAR(spin->transform().eulerAngles().y, 20, 1e-3f) << "per frame, not per second";
+}
+
+}  // namespace
+}  // namespace stuntline

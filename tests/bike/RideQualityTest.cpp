@@ -1,0 +1,171 @@
+// How the bike rides on the flat start of Level1, headless, with the on-screen buttons:
+// top speed and time to reach it, wheelies, in-air rotation, braking, reversing, and a
+// ramp jump with its landing sound. Each case prints its figures.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "bike/RideLab.hpp"
+
+namespace stuntline {
+namespace {
+
+using testing::RideLab;
+
+// Accelerates from the start until the speed stops rising; returns the time it took.
+double reachTopSpeed(RideLab& lab, float& top) {
+  lab.hold(true, false);
+  top = 0;
+  double reached = 0;
+  lab.runUntil(8.0, [&] {
+    const float v = lab.speed();
+    if (v > top + 0.05f) {
+      top = v;
+      reached = lab.engine().time().gameTime();
+    }
+    return false;
+  });
+  return reached;
+}
+
+TEST(RideQuality, ThrottleReachesTopSpeedWithin6sAndStaysUpright) {
+  RideLab lab("Level1");
+  const double t0 = lab.engine().time().gameTime();
+  lab.hold(true, false);
+  // Speed every frame for 10 s; the top speed is the highest, reached when the bike first
+  // gets within 2 % of it (the last per cent creeps up over seconds).
+  std::vector<std::pair<double, float>> trace;
+  float worstTilt = 0;
+  lab.runUntil(10.0, [&] {
+    trace.emplace_back(lab.engine().time().gameTime() - t0, lab.speed());
+    worstTilt = std::max(worstTilt, std::abs(lab.noseAngle()));
+    return false;
+  });
+  float top = 0;
+  for (const auto& [t, v] : trace) top = std::max(top, v);
+  double reached = 0;
+  for (const auto& [t, v] : trace)
+    if (v >= 0.98f * top) {
+      reached = t;
+      break;
+    }
+  std::printf("[ride] top speed %.2f m/s, within 2%% of it after %.2f s; largest pitch %.1f deg\n", top,
+              reached, worstTilt);
+  EXPECT_GE(top, 12);
+  EXPECT_LE(top, 22);
+  EXPECT_LE(reached, 6.0);
+  EXPECT_LT(worstTilt, 30) << "stays upright";
+}
+
+TEST(RideQuality, LeaningBackLiftsTheFrontWheelAndLettingGoBringsItDown) {
+  RideLab lab("Level1");
+  lab.hold(true, false);
+  lab.runUntil(2.5, [] { return false; });
+  lab.hold(true, false, true, false);
+  const double t0 = lab.engine().time().gameTime();
+  double lifted = -1;
+  lab.runUntil(1.5, [&] {
+    if (lab.noseAngle() > 15) {
+      lifted = lab.engine().time().gameTime() - t0;
+      return true;
+    }
+    return false;
+  });
+  std::printf("[ride] front wheel above 15 deg after %.2f s of leaning back\n", lifted);
+  ASSERT_GE(lifted, 0) << "the front wheel did not rise above 15 deg within 1.5 s";
+  lab.hold(true, false);
+  float highest = lab.noseAngle();
+  double down = -1;
+  const double t1 = lab.engine().time().gameTime();
+  lab.runUntil(4.0, [&] {
+    highest = std::max(highest, lab.noseAngle());
+    if (lab.noseAngle() < 5) {
+      down = lab.engine().time().gameTime() - t1;
+      return true;
+    }
+    return false;
+  });
+  std::printf("[ride] after letting go: highest %.1f deg, down below 5 deg after %.2f s\n", highest, down);
+  EXPECT_LT(highest, 80) << "no loop-out";
+  EXPECT_GE(down, 0) << "the front wheel came down";
+}
+
+TEST(RideQuality, LeaningBackInTheAirTurnsTheBodyFast) {
+  RideLab lab("Level1");
+  // Lift the bike clear of the ground and let it fall while leaning back.
+  lab.frames(5);
+  auto& b = lab.bike();
+  for (const auto& part : {b.body->object().handle(), b.frontFork, b.frontWheel, b.rearFork, b.rearWheel})
+    part->transform().translate({0, 8, 0});
+  lab.hold(false, false, true, false);
+  // A moving bike: airborne needs |v| > 1.
+  float fastest = 0;
+  lab.runUntil(0.9, [&] {
+    fastest = std::max(fastest, std::abs(glm::degrees(lab.body().angularVelocity().z)));
+    return false;
+  });
+  std::printf("[ride] in the air, leaning back: %.0f deg/s (airborne: %s)\n", fastest,
+              b.ride.inAir ? "yes" : "no");
+  EXPECT_TRUE(b.ride.inAir);
+  EXPECT_GE(fastest, 180);
+}
+
+TEST(RideQuality, BrakingFromTopSpeedStopsWithin3sWithoutGoingOverTheBars) {
+  RideLab lab("Level1");
+  float top = 0;
+  reachTopSpeed(lab, top);
+  lab.hold(false, true);
+  const double t0 = lab.engine().time().gameTime();
+  double stopped = -1;
+  float highestTail = 0;
+  lab.runUntil(4.0, [&] {
+    highestTail = std::max(highestTail, -lab.noseAngle());
+    if (lab.body().velocity().x <= 0.05f) {
+      stopped = lab.engine().time().gameTime() - t0;
+      return true;
+    }
+    return false;
+  });
+  std::printf("[ride] braking from %.2f m/s: stopped after %.2f s, tail up at most %.1f deg\n", top, stopped,
+              highestTail);
+  ASSERT_GE(stopped, 0);
+  EXPECT_LE(stopped, 3.0);
+  EXPECT_LT(highestTail, 45) << "over the bars";
+}
+
+TEST(RideQuality, TheBrakeAtRestRollsBackwards) {
+  RideLab lab("Level1");
+  lab.frames(20);
+  lab.hold(false, true);
+  lab.runUntil(1.0, [] { return false; });
+  std::printf("[ride] brake at rest for 1 s: x velocity %.2f m/s\n", lab.body().velocity().x);
+  EXPECT_LT(lab.body().velocity().x, -0.5f);
+}
+
+TEST(RideQuality, ARampJumpLeavesTheGroundAndLandsWithOneTyreSound) {
+  RideLab lab("Level1");
+  lab.hold(true, false);
+  bool airborne = false;
+  double airTime = 0;
+  int soundsAtTakeOff = 0;
+  lab.runUntil(20.0, [&] {
+    if (lab.bike().ride.inAir && !airborne) {
+      airborne = true;
+      soundsAtTakeOff = lab.tyreLandings();
+    }
+    if (airborne) airTime += lab.frameSeconds();
+    return airborne && !lab.bike().ride.inAir;
+  });
+  lab.frames(3);
+  const int sounds = lab.tyreLandings() - soundsAtTakeOff;
+  std::printf("[ride] ramp jump at x %.1f: airborne %s for %.2f s, landing sounds %d\n",
+              lab.body().transform().position().x, airborne ? "yes" : "no", airTime, sounds);
+  EXPECT_TRUE(airborne);
+  EXPECT_FALSE(lab.bike().ride.inAir);
+  EXPECT_EQ(sounds, 1);
+}
+
+}  // namespace
+}  // namespace stuntline

@@ -1,0 +1,232 @@
+#!/usr/bin/env python3
+"""Writes the single-player bike template content/templates/Bike.json and the paint and
+outfit textures it lists (content/textures/bike/*.png), one of each per garage bike.
+
+The bike rides towards +x with y up; every part is kept in the track plane (position z
+and rotation about x and y frozen). Hierarchy of the root "Bike" (BikeController):
+  0 RiderRagdoll (inactive; its child 1, Torso, carries the rigid body kicked at a crash)
+  1 Dirt         (spray kept at the rear wheel)
+  2 Body         (the frame: rigid body, collider, audio source; rider, targets, camera
+                  anchor, rider-body trigger, exhaust and flip particles ride on it)
+  3 FrontFork    (configurable joint to the body)
+  4 FrontWheel   (configurable joint to the front fork, turns about z)
+  5 RearFork     (hinge joint to the body: the swing arm)
+  6 RearWheel    (configurable joint to the rear fork, turns about z; the driven wheel)
+The level managers follow child 2. Run after a change and commit the outputs:
+
+    python3 tools/bike/make_bike.py
+"""
+import json
+import os
+import struct
+import zlib
+
+ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "content")
+B = "Bike/"
+PLANE = 8 | 16 | 32  # freeze position z, rotation x and y
+
+# A long, low stunt bike: braking moves the body's centre of mass 2 m forward and 0.85 m
+# down, so the front wheel sits more than 2 m ahead of the body's own centre of mass.
+WHEEL_RADIUS = 0.33
+REAR_X = -0.95
+FRONT_X = float(os.environ.get('FRONT_X', 1.6))
+BODY_X = float(os.environ.get('BODY_X', -0.5))
+BODY_Y = 0.45
+BODY_MASS = float(os.environ.get('BODY_MASS', 20))
+FORK_MASS = float(os.environ.get('FORK_MASS', 5))
+FRONT_WHEEL_MASS = float(os.environ.get('FW_MASS', 2.5))
+REAR_WHEEL_MASS = float(os.environ.get('RW_MASS', 3))
+HINGE = float(os.environ.get('HINGE', 4))
+
+# One paint and one outfit per garage bike: (main colour, stripe colour).
+PAINTS = [((214, 60, 40), (250, 250, 250)), ((40, 110, 214), (250, 200, 40)),
+          ((40, 170, 80), (20, 20, 20)), ((240, 190, 30), (30, 30, 30))]
+OUTFITS = [((30, 30, 36), (214, 60, 40)), ((230, 230, 235), (40, 110, 214)),
+           ((60, 40, 20), (40, 170, 80)), ((120, 20, 120), (240, 190, 30))]
+
+
+def png(path, size, main, stripe):
+    """A small striped texture, written without any image library."""
+    rows = b""
+    for y in range(size):
+        row = b"\x00"
+        for x in range(size):
+            c = stripe if (x + y // 2) % 8 < 2 else main
+            row += bytes(c) + b"\xff"
+        rows += row
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+    data += chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def obj(name, pos=(0, 0, 0), components=None, children=None, layer="Motorcycle", active=True, scale=None, rot=None):
+    o = {"name": name, "layer": layer, "position": list(pos)}
+    if rot:
+        o["rotation"] = list(rot)
+    if scale:
+        o["scale"] = list(scale)
+    if not active:
+        o["active"] = False
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def renderer(mesh, colour, texture=None):
+    r = {"type": "MeshRenderer", "mesh": mesh, "color": colour}
+    if texture:
+        r["texture"] = texture
+    return r
+
+
+def visual(name, pos, scale, mesh, colour, texture=None, rot=None):
+    return obj(name, pos, [renderer(mesh, colour, texture)], scale=scale, rot=rot)
+
+
+def particles(name, pos, rate, colour, play, lifetime=0.6, speed=2.0, size=0.18, gravity=(0, -3, 0), spread=30):
+    return obj(name, pos, [{"type": "ParticleSystem", "emissionRate": rate, "lifetime": lifetime,
+                            "startSpeed": speed, "startSize": size, "color": colour,
+                            "gravity": list(gravity), "spread": spread, "playOnAwake": play}])
+
+
+def wheel(name, x, fork, mass):
+    return obj(name, (x, 0, 0), [
+        {"type": "SphereCollider", "radius": WHEEL_RADIUS, "friction": 1.4},
+        {"type": "RigidBody", "mass": mass, "angularDrag": 0.05, "constraints": PLANE, "maxAngularVelocity": 60},
+        {"type": "ConfigurableJoint", "connectedBody": B + fork, "axis": [0, 0, 1], "secondaryAxis": [0, 1, 0],
+         "xMotion": "locked", "yMotion": "locked", "zMotion": "locked",
+         "angularXMotion": "free", "angularYMotion": "locked", "angularZMotion": "locked"},
+    ], children=[
+        visual("Tyre", (0, 0, 0), (2 * WHEEL_RADIUS, 0.16, 2 * WHEEL_RADIUS), "cylinder", "#1c1c1c",
+               rot=(90, 0, 0)),
+        visual("Spoke", (0, 0, 0), (0.5, 0.04, 0.17), "box", "#c8c8c8"),
+    ])
+
+
+def rider():
+    """The posed rider model with its bones; the bike pins the bones to their targets. The
+    bike dresses the torso (and the frame and the ragdoll) in the chosen textures."""
+    bone = lambda n, p, s: visual(n, p, s, "sphere", "#d9a27a" if n == "Head" else "#303036")
+    return obj("Character", (0.05, 0.5, 0), children=[
+        obj("Torso", (0, 0.32, 0), [renderer("capsule", "#ffffff")],
+            scale=(0.3, 0.6, 0.3), rot=(0, 0, -20)),
+        bone("Head", (0.12, 0.72, 0), (0.26, 0.26, 0.26)),
+        bone("Hips", (0, 0, 0), (0.26, 0.2, 0.3)),
+        bone("LeftHand", (0.42, 0.32, 0.16), (0.1, 0.1, 0.1)),
+        bone("RightHand", (0.42, 0.32, -0.16), (0.1, 0.1, 0.1)),
+        bone("LeftFoot", (0.05, -0.32, 0.16), (0.14, 0.08, 0.1)),
+        bone("RightFoot", (0.05, -0.32, -0.16), (0.14, 0.08, 0.1)),
+    ])
+
+
+def ragdoll():
+    part = lambda n, p, s, mass, mesh="capsule", tex=None: obj(n, p, [
+        renderer(mesh, "#ffffff" if tex else "#303036"),
+        {"type": "CapsuleCollider", "radius": 0.12, "height": 0.5},
+        {"type": "RigidBody", "mass": mass, "constraints": PLANE},
+    ], layer="Ragdoll", scale=s)
+    return obj("RiderRagdoll", (BODY_X + 0.05, BODY_Y + 0.5, 0), layer="Ragdoll", active=False, children=[
+        part("Head", (0.12, 0.72, 0), (0.26, 0.26, 0.26), 4, "sphere"),
+        part("Torso", (0, 0.32, 0), (0.3, 0.6, 0.3), 30, tex=True),
+        part("Legs", (0.05, -0.15, 0), (0.2, 0.5, 0.2), 12),
+    ])
+
+
+def body():
+    targets = [obj(n, p) for n, p in (("Seat", (0.05, 0.5, 0)), ("LeftGrip", (0.55, 0.82, 0.16)),
+                                      ("RightGrip", (0.55, 0.82, -0.16)), ("LeftPeg", (0.15, 0.16, 0.16)),
+                                      ("RightPeg", (0.15, 0.16, -0.16)))]
+    return obj("Body", (BODY_X, BODY_Y, 0), [
+        {"type": "BoxCollider", "size": [1.2, 0.3, 0.36], "center": [0, 0.05, 0]},
+        {"type": "RigidBody", "mass": BODY_MASS, "angularDrag": 0.4, "constraints": PLANE},
+        {"type": "AudioSource", "clip": "sounds/engine_loop.wav", "loop": True, "playOnAwake": False,
+         "volume": 0.3},
+    ], children=[
+        obj("Frame", (0, 0.05, 0), [renderer("box", "#ffffff")], scale=(1.2, 0.3, 0.36)),
+        visual("Tank", (0.35, 0.28, 0), (0.45, 0.2, 0.3), "box", "#202020"),
+        visual("Stem", (0.55, 0.55, 0), (0.06, 0.55, 0.06), "box", "#b0b0b0"),
+        visual("Handlebar", (0.57, 0.8, 0), (0.06, 0.06, 0.5), "box", "#b0b0b0"),
+        rider(),
+        *targets,
+        obj("CamPoint", (0, 0.8, 0)),
+        obj("body trigger", (-0.05, 1.05, 0), [{"type": "BoxCollider", "size": [0.45, 0.7, 0.3], "isTrigger": True}]),
+        particles("Exhaust", (-0.65, 0.0, 0), 50, "#8a8a8a80", True, lifetime=0.8, speed=0.8, size=0.12,
+                  gravity=(0, 0.6, 0), spread=15),
+        particles("BackFlipBurst", (0, 1.0, 0), 0, "#ffd23c", False, lifetime=1.0, speed=4, size=0.4),
+        particles("FrontFlipBurst", (0, 1.0, 0), 0, "#3cc8ff", False, lifetime=1.0, speed=4, size=0.4),
+        obj("SpringRef", (-0.3, 0.05, 0)),
+    ])
+
+
+def template():
+    controller = {
+        "type": "BikeController",
+        "isHarleyBike": False, "forMobile": False, "is2D": True, "usingAccelerometer": True, "multiplayer": False,
+        "body": B + "Body",
+        "frontFork": B + "FrontFork", "frontWheel": B + "FrontWheel",
+        "rearFork": B + "RearFork", "rearWheel": B + "RearWheel",
+        "speed": 60, "groundedWeightFactor": 20, "inAirRotationSpeed": 15, "wheelieStrength": 30,
+        "character": B + "Body/Character", "characterRagdoll": B + "RiderRagdoll",
+        "camPoint": B + "Body/CamPoint",
+        "hips": B + "Body/Character/Hips", "leftHand": B + "Body/Character/LeftHand",
+        "rightHand": B + "Body/Character/RightHand", "leftFoot": B + "Body/Character/LeftFoot",
+        "rightFoot": B + "Body/Character/RightFoot",
+        "hipsPosition": B + "Body/Seat", "leftFootPosition": B + "Body/LeftPeg",
+        "leftHandPosition": B + "Body/LeftGrip", "rightFootPosition": B + "Body/RightPeg",
+        "rightHandPosition": B + "Body/RightGrip",
+        "bodyTrigger": B + "Body/body trigger",
+        "dirt": B + "Dirt",
+        "backflipParticle": B + "Body/BackFlipBurst", "frontflipParticle": B + "Body/FrontFlipBurst",
+        "particleSystem": B + "Body/Exhaust",
+        "scoreTextColor": "#ffffff",
+        "bikeTextures": ["textures/bike/paint%d.png" % i for i in range(len(PAINTS))],
+        "bikerTextures": ["textures/bike/outfit%d.png" % i for i in range(len(OUTFITS))],
+        "bikeBody": B + "Body/Frame", "bikerBody": B + "Body/Character/Torso",
+        "bikerRagdoll": B + "RiderRagdoll/Torso",
+    }
+    children = [
+        ragdoll(),
+        particles("Dirt", (REAR_X, -WHEEL_RADIUS, 0), 40, "#7a5a32", False, lifetime=0.7, speed=3.5, size=0.2,
+                  gravity=(0, -6, 0), spread=35),
+        body(),
+        obj("FrontFork", ((FRONT_X - 0.1) / 2, 0.3, 0), [
+            {"type": "BoxCollider", "size": [FRONT_X + 0.1, 0.1, 0.1]},
+            {"type": "RigidBody", "mass": FORK_MASS, "constraints": PLANE},
+            {"type": "ConfigurableJoint", "connectedBody": B + "Body", "anchor": [-(FRONT_X + 0.1) / 2, 0.1, 0],
+             "xMotion": "locked", "yMotion": "locked", "zMotion": "locked",
+             "angularXMotion": "locked", "angularYMotion": "locked", "angularZMotion": "locked"},
+        ], children=[visual("ForkTube", (0, 0, 0), (FRONT_X + 0.1, 0.08, 0.08), "box", "#c0c0c0")],
+            rot=None),
+        wheel("FrontWheel", FRONT_X, "FrontFork", FRONT_WHEEL_MASS),
+        obj("RearFork", (REAR_X + 0.25, 0.1, 0), [
+            {"type": "BoxCollider", "size": [0.5, 0.08, 0.08]},
+            {"type": "RigidBody", "mass": FORK_MASS, "constraints": PLANE},
+            {"type": "HingeJoint", "connectedBody": B + "Body", "anchor": [0.25, 0.1, 0], "axis": [0, 0, 1],
+             "useLimits": True, "lowerLimit": -HINGE, "upperLimit": HINGE},
+        ], children=[visual("SwingArm", (0, 0, 0), (0.52, 0.07, 0.1), "box", "#505050")]),
+        wheel("RearWheel", REAR_X, "RearFork", REAR_WHEEL_MASS),
+    ]
+    return {"object": obj("Bike", (0, 0, 0), [controller], children)}
+
+
+def main():
+    tex = os.path.join(ROOT, "textures", "bike")
+    os.makedirs(tex, exist_ok=True)
+    for i, (main_c, stripe) in enumerate(PAINTS):
+        png(os.path.join(tex, "paint%d.png" % i), 32, main_c, stripe)
+    for i, (main_c, stripe) in enumerate(OUTFITS):
+        png(os.path.join(tex, "outfit%d.png" % i), 32, main_c, stripe)
+    with open(os.path.join(ROOT, "templates", "Bike.json"), "w") as f:
+        json.dump(template(), f, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    main()

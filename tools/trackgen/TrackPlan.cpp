@@ -1,0 +1,178 @@
+// Reading and laying out track plans (see TrackPlan.hpp).
+#include "TrackPlan.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace trackgen {
+namespace {
+
+constexpr int kCurveSteps = 12;  // profile points per curved piece
+
+// Height (0 to 1) along a kicker at t (0 to 1): a quadratic entry over the first four
+// fifths that runs on tangentially into a straight.
+float kickerShape(float t) {
+  constexpr float e = 0.8f;
+  constexpr float a = 1 / (2 * e - e * e);
+  return t < e ? a * t * t : a * e * e + 2 * a * e * (t - e);
+}
+
+struct Reader {
+  const std::string& source;
+  int line = 0;
+  [[noreturn]] void fail(const std::string& what) const {
+    throw PlanError(source + ":" + std::to_string(line) + ": " + what);
+  }
+  float number(std::istringstream& in, const char* what) const {
+    std::string word;
+    if (!(in >> word)) fail(std::string("missing ") + what);
+    try {
+      std::size_t used = 0;
+      const float v = std::stof(word, &used);
+      if (used != word.size() || !std::isfinite(v)) throw std::invalid_argument(word);
+      return v;
+    } catch (const std::exception&) {
+      fail(std::string("expected a number for ") + what + ", found '" + word + "'");
+    }
+  }
+  float positive(std::istringstream& in, const char* what) const {
+    const float v = number(in, what);
+    if (v <= 0) fail(std::string(what) + " must be above 0");
+    return v;
+  }
+  void end(std::istringstream& in) const {
+    std::string extra;
+    if (in >> extra) fail("unexpected '" + extra + "'");
+  }
+};
+
+}  // namespace
+
+int Plan::coinCount() const {
+  return static_cast<int>(std::count_if(markers.begin(), markers.end(),
+                                        [](const Marker& m) { return m.kind == Marker::Kind::Coin; }));
+}
+
+float Plan::groundAt(float x) const {
+  std::vector<Point> all;
+  for (const auto& s : sections) all.insert(all.end(), s.profile.begin(), s.profile.end());
+  if (all.empty()) return 0;
+  if (x <= all.front().x) return all.front().y;
+  for (std::size_t i = 1; i < all.size(); ++i) {
+    if (x <= all[i].x) {
+      const Point a = all[i - 1], b = all[i];
+      if (b.x - a.x <= 1e-6f) return b.y;
+      return a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
+    }
+  }
+  return all.back().y;
+}
+
+Plan readPlan(const std::string& text, const std::string& source) {
+  Plan plan;
+  Reader r{source};
+  Point cursor{0, 0};
+  bool newSection = true;
+  struct PendingCoins {
+    int count;
+    float height, spacing, from;
+  };
+  std::vector<PendingCoins> coins;
+  auto ground = [&](const char* kind) -> Section& {
+    if (newSection) {
+      plan.sections.push_back({{cursor}, {}});
+      newSection = false;
+    }
+    plan.sections.back().pieces.push_back(kind);
+    return plan.sections.back();
+  };
+
+  std::istringstream lines(text);
+  std::string raw;
+  while (std::getline(lines, raw)) {
+    ++r.line;
+    if (auto hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
+    std::istringstream in(raw);
+    std::string word;
+    if (!(in >> word)) continue;
+    if (plan.level.empty() && word != "level") r.fail("a plan starts with 'level NAME'");
+
+    if (word == "level") {
+      if (!plan.level.empty()) r.fail("the level is named twice");
+      if (!(in >> plan.level)) r.fail("missing the level's name");
+      r.end(in);
+    } else if (word == "start") {
+      plan.startX = r.number(in, "the start x");
+      r.end(in);
+    } else if (word == "flat" || word == "slope") {
+      const float length = r.positive(in, "length");
+      const float rise = word == "slope" ? r.number(in, "rise") : 0;
+      r.end(in);
+      Section& s = ground(word == "flat" ? "Flat" : "Slope");
+      cursor = {cursor.x + length, cursor.y + rise};
+      s.profile.push_back(cursor);
+    } else if (word == "ramp" || word == "landing") {
+      const float length = r.positive(in, "length");
+      const float rise = r.number(in, "rise");
+      r.end(in);
+      if (word == "ramp" && rise <= 0) r.fail("a ramp rises: give a rise above 0");
+      if (word == "landing" && rise >= 0) r.fail("a landing falls: give a rise below 0");
+      Section& s = ground(word == "ramp" ? "Ramp" : "Landing");
+      const Point from = cursor;
+      for (int i = 1; i <= kCurveSteps; ++i) {
+        const float t = static_cast<float>(i) / kCurveSteps;
+        // A kicker curves up over most of its length and runs straight for the last fifth,
+        // so a bike leaves it pitched up moderately rather than looping out (all curve) or
+        // diving (mostly straight); a landing is the same turned round.
+        const float shape = word == "ramp" ? kickerShape(t) : 1 - kickerShape(1 - t);
+        s.profile.push_back({from.x + length * t, from.y + rise * shape});
+      }
+      cursor = s.profile.back();
+    } else if (word == "gap") {
+      const float length = r.positive(in, "length");
+      float dy = 0;
+      std::string more;
+      if (in >> more) {
+        std::istringstream again(more);
+        dy = r.number(again, "the height change");
+      }
+      r.end(in);
+      if (newSection && !plan.sections.empty()) r.fail("two gaps in a row");
+      cursor = {cursor.x + length, cursor.y + dy};
+      newSection = true;
+    } else if (word == "coins") {
+      const float count = r.positive(in, "count");
+      const float height = r.positive(in, "height");
+      const float spacing = r.positive(in, "spacing");
+      r.end(in);
+      if (count != std::floor(count)) r.fail("a whole number of coins");
+      coins.push_back({static_cast<int>(count), height, spacing, cursor.x});
+    } else if (word == "checkpoint" || word == "finish") {
+      r.end(in);
+      if (newSection) r.fail(word + " needs ground under it");
+      plan.markers.push_back({word == "finish" ? Marker::Kind::Finish : Marker::Kind::CheckPoint, cursor});
+    } else if (word == "container") {
+      const float width = r.positive(in, "width");
+      const float height = r.positive(in, "height");
+      r.end(in);
+      if (newSection) r.fail("a container needs ground under it");
+      plan.markers.push_back({Marker::Kind::Container, {cursor.x + width / 2, cursor.y}, width, height});
+    } else {
+      r.fail("unknown piece '" + word + "'");
+    }
+  }
+  if (plan.level.empty()) throw PlanError(source + ": empty plan (it starts with 'level NAME')");
+  if (plan.sections.empty()) throw PlanError(source + ": the plan lays no ground");
+  const auto finishes = std::count_if(plan.markers.begin(), plan.markers.end(),
+                                      [](const Marker& m) { return m.kind == Marker::Kind::Finish; });
+  if (finishes != 1) throw PlanError(source + ": a plan has one finish, found " + std::to_string(finishes));
+  for (const auto& c : coins)
+    for (int i = 0; i < c.count; ++i) {
+      const float x = c.from + static_cast<float>(i) * c.spacing;
+      plan.markers.push_back({Marker::Kind::Coin, {x, plan.groundAt(x) + c.height}});
+    }
+  return plan;
+}
+
+}  // namespace trackgen
