@@ -251,7 +251,7 @@ void BulletWorld::rebuildBody(BodyRecord& b) {
   btVector3 weighted(0, 0, 0);
   for (ColliderRecord* s : b.solids) {
     s->local = objInv * colliderWorldPose(*s->component);
-    const float v = std::max(s->spec.volume(), 1e-9f);
+    const float v = std::max(s->outline.volume(), 1e-9f);
     totalVolume += v;
     weighted += s->local.getOrigin() * v;
   }
@@ -262,7 +262,7 @@ void BulletWorld::rebuildBody(BodyRecord& b) {
   btVector3 inertia(0, 0, 0);
   const float mass = b.component->mass_;
   for (ColliderRecord* s : b.solids) {
-    const float m = mass * std::max(s->spec.volume(), 1e-9f) / totalVolume;
+    const float m = mass * std::max(s->outline.volume(), 1e-9f) / totalVolume;
     btVector3 own;
     s->shape->calculateLocalInertia(m, own);
     const btMatrix3x3 r = s->local.getBasis();
@@ -432,8 +432,8 @@ void BulletWorld::placeCollider(ColliderRecord& r, const RigidBody* excluding) {
 
 void BulletWorld::buildShape(ColliderRecord& r) {
   const Vec3 scale = glm::abs(r.object->transform().lossyScale());
-  r.spec = r.component->shapeSpec(scale);
-  const ShapeSpec& s = r.spec;
+  r.outline = r.component->shapeSpec(scale);
+  const ShapeSpec& s = r.outline;
   r.meshArray.reset();
   switch (s.kind) {
     case ShapeSpec::Kind::Box: {
@@ -1187,7 +1187,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
       child = r.m_localShapeInfo->m_triangleIndex;
     ColliderRecord* c = world.colliderAt(r.m_collisionObject, child);
     if (!c || !accepts(*c)) return m_closestHitFraction;
-    if (inside(c->spec, world.colliderTransform(*c).inverse() * origin)) return m_closestHitFraction;
+    if (inside(c->outline, world.colliderTransform(*c).inverse() * origin)) return m_closestHitFraction;
     m_closestHitFraction = r.m_hitFraction;
     m_collisionObject = r.m_collisionObject;
     hit = c;
@@ -1229,7 +1229,7 @@ std::optional<RayHit> BulletWorld::rayCast(const Vec3& origin, const Vec3& direc
 Bounds BulletWorld::bounds(const ColliderRecord& c) const {
   const btTransform t = colliderTransform(c);
   const btMatrix3x3& r = t.getBasis();
-  const ShapeSpec& s = c.spec;
+  const ShapeSpec& s = c.outline;
   btVector3 ext(0, 0, 0);
   switch (s.kind) {
     case ShapeSpec::Kind::Box:

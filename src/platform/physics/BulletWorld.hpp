@@ -59,7 +59,7 @@ struct ColliderRecord {
   bool waiting = false;        // belongs to a body that is not in the world yet
   bool trigger = false;
   int layer = 0;
-  ShapeSpec spec;
+  ShapeSpec outline;
   std::unique_ptr<btCollisionShape> shape;
   std::vector<btScalar> meshVertices;
   std::vector<int> meshIndices;

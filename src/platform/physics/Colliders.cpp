@@ -86,17 +86,17 @@ Bounds Collider::bounds() const {
   detail::ColliderRecord probe;
   probe.component = const_cast<Collider*>(this);
   probe.object = &object();
-  probe.spec = shapeSpec(glm::abs(transform().lossyScale()));
+  probe.outline = shapeSpec(glm::abs(transform().lossyScale()));
   probe.waiting = true;
-  if (probe.spec.kind == ShapeSpec::Kind::Mesh) {
+  if (probe.outline.kind == ShapeSpec::Kind::Mesh) {
     Bounds b{Vec3(INFINITY), Vec3(-INFINITY)};
-    for (const Vec3& v : probe.spec.vertices) {
+    for (const Vec3& v : probe.outline.vertices) {
       const Vec3 w =
           transform().position() + transform().rotation() * (v + center_ * transform().lossyScale());
       b.min = glm::min(b.min, w);
       b.max = glm::max(b.max, w);
     }
-    return probe.spec.vertices.empty() ? Bounds{} : b;
+    return probe.outline.vertices.empty() ? Bounds{} : b;
   }
   return worldOf(*this)->bounds(probe);
 }
