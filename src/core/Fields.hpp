@@ -110,96 +110,57 @@ struct FieldInfo {
 };
 
 namespace detail {
+// The kind the loader reads a member of type M as.
 template <class M>
-struct FieldKindOf;
-template <>
-struct FieldKindOf<int> {
-  static constexpr FieldKind kind = FieldKind::Int;
-};
-template <>
-struct FieldKindOf<float> {
-  static constexpr FieldKind kind = FieldKind::Float;
-};
-template <>
-struct FieldKindOf<double> {
-  static constexpr FieldKind kind = FieldKind::Double;
-};
-template <>
-struct FieldKindOf<bool> {
-  static constexpr FieldKind kind = FieldKind::Bool;
-};
-template <>
-struct FieldKindOf<std::string> {
-  static constexpr FieldKind kind = FieldKind::String;
-};
-template <>
-struct FieldKindOf<Vec2> {
-  static constexpr FieldKind kind = FieldKind::Vec2;
-};
-template <>
-struct FieldKindOf<Vec3> {
-  static constexpr FieldKind kind = FieldKind::Vec3;
-};
-template <>
-struct FieldKindOf<Vec4> {
-  static constexpr FieldKind kind = FieldKind::Vec4;
-};
-template <>
-struct FieldKindOf<Color> {
-  static constexpr FieldKind kind = FieldKind::Color;
-};
-template <>
-struct FieldKindOf<Quat> {
-  static constexpr FieldKind kind = FieldKind::Rotation;
-};
-template <>
-struct FieldKindOf<std::vector<int>> {
-  static constexpr FieldKind kind = FieldKind::IntList;
-};
-template <>
-struct FieldKindOf<std::vector<float>> {
-  static constexpr FieldKind kind = FieldKind::FloatList;
-};
-template <>
-struct FieldKindOf<std::vector<std::string>> {
-  static constexpr FieldKind kind = FieldKind::StringList;
-};
-template <>
-struct FieldKindOf<std::vector<Vec3>> {
-  static constexpr FieldKind kind = FieldKind::Vec3List;
-};
-template <>
-struct FieldKindOf<std::vector<Color>> {
-  static constexpr FieldKind kind = FieldKind::ColorList;
-};
-template <>
-struct FieldKindOf<Handle<SceneObject>> {
-  static constexpr FieldKind kind = FieldKind::ObjectRef;
-};
-template <>
-struct FieldKindOf<std::vector<Handle<SceneObject>>> {
-  static constexpr FieldKind kind = FieldKind::ObjectRefList;
-};
-template <>
-struct FieldKindOf<TemplateRef> {
-  static constexpr FieldKind kind = FieldKind::Template;
-};
-template <>
-struct FieldKindOf<std::vector<TemplateRef>> {
-  static constexpr FieldKind kind = FieldKind::TemplateList;
-};
-template <>
-struct FieldKindOf<AssetPath> {
-  static constexpr FieldKind kind = FieldKind::Asset;
-};
-template <>
-struct FieldKindOf<std::vector<AssetPath>> {
-  static constexpr FieldKind kind = FieldKind::AssetList;
-};
-template <>
-struct FieldKindOf<HandlerBinding> {
-  static constexpr FieldKind kind = FieldKind::Binding;
-};
+constexpr FieldKind fieldKindOf() {
+  if constexpr (std::is_same_v<M, int>) {
+    return FieldKind::Int;
+  } else if constexpr (std::is_same_v<M, float>) {
+    return FieldKind::Float;
+  } else if constexpr (std::is_same_v<M, double>) {
+    return FieldKind::Double;
+  } else if constexpr (std::is_same_v<M, bool>) {
+    return FieldKind::Bool;
+  } else if constexpr (std::is_same_v<M, std::string>) {
+    return FieldKind::String;
+  } else if constexpr (std::is_same_v<M, Vec2>) {
+    return FieldKind::Vec2;
+  } else if constexpr (std::is_same_v<M, Vec3>) {
+    return FieldKind::Vec3;
+  } else if constexpr (std::is_same_v<M, Vec4>) {
+    return FieldKind::Vec4;
+  } else if constexpr (std::is_same_v<M, Color>) {
+    return FieldKind::Color;
+  } else if constexpr (std::is_same_v<M, Quat>) {
+    return FieldKind::Rotation;
+  } else if constexpr (std::is_same_v<M, std::vector<int>>) {
+    return FieldKind::IntList;
+  } else if constexpr (std::is_same_v<M, std::vector<float>>) {
+    return FieldKind::FloatList;
+  } else if constexpr (std::is_same_v<M, std::vector<std::string>>) {
+    return FieldKind::StringList;
+  } else if constexpr (std::is_same_v<M, std::vector<Vec3>>) {
+    return FieldKind::Vec3List;
+  } else if constexpr (std::is_same_v<M, std::vector<Color>>) {
+    return FieldKind::ColorList;
+  } else if constexpr (std::is_same_v<M, Handle<SceneObject>>) {
+    return FieldKind::ObjectRef;
+  } else if constexpr (std::is_same_v<M, std::vector<Handle<SceneObject>>>) {
+    return FieldKind::ObjectRefList;
+  } else if constexpr (std::is_same_v<M, TemplateRef>) {
+    return FieldKind::Template;
+  } else if constexpr (std::is_same_v<M, std::vector<TemplateRef>>) {
+    return FieldKind::TemplateList;
+  } else if constexpr (std::is_same_v<M, AssetPath>) {
+    return FieldKind::Asset;
+  } else if constexpr (std::is_same_v<M, std::vector<AssetPath>>) {
+    return FieldKind::AssetList;
+  } else if constexpr (std::is_same_v<M, HandlerBinding>) {
+    return FieldKind::Binding;
+  } else {
+    static_assert(sizeof(M) == 0, "this member type cannot be filled from scene files");
+  }
+}
 
 template <class T>
 struct IsComponentHandle : std::false_type {};
@@ -227,26 +188,16 @@ class FieldList {
     info.address = [member](Component& c) -> void* { return &(static_cast<C&>(c).*member); };
     if constexpr (detail::IsComponentHandle<M>::value) {
       using T = typename detail::IsComponentHandle<M>::Target;
-      info.kind = FieldKind::ComponentRef;
-      info.targetType = T::kTypeName;
-      info.accepts = [](const std::shared_ptr<Component>& c) {
-        return std::dynamic_pointer_cast<T>(c) != nullptr;
-      };
-      info.store = [](void* f, const std::shared_ptr<Component>& c) {
+      referTo<T>(info, FieldKind::ComponentRef, [](void* f, const std::shared_ptr<Component>& c) {
         *static_cast<Handle<T>*>(f) = Handle<T>(std::dynamic_pointer_cast<T>(c));
-      };
+      });
     } else if constexpr (detail::IsComponentHandleList<M>::value) {
       using T = typename detail::IsComponentHandleList<M>::Target;
-      info.kind = FieldKind::ComponentRefList;
-      info.targetType = T::kTypeName;
-      info.accepts = [](const std::shared_ptr<Component>& c) {
-        return std::dynamic_pointer_cast<T>(c) != nullptr;
-      };
-      info.store = [](void* f, const std::shared_ptr<Component>& c) {
+      referTo<T>(info, FieldKind::ComponentRefList, [](void* f, const std::shared_ptr<Component>& c) {
         static_cast<std::vector<Handle<T>>*>(f)->emplace_back(std::dynamic_pointer_cast<T>(c));
-      };
+      });
     } else {
-      info.kind = detail::FieldKindOf<M>::kind;
+      info.kind = detail::fieldKindOf<M>();
     }
     fields_.push_back(std::move(info));
     return *this;
@@ -262,6 +213,16 @@ class FieldList {
   std::vector<HandlerInfo>& handlers() { return handlers_; }
 
  private:
+  // A reference to a component of type T: what it accepts and how a match is stored.
+  template <class T, class Store>
+  static void referTo(FieldInfo& info, FieldKind kind, Store store) {
+    info.kind = kind;
+    info.targetType = T::kTypeName;
+    info.accepts = [](const std::shared_ptr<Component>& c) {
+      return std::dynamic_pointer_cast<T>(c) != nullptr;
+    };
+    info.store = store;
+  }
   std::vector<FieldInfo> fields_;
   std::vector<HandlerInfo> handlers_;
 };
