@@ -1,6 +1,7 @@
 #include "ui/UIManager1.hpp"
 
 #include "ads/AdManager.hpp"
+#include "bike/BikeStatics.hpp"
 #include "platform/ads/InterstitialAd.hpp"
 #include "platform/input/InputService.hpp"
 #include "platform/input/KeyCodes.hpp"
@@ -235,6 +236,8 @@ void UIManager1::onTick() {
     auto* scenes = engine().service<SceneManager>();
     if (scenes && scenes->currentBuildIndex() <= 0) scenes->quit();
   }
+
+  if (scoreDisplay) scoreDisplay->text = std::to_string(BikeStatics::of(engine()).score);
 
   if (levelScrollView) {
     const float v = levelScrollView->value();

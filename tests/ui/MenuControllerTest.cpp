@@ -6,9 +6,11 @@
 #include <filesystem>
 
 #include "Game.hpp"
+#include "bike/BikeStatics.hpp"
 #include "platform/input/InputService.hpp"
 #include "platform/input/KeyCodes.hpp"
 #include "platform/ui/Scrollbar.hpp"
+#include "platform/ui/TextLabel.hpp"
 #include "ui/UIManager1.hpp"
 
 namespace stuntline {
@@ -63,6 +65,12 @@ TEST_F(Menu, GridArrowsFollowTheScrollbarAtTheirBoundaries) {
     EXPECT_EQ(ui->leftArrow->activeSelf(), c.left) << c.value;
     EXPECT_EQ(ui->rightArrow->activeSelf(), c.right) << c.value;
   }
+}
+
+TEST_F(Menu, HeadsUpScoreFollowsTheRunEveryFrame) {
+  BikeStatics::of(game->engine()).score = 250;
+  frames(1);
+  EXPECT_EQ(ui->scoreDisplay->text, "250");
 }
 
 TEST_F(Menu, EscapePausesAndResumesOnlyOnceArmed) {
