@@ -6,16 +6,18 @@
 
 #include <span>
 
+#include "platform/input/InputSnapshot.hpp"
+
 namespace stuntline::rider {
 
-// Engine values of the readings the schemes look at.
-inline constexpr int kTouchEnded = 3;
-inline constexpr int kTouchCancelled = 4;
-inline constexpr int kLandscapeLeft = 3;
-inline constexpr int kLandscapeRight = 4;
+// The input snapshot's values the schemes look at, as the plain numbers they read.
+inline constexpr int kTouchEnded = static_cast<int>(TouchPhase::Ended);
+inline constexpr int kTouchCancelled = static_cast<int>(TouchPhase::Cancelled);
+inline constexpr int kLandscapeLeft = static_cast<int>(ScreenOrientation::LandscapeLeft);
+inline constexpr int kLandscapeRight = static_cast<int>(ScreenOrientation::LandscapeRight);
 // Joystick 1 buttons 1 (brake) and 2 (throttle).
-inline constexpr int kJoystickBrakeKey = 351;
-inline constexpr int kJoystickThrottleKey = 352;
+inline constexpr int kJoystickBrakeKey = keys::kJoystick1Button1;
+inline constexpr int kJoystickThrottleKey = keys::kJoystick1Button2;
 // |accelerometer x| beyond this leans the bike.
 inline constexpr float kTiltThreshold = 0.25f;
 

@@ -1,6 +1,7 @@
 #include "platform/net/Messages.hpp"
 
 #include <cmath>
+#include <optional>
 
 #include "platform/net/ByteCodec.hpp"
 
@@ -235,11 +236,29 @@ std::string toPrintableName(std::string_view s) {
   return out;
 }
 
+namespace {
+// A relay is the sender's actor number in front of the body of the request it relays.
+std::optional<MessageType> relayedKind(MessageType type) {
+  switch (type) {
+    case MessageType::RemoteCallRelay:
+      return MessageType::RemoteCall;
+    case MessageType::Instantiated:
+      return MessageType::Instantiate;
+    case MessageType::StateRelay:
+      return MessageType::State;
+    default:
+      return std::nullopt;
+  }
+}
+}  // namespace
+
 std::vector<std::uint8_t> encode(const Message& m) {
   ByteWriter w;
   w.u8(kWireVersion);
   w.u8(static_cast<std::uint8_t>(m.type));
-  switch (m.type) {
+  const auto relayed = relayedKind(m.type);
+  if (relayed) w.i32(m.actor);
+  switch (relayed.value_or(m.type)) {
     case MessageType::Hello:
     case MessageType::SetNick:
     case MessageType::JoinNamed:
@@ -315,23 +334,9 @@ std::vector<std::uint8_t> encode(const Message& m) {
       w.i32(m.actor);
       break;
     case MessageType::RemoteCallRelay:
-      w.i32(m.actor);
-      w.i32(m.identity);
-      w.string(m.name);
-      writeValues(w, m.values);
-      break;
     case MessageType::Instantiated:
-      w.i32(m.actor);
-      w.string(m.name);
-      w.i32(m.identity);
-      w.u8(m.count);
-      writePose(w, m);
-      break;
     case MessageType::StateRelay:
-      w.i32(m.actor);
-      w.i32(m.identity);
-      writeValues(w, m.values);
-      break;
+      break;  // written as the request they relay
     case MessageType::ClockReply:
       w.f64(m.time);
       w.f64(m.serverTime);
@@ -380,7 +385,9 @@ DecodeResult decode(std::span<const std::uint8_t> bytes) {
       r.fail("identity count " + std::to_string(m.count) + " is outside 1.." +
              std::to_string(L::kMaxIdentitiesPerObject));
   };
-  switch (m.type) {
+  const auto relayed = relayedKind(m.type);
+  if (relayed) m.actor = r.i32("actor");
+  switch (relayed.value_or(m.type)) {
     case MessageType::Hello:
     case MessageType::SetNick:
       m.name = readName(r, "nick name", true);
@@ -464,24 +471,9 @@ DecodeResult decode(std::span<const std::uint8_t> bytes) {
       m.actor = r.i32("actor");
       break;
     case MessageType::RemoteCallRelay:
-      m.actor = r.i32("actor");
-      m.identity = r.i32("identity");
-      m.name = readName(r, "call name", false);
-      m.values = readValues(r);
-      break;
     case MessageType::Instantiated:
-      m.actor = r.i32("actor");
-      m.name = r.string("template name", L::kMaxTemplateBytes);
-      if (r.ok() && m.name.empty()) r.fail("empty template name");
-      m.identity = r.i32("identity");
-      identityCount();
-      readPose(r, m);
-      break;
     case MessageType::StateRelay:
-      m.actor = r.i32("actor");
-      m.identity = r.i32("identity");
-      m.values = readValues(r);
-      break;
+      break;  // read as the request they relay
     case MessageType::ClockReply:
       m.time = r.f64("time");
       m.serverTime = r.f64("server time");
