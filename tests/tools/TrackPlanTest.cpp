@@ -71,6 +71,65 @@ TEST(TrackPlan, FaultsNameTheFileAndLine) {
   }
 }
 
+// `count` copies of `line`.
+std::string times(int count, const std::string& line) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += line;
+  return out;
+}
+
+void expectFault(const std::string& text, const std::string& message) {
+  try {
+    readPlan(text, "t.track");
+    ADD_FAILURE() << "no fault for a plan expected to fail with: " << message;
+  } catch (const PlanError& e) {
+    EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+  }
+}
+
+TEST(TrackPlan, NumbersAreFiniteAndCountsAndSizesBounded) {
+  const std::string head = "level L\nflat 5\n";  // lines 1 and 2
+  struct Case {
+    std::string text, message;
+  } cases[] = {
+      {head + "flat nan\n", "t.track:3: expected a number for length, found 'nan'"},
+      {head + "slope 5 inf\n", "t.track:3: expected a number for rise, found 'inf'"},
+      {head + "gap 5 1e400\n", "t.track:3: expected a number for the height change, found '1e400'"},
+      {"level L\nstart 1e30\n", "t.track:2: the start x must be within 20000 either way"},
+      {head + "flat 3e38\nflat 3e38\n", "t.track:3: length must be at most 1000"},
+      {head + "ramp 10 1e9\n", "t.track:3: rise must be within 200 either way"},
+      {head + "container 1e6 1\n", "t.track:3: width must be at most 100"},
+      {head + "coins 5000000 1 1\n", "t.track:3: count must be at most 2000"},
+      {head + "coins 3 1 1e20\n", "t.track:3: spacing must be at most 100"},
+      {head + times(3, "coins 1000 1 1\n"), "t.track:5: more than 2000 coins in a plan"},
+      {head + times(1000, "flat 1\n"), "t.track:1002: more than 1000 pieces and gaps in a plan"},
+      {head + times(101, "checkpoint\n"), "t.track:103: more than 100 checkpoints in a plan"},
+      {head + times(501, "container 1 1\n"), "t.track:503: more than 500 containers in a plan"},
+      {head + times(20, "flat 1000\n"), "t.track:22: the track runs past 20000 in length"},
+      {head + times(30, "slope 10 200\n"), "t.track:28: the ground leaves the height range of 5000"},
+      {head + "# " + std::string(1 << 20, 'x') + "\nfinish\n",
+       "t.track: the plan is longer than 1048576 bytes"},
+      {head + std::string(1000, 'w') + "\n", "t.track:3: unknown piece '" + std::string(40, 'w') + "\u2026'"},
+  };
+  for (const auto& c : cases) expectFault(c.text, c.message);
+  // At the limits themselves a plan is still read.
+  const Plan p = readPlan("level L\n" + times(19, "flat 1000\n") + "coins 2000 1 1\nfinish\n", "t.track");
+  EXPECT_EQ(p.coinCount(), 2000);
+}
+
+TEST(TrackPlan, TheLevelNameIsAPlainFileName) {
+  const std::string rest = "\nflat 5\nfinish\n";
+  for (const std::string& name : std::vector<std::string>{"../x", "/abs", "a/b", ".", "..", "a\\b", "a.json",
+                                                          "x~", "l\xc3\xa9vel", std::string(65, 'a')}) {
+    SCOPED_TRACE(name);
+    expectFault("level " + name + rest, "t.track:1: the level's name '");
+  }
+  expectFault("level" + rest, "t.track:1: missing the level's name");
+  expectFault("level a b" + rest, "t.track:1: unexpected 'b'");
+  EXPECT_EQ(readPlan("level Level_2-b" + rest, "t.track").level, "Level_2-b");
+  EXPECT_EQ(readPlan("level " + std::string(64, 'a') + rest, "t.track").level, std::string(64, 'a'));
+}
+
 TEST(SceneWriter, TheSceneHoldsTaggedGroundMarkersAndTheBike) {
   const Plan p = readPlan("level L\nflat 10\ncoins 2 1 1\ncheckpoint\ngap 3\nflat 5\nfinish\n", "t.track");
   const auto scene = writeScene(p);

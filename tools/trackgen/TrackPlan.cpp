@@ -18,12 +18,35 @@ float kickerShape(float t) {
   return t < e ? a * t * t : a * e * e + 2 * a * e * (t - e);
 }
 
+// A word from the plan as a message shows it: quoted, and cut short when it is long, so a
+// line of garbage does not become a page of error.
+std::string quoted(const std::string& word) {
+  constexpr std::size_t kShown = 40;
+  if (word.size() <= kShown) return "'" + word + "'";
+  return "'" + word.substr(0, kShown) + "\u2026'";
+}
+
+bool plainName(const std::string& name) {
+  return !name.empty() && name.size() <= PlanLimits::kNameLength &&
+         std::all_of(name.begin(), name.end(), [](char c) {
+           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                  c == '-';
+         });
+}
+
+std::string shown(float v) {
+  std::ostringstream out;
+  out << v;
+  return out.str();
+}
+
 struct Reader {
   const std::string& source;
   int line = 0;
   [[noreturn]] void fail(const std::string& what) const {
     throw PlanError(source + ":" + std::to_string(line) + ": " + what);
   }
+  // A finite decimal number: nan, inf and values beyond a float are refused.
   float number(std::istringstream& in, const char* what) const {
     std::string word;
     if (!(in >> word)) fail(std::string("missing ") + what);
@@ -33,17 +56,26 @@ struct Reader {
       if (used != word.size() || !std::isfinite(v)) throw std::invalid_argument(word);
       return v;
     } catch (const std::exception&) {
-      fail(std::string("expected a number for ") + what + ", found '" + word + "'");
+      fail(std::string("expected a number for ") + what + ", found " + quoted(word));
     }
   }
-  float positive(std::istringstream& in, const char* what) const {
+  float within(std::istringstream& in, const char* what, float limit) const {
+    const float v = number(in, what);
+    if (std::fabs(v) > limit) fail(std::string(what) + " must be within " + shown(limit) + " either way");
+    return v;
+  }
+  float positive(std::istringstream& in, const char* what, float limit) const {
     const float v = number(in, what);
     if (v <= 0) fail(std::string(what) + " must be above 0");
+    if (v > limit) fail(std::string(what) + " must be at most " + shown(limit));
     return v;
   }
   void end(std::istringstream& in) const {
     std::string extra;
-    if (in >> extra) fail("unexpected '" + extra + "'");
+    if (in >> extra) fail("unexpected " + quoted(extra));
+  }
+  void atMost(int count, int limit, const char* what) const {
+    if (count > limit) fail("more than " + std::to_string(limit) + " " + what + " in a plan");
   }
 };
 
@@ -70,15 +102,28 @@ float Plan::groundAt(float x) const {
 }
 
 Plan readPlan(const std::string& text, const std::string& source) {
+  if (text.size() > PlanLimits::kTextBytes)
+    throw PlanError(source + ": the plan is longer than " + std::to_string(PlanLimits::kTextBytes) +
+                    " bytes");
   Plan plan;
   Reader r{source};
   Point cursor{0, 0};
   bool newSection = true;
+  int pieces = 0, coinTotal = 0, checkpoints = 0, containers = 0;
   struct PendingCoins {
     int count;
     float height, spacing, from;
   };
   std::vector<PendingCoins> coins;
+  // Each piece and gap moves the cursor on; the track stays within its bounds.
+  auto advance = [&](float length, float rise) {
+    r.atMost(++pieces, PlanLimits::kPieces, "pieces and gaps");
+    cursor = {cursor.x + length, cursor.y + rise};
+    if (cursor.x > PlanLimits::kTrackLength)
+      r.fail("the track runs past " + shown(PlanLimits::kTrackLength) + " in length");
+    if (std::fabs(cursor.y) > PlanLimits::kHeight)
+      r.fail("the ground leaves the height range of " + shown(PlanLimits::kHeight) + " either way");
+  };
   auto ground = [&](const char* kind) -> Section& {
     if (newSection) {
       plan.sections.push_back({{cursor}, {}});
@@ -102,24 +147,28 @@ Plan readPlan(const std::string& text, const std::string& source) {
       if (!plan.level.empty()) r.fail("the level is named twice");
       if (!(in >> plan.level)) r.fail("missing the level's name");
       r.end(in);
+      if (!plainName(plan.level))
+        r.fail("the level's name " + quoted(plan.level) + " is not a plain name (up to " +
+               std::to_string(PlanLimits::kNameLength) + " letters, digits, '_' or '-')");
     } else if (word == "start") {
-      plan.startX = r.number(in, "the start x");
+      plan.startX = r.within(in, "the start x", PlanLimits::kTrackLength);
       r.end(in);
     } else if (word == "flat" || word == "slope") {
-      const float length = r.positive(in, "length");
-      const float rise = word == "slope" ? r.number(in, "rise") : 0;
+      const float length = r.positive(in, "length", PlanLimits::kPieceLength);
+      const float rise = word == "slope" ? r.within(in, "rise", PlanLimits::kRise) : 0;
       r.end(in);
       Section& s = ground(word == "flat" ? "Flat" : "Slope");
-      cursor = {cursor.x + length, cursor.y + rise};
+      advance(length, rise);
       s.profile.push_back(cursor);
     } else if (word == "ramp" || word == "landing") {
-      const float length = r.positive(in, "length");
-      const float rise = r.number(in, "rise");
+      const float length = r.positive(in, "length", PlanLimits::kPieceLength);
+      const float rise = r.within(in, "rise", PlanLimits::kRise);
       r.end(in);
       if (word == "ramp" && rise <= 0) r.fail("a ramp rises: give a rise above 0");
       if (word == "landing" && rise >= 0) r.fail("a landing falls: give a rise below 0");
-      Section& s = ground(word == "ramp" ? "Ramp" : "Landing");
       const Point from = cursor;
+      Section& s = ground(word == "ramp" ? "Ramp" : "Landing");
+      advance(length, rise);
       for (int i = 1; i <= kCurveSteps; ++i) {
         const float t = static_cast<float>(i) / kCurveSteps;
         // A kicker curves up over most of its length and runs straight for the last fifth,
@@ -130,36 +179,40 @@ Plan readPlan(const std::string& text, const std::string& source) {
       }
       cursor = s.profile.back();
     } else if (word == "gap") {
-      const float length = r.positive(in, "length");
+      const float length = r.positive(in, "length", PlanLimits::kPieceLength);
       float dy = 0;
       std::string more;
       if (in >> more) {
         std::istringstream again(more);
-        dy = r.number(again, "the height change");
+        dy = r.within(again, "the height change", PlanLimits::kRise);
       }
       r.end(in);
       if (newSection && !plan.sections.empty()) r.fail("two gaps in a row");
-      cursor = {cursor.x + length, cursor.y + dy};
+      advance(length, dy);
       newSection = true;
     } else if (word == "coins") {
-      const float count = r.positive(in, "count");
-      const float height = r.positive(in, "height");
-      const float spacing = r.positive(in, "spacing");
+      const float count = r.positive(in, "count", static_cast<float>(PlanLimits::kCoins));
+      const float height = r.positive(in, "height", PlanLimits::kSize);
+      const float spacing = r.positive(in, "spacing", PlanLimits::kSize);
       r.end(in);
       if (count != std::floor(count)) r.fail("a whole number of coins");
+      coinTotal += static_cast<int>(count);
+      r.atMost(coinTotal, PlanLimits::kCoins, "coins");
       coins.push_back({static_cast<int>(count), height, spacing, cursor.x});
     } else if (word == "checkpoint" || word == "finish") {
       r.end(in);
       if (newSection) r.fail(word + " needs ground under it");
+      if (word == "checkpoint") r.atMost(++checkpoints, PlanLimits::kCheckpoints, "checkpoints");
       plan.markers.push_back({word == "finish" ? Marker::Kind::Finish : Marker::Kind::CheckPoint, cursor});
     } else if (word == "container") {
-      const float width = r.positive(in, "width");
-      const float height = r.positive(in, "height");
+      const float width = r.positive(in, "width", PlanLimits::kSize);
+      const float height = r.positive(in, "height", PlanLimits::kSize);
       r.end(in);
       if (newSection) r.fail("a container needs ground under it");
+      r.atMost(++containers, PlanLimits::kContainers, "containers");
       plan.markers.push_back({Marker::Kind::Container, {cursor.x + width / 2, cursor.y}, width, height});
     } else {
-      r.fail("unknown piece '" + word + "'");
+      r.fail("unknown piece " + quoted(word));
     }
   }
   if (plan.level.empty()) throw PlanError(source + ": empty plan (it starts with 'level NAME')");

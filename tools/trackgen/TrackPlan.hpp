@@ -14,9 +14,11 @@
 //   checkpoint            a checkpoint gate here
 //   container 3 2         a 3 wide, 2 high container standing here
 //   finish                the finish gate here
-// "#" starts a comment.
+// "#" starts a comment. The level's name is a plain file name (letters, digits, '_', '-'),
+// since the scene is written as NAME.json in the output folder.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -49,12 +51,31 @@ struct Plan {
   float groundAt(float x) const;
 };
 
+// What a plan may hold. A level is a few hundred metres with a few dozen coins; these
+// bounds sit far above that and stop a mistyped plan (a stray zero on a coin count) from
+// laying out a scene of gigabytes.
+struct PlanLimits {
+  static constexpr std::size_t kTextBytes = 1 << 20;  // the plan file
+  static constexpr std::size_t kNameLength = 64;      // the level's name
+  static constexpr int kPieces = 1000;                // ground pieces and gaps
+  static constexpr int kCoins = 2000;                 // coins over the whole plan
+  static constexpr int kCheckpoints = 100;
+  static constexpr int kContainers = 500;
+  static constexpr float kPieceLength = 1000;  // one piece or gap
+  static constexpr float kTrackLength =
+      20000;                              // from the first ground to the last, and the start x either way
+  static constexpr float kRise = 200;     // one piece's (or gap's) change of height
+  static constexpr float kHeight = 5000;  // the ground's height anywhere
+  static constexpr float kSize = 100;     // a container's sides, a coin's height and spacing
+};
+
 class PlanError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// Reads a plan; a fault throws PlanError naming the source and line.
+// Reads a plan; a fault (also a plan beyond PlanLimits) throws PlanError naming the
+// source and line.
 Plan readPlan(const std::string& text, const std::string& source);
 
 }  // namespace trackgen

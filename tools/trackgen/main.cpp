@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <string>
 
 #include "SceneWriter.hpp"
 #include "TrackPlan.hpp"
@@ -23,10 +23,12 @@ int main(int argc, char** argv) {
       std::cerr << argv[i] << ": cannot read the plan\n";
       return 1;
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    // One byte past the limit is enough for readPlan to refuse an oversized plan.
+    std::string text(trackgen::PlanLimits::kTextBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
     try {
-      const trackgen::Plan plan = trackgen::readPlan(text.str(), argv[i]);
+      const trackgen::Plan plan = trackgen::readPlan(text, argv[i]);
       const auto file = out / (plan.level + ".json");
       std::ofstream scene(file);
       scene << trackgen::writeScene(plan).dump(1) << "\n";
