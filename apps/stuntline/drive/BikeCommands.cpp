@@ -50,7 +50,7 @@ void addBikeCommands(DriveRunner& runner) {
                        const std::string& name = c.args[1];
                        const std::string& want = c.args[2];
                        if (want != "true" && want != "false")
-                         r.scriptError(c, "expected true or false, found '" + want + "'");
+                         r.scriptError(c, "expected true or false, found " + quotedWord(want));
                        const BikeController& b = currentBike(r, c);
                        bool found = false;
                        if (name == "accelerate")
@@ -70,7 +70,7 @@ void addBikeCommands(DriveRunner& runner) {
                        else if (name == "isControllable")
                          found = b.isControllable;
                        else
-                         r.scriptError(c, "no bike flag named '" + name + "'");
+                         r.scriptError(c, "no bike flag named " + quotedWord(name));
                        if (found != (want == "true"))
                          r.expectationFailed(c, "expected the bike's " + name + " to be " + want +
                                                     ", found " + (found ? "true" : "false"));

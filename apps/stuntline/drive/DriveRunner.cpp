@@ -48,7 +48,7 @@ double DriveRunner::number(const DriveCommand& c, std::size_t arg) const {
     if (used == s.size() && std::isfinite(v)) return v;
   } catch (...) {
   }
-  scriptError(c, "'" + s + "' is not a number");
+  scriptError(c, quotedWord(s) + " is not a number");
 }
 
 long DriveRunner::integer(const DriveCommand& c, std::size_t arg) const {
@@ -59,7 +59,7 @@ long DriveRunner::integer(const DriveCommand& c, std::size_t arg) const {
     if (used == s.size()) return v;
   } catch (...) {
   }
-  scriptError(c, "'" + s + "' is not a whole number");
+  scriptError(c, quotedWord(s) + " is not a whole number");
 }
 
 Handle<SceneObject> DriveRunner::findObject(const std::string& nameOrPath) const {
@@ -90,7 +90,7 @@ Handle<SceneObject> DriveRunner::findObject(const std::string& nameOrPath) const
 
 SceneObject& DriveRunner::object(const DriveCommand& c, const std::string& nameOrPath) {
   auto h = findObject(nameOrPath);
-  if (!h) scriptError(c, "no object '" + nameOrPath + "'");
+  if (!h) scriptError(c, "no object " + quotedWord(nameOrPath));
   return *h;
 }
 
@@ -165,7 +165,7 @@ void DriveRunner::addCoreCommands() {
   addCommand("load", {1, 1, "load NAME", [](DriveRunner& r, const DriveCommand& c) {
                         auto& scenes = r.game().scenes();
                         if (scenes.buildIndexOf(c.args[0]) < 0)
-                          r.scriptError(c, "no scene '" + c.args[0] + "' in the build list");
+                          r.scriptError(c, "no scene " + quotedWord(c.args[0]) + " in the build list");
                         try {
                           scenes.loadNow(c.args[0]);
                         } catch (const SceneLoadError& e) {
@@ -189,7 +189,7 @@ void DriveRunner::addCoreCommands() {
                             } else if (c.args[1] == "string") {
                               prefs.setString(c.args[0], c.args[2]);
                             } else {
-                              r.scriptError(c, "set-pref takes int or string, not '" + c.args[1] + "'");
+                              r.scriptError(c, "set-pref takes int or string, not " + quotedWord(c.args[1]));
                             }
                           }});
   addCommand("expect pref",
@@ -220,7 +220,7 @@ void DriveRunner::addCoreCommands() {
                             }});
   addCommand("expect static", {3, 3, "expect static NAME VALUE", [](DriveRunner& r, const DriveCommand& c) {
                                  auto v = r.engine().statics().read(c.args[1]);
-                                 if (!v) r.scriptError(c, "no game static '" + c.args[1] + "'");
+                                 if (!v) r.scriptError(c, "no game static " + quotedWord(c.args[1]));
                                  if (*v != c.args[2])
                                    r.expectationFailed(
                                        c, "expected " + c.args[1] + " = " + c.args[2] + ", found " + *v);
@@ -238,7 +238,7 @@ int DriveRunner::run(const std::vector<DriveCommand>& script, std::ostream& err)
     std::string key;
     const Command* cmd = lookup(c, key);
     if (!cmd) {
-      err << "drive: line " << c.line << ": unknown command '" << key << "'\n";
+      err << "drive: line " << c.line << ": unknown command " << quotedWord(key) << '\n';
       return 2;
     }
     const int argc = static_cast<int>(c.args.size());

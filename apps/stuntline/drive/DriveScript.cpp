@@ -53,11 +53,30 @@ std::vector<DriveCommand> parseDriveScript(const std::string& text) {
 }
 
 std::vector<DriveCommand> readDriveScript(const std::filesystem::path& file) {
+  // A folder opens as a file would and reads as empty: an empty script that passes.
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec))
+    throw DriveScriptError(0, file.string() + " is a folder, not a drive script");
   std::ifstream in(file, std::ios::binary);
   if (!in) throw DriveScriptError(0, "cannot read " + file.string());
   std::stringstream text;
   text << in.rdbuf();
   return parseDriveScript(text.str());
+}
+
+std::string quotedWord(std::string_view word) {
+  constexpr std::size_t kShown = 40;
+  // Counted in characters, not bytes, so the cut never splits a UTF-8 sequence.
+  std::size_t characters = 0, cut = 0;
+  for (; cut < word.size(); ++cut) {
+    const bool continuation = (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80;
+    if (!continuation && characters++ == kShown) break;
+  }
+  std::string out = "'";
+  out.append(word.substr(0, cut));
+  if (cut < word.size()) out += "\u2026";
+  out += '\'';
+  return out;
 }
 
 }  // namespace stuntline

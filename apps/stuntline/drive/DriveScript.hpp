@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace stuntline {
@@ -36,6 +37,12 @@ class DriveExpectationError : public std::runtime_error {
 
 // Splits the text into commands; throws DriveScriptError for an unclosed quote.
 std::vector<DriveCommand> parseDriveScript(const std::string& text);
+// Reads and splits the script file; throws DriveScriptError (line 0) when the file cannot
+// be read or is a folder.
 std::vector<DriveCommand> readDriveScript(const std::filesystem::path& file);
+
+// A word of the script as an error message shows it: in single quotes, and cut to its
+// first 40 characters and "…" when longer, so a runaway line stays a one-line message.
+std::string quotedWord(std::string_view word);
 
 }  // namespace stuntline

@@ -61,8 +61,8 @@ void keyCommand(DriveRunner& r, const DriveCommand& c, bool (ScriptedInput::*act
   ScriptedInput scripted(input(r, c));
   if (!(scripted.*act)(c.args[0]))
     r.scriptError(c,
-                  "unknown key '" + c.args[0] +
-                      "' (Escape, Space, Left, Right, Up, Down, JoystickButton1, JoystickButton2, letters)");
+                  "unknown key " + quotedWord(c.args[0]) +
+                      " (Escape, Space, Left, Right, Up, Down, JoystickButton1, JoystickButton2, letters)");
 }
 
 int fingerId(DriveRunner& r, const DriveCommand& c) {
@@ -74,7 +74,7 @@ int fingerId(DriveRunner& r, const DriveCommand& c) {
 bool flag(DriveRunner& r, const DriveCommand& c, std::size_t arg, const char* yes, const char* no) {
   if (c.args[arg] == yes) return true;
   if (c.args[arg] == no) return false;
-  r.scriptError(c, "expected " + std::string(yes) + " or " + no + ", not '" + c.args[arg] + "'");
+  r.scriptError(c, "expected " + std::string(yes) + " or " + no + ", not " + quotedWord(c.args[arg]));
 }
 
 }  // namespace
@@ -119,8 +119,8 @@ void addInterfaceCommands(DriveRunner& runner) {
   runner.addCommand("orientation", {1, 1, "orientation landscape-left|landscape-right|portrait",
                                     [](DriveRunner& r, const DriveCommand& c) {
                                       if (!ScriptedInput(input(r, c)).orient(c.args[0]))
-                                        r.scriptError(c, "unknown orientation '" + c.args[0] +
-                                                             "' (landscape-left, landscape-right, portrait)");
+                                        r.scriptError(c, "unknown orientation " + quotedWord(c.args[0]) +
+                                                             " (landscape-left, landscape-right, portrait)");
                                     }});
   runner.addCommand("screen", {2, 2, "screen W H", [](DriveRunner& r, const DriveCommand& c) {
                                  const long w = r.integer(c, 0), h = r.integer(c, 1);
