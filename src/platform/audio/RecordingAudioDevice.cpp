@@ -46,7 +46,10 @@ void RecordingAudioDevice::setPitch(VoiceId voice, float pitch) {
   Voice* v = find(voice);
   if (!v) return;
   v->pitch = pitch;
-  if (twoDecimals(pitch) == twoDecimals(v->loggedPitch)) return;
+  // The engine pitch follows the throttle a little every frame; a line for each of those
+  // steps would bury every other line of the log. A line marks a change one can hear.
+  constexpr float kAudible = 0.1f;
+  if (std::fabs(pitch - v->loggedPitch) < kAudible) return;
   v->loggedPitch = pitch;
   events_.push_back({Event::Kind::Pitch, v->label, {}, pitch});
   log_("audio: pitch " + v->label + " " + twoDecimals(pitch));

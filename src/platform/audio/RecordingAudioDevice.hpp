@@ -1,6 +1,6 @@
-// The sound device of headless runs: plays nothing, but writes every play, stop and pitch
-// change to the engine log ("audio: play Level/Sound/Coin sounds/coin.wav") and keeps them
-// in order, so tests and drive scripts can check the game's sound cues.
+// The sound device of headless runs: plays nothing, but writes every play and stop and each
+// audible pitch change to the engine log ("audio: play Level/Sound/Coin sounds/coin.wav")
+// and keeps them in order, so tests and drive scripts can check the game's sound cues.
 #pragma once
 
 #include <functional>
@@ -30,8 +30,8 @@ class RecordingAudioDevice : public AudioDevice {
   void closeVoice(VoiceId voice) override { voices_.erase(voice); }
   void play(VoiceId voice, const std::shared_ptr<const AudioClip>& clip, bool loop) override;
   void stop(VoiceId voice) override;
-  // Logged when the value, to two decimals, differs from the last one logged for the voice
-  // (the engine pitch moves a little every frame).
+  // Logged (and recorded) when the value is at least 0.1 away from the last one logged for
+  // the voice: the engine pitch moves a little every frame.
   void setPitch(VoiceId voice, float pitch) override;
   void setGain(VoiceId, float) override {}
   void setLooping(VoiceId voice, bool loop) override;

@@ -2,6 +2,7 @@
 // that stop a content load at a missing or broken clip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +73,23 @@ TEST_F(AudioTest, RecordingDeviceSeesPlayPitchAndStopInOrder) {
   EXPECT_TRUE(engine.log().contains("audio: play Engine sounds/beep.wav"));
   EXPECT_TRUE(engine.log().contains("audio: pitch Engine 1.50"));
   EXPECT_TRUE(engine.log().contains("audio: stop Engine"));
+}
+
+TEST_F(AudioTest, APitchGlideIsLoggedInAudibleStepsOnly) {
+  AudioSource& s = source(false);
+  s.play();
+  for (int i = 1; i <= 50; ++i) s.setPitch(1 + 0.01f * static_cast<float>(i));  // the throttle's glide
+  s.setPitch(0.5f);                                                             // a jump shows at once
+  std::vector<float> logged;
+  for (const auto& e : device->events())
+    if (e.kind == Kind::Pitch) logged.push_back(e.pitch);
+  ASSERT_GE(logged.size(), 4u);
+  EXPECT_LE(logged.size(), 6u) << "50 small steps of 0.01";
+  EXPECT_FLOAT_EQ(logged.back(), 0.5f);
+  const auto lines =
+      std::count_if(engine.log().lines().begin(), engine.log().lines().end(),
+                    [](const auto& l) { return l.find("audio: pitch Engine") != std::string::npos; });
+  EXPECT_EQ(static_cast<std::size_t>(lines), logged.size());
 }
 
 TEST_F(AudioTest, PlayRestartsAndAClipEndsUnlessItLoops) {
