@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   if (!options.headless && !hasDisplay()) {
     std::cout << "stuntline: no display was found, so no window can open.\n"
                  "To play without a window, run a drive script headless:\n"
-                 "  stuntline --headless --drive FILE\n"
+                 "  scripts/play --headless --drive FILE\n"
                  "(README.md describes drive scripts; tests/drive/ holds examples)\n";
     return 0;
   }
