@@ -101,13 +101,7 @@ struct RoomServer::Impl {
   // it is passed on without being built again (see docs/net-wire-format.md).
   void relay(const Room& room, const Peer& from, MessageType relayType, std::span<const std::uint8_t> bytes,
              Delivery d) {
-    relayBuffer.clear();
-    relayBuffer.reserve(bytes.size() + 4);
-    relayBuffer.push_back(kWireVersion);
-    relayBuffer.push_back(static_cast<std::uint8_t>(relayType));
-    for (int i = 0; i < 4; ++i)
-      relayBuffer.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(from.actor) >> (8 * i)));
-    relayBuffer.insert(relayBuffer.end(), bytes.begin() + 2, bytes.end());
+    encodeRelay(relayType, from.actor, bytes, relayBuffer);
     relayTargets.clear();
     for (const Peer* p : room.members)
       if (p != &from) relayTargets.push_back(p->id);
@@ -264,7 +258,7 @@ struct RoomServer::Impl {
       return;
     }
     Message& m = *d.message;
-    if (static_cast<std::uint8_t>(m.type) >= 64) {
+    if (!isClientMessage(m.type)) {
       strike(p, std::string("a client may not send '") + messageTypeName(m.type) + "'");
       return;
     }
