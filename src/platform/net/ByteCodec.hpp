@@ -8,12 +8,16 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace stuntline::net {
 
 class ByteWriter {
  public:
+  ByteWriter() = default;
+  // Writes into `storage` from its start, keeping its capacity (a buffer used again).
+  explicit ByteWriter(std::vector<std::uint8_t> storage) : bytes_(std::move(storage)) { bytes_.clear(); }
   void u8(std::uint8_t v) { bytes_.push_back(v); }
   void u16(std::uint16_t v);
   void u32(std::uint32_t v);
@@ -23,6 +27,8 @@ class ByteWriter {
   void boolean(bool v) { u8(v ? 1 : 0); }
   // A u16 length and the bytes.
   void string(std::string_view s);
+  // The bytes as they are, with no length.
+  void raw(std::span<const std::uint8_t> bytes) { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
   std::vector<std::uint8_t> take() { return std::move(bytes_); }
 

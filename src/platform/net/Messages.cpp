@@ -1,6 +1,18 @@
+// The wire format of the room service: the names of the message kinds, printable names,
+// the two field archives and the one layout of every message kind that both follow.
+//
+// Sections, in order:
+//   1. Message kinds    names and numbers, from the lists in Messages.hpp
+//   2. Printable names  the check for nicks, room names, keys and call names
+//   3. Field writer     each field kind of docs/net-wire-format.md, written
+//   4. Field reader     each field kind read back, with every length and range checked
+//   5. Layouts          one description per message kind, in wire order
+//   6. Encode, decode   the header, the body by its layout, the whole-message checks
 #include "platform/net/Messages.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 #include "platform/net/ByteCodec.hpp"
@@ -11,174 +23,60 @@ namespace {
 
 using L = WireLimits;
 
-void writeValue(ByteWriter& w, const NetValue& v) {
-  w.u8(static_cast<std::uint8_t>(tagOf(v)));
-  std::visit(
-      [&](const auto& x) {
-        using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, std::int32_t>)
-          w.i32(x);
-        else if constexpr (std::is_same_v<T, float>)
-          w.f32(x);
-        else if constexpr (std::is_same_v<T, double>)
-          w.f64(x);
-        else if constexpr (std::is_same_v<T, bool>)
-          w.boolean(x);
-        else
-          w.string(x);
-      },
-      v);
-}
+// --- 1. Message kinds ------------------------------------------------------------------
 
-NetValue readValue(ByteReader& r) {
-  const std::size_t at = r.offset();
-  switch (static_cast<ValueTag>(r.u8("value tag"))) {
-    case ValueTag::Int32:
-      return r.i32("int value");
-    case ValueTag::Float32:
-      return r.f32("float value");
-    case ValueTag::Float64:
-      return r.f64("double value");
-    case ValueTag::Bool:
-      return r.boolean("bool value");
-    case ValueTag::String:
-      return r.string("string value", L::kMaxStringValueBytes);
+struct Kind {
+  MessageType type;
+  const char* logName;
+  bool fromClient;
+};
+
+constexpr Kind kKinds[] = {
+#define STUNTLINE_NET_CLIENT_KIND(type, number, logName) {MessageType::type, logName, true},
+#define STUNTLINE_NET_SERVER_KIND(type, number, logName) {MessageType::type, logName, false},
+    STUNTLINE_NET_CLIENT_MESSAGES(STUNTLINE_NET_CLIENT_KIND)
+        STUNTLINE_NET_SERVER_MESSAGES(STUNTLINE_NET_SERVER_KIND)
+#undef STUNTLINE_NET_CLIENT_KIND
+#undef STUNTLINE_NET_SERVER_KIND
+};
+
+// Each number names one kind, and a client kind is told from a server kind by its number
+// alone (below 64 or not), as docs/net-wire-format.md numbers them.
+constexpr bool numbersAreSound() {
+  for (std::size_t i = 0; i < std::size(kKinds); ++i) {
+    if (kKinds[i].fromClient != (static_cast<std::uint8_t>(kKinds[i].type) < 64)) return false;
+    for (std::size_t j = 0; j < i; ++j)
+      if (kKinds[i].type == kKinds[j].type) return false;
   }
-  if (r.ok()) r.fail("unknown value tag at byte " + std::to_string(at));
-  return std::int32_t{0};
+  return true;
 }
+static_assert(numbersAreSound(), "message kinds share a wire number or sit in the other side's range");
 
-void writeValues(ByteWriter& w, const std::vector<NetValue>& values) {
-  w.u8(static_cast<std::uint8_t>(values.size()));
-  for (const auto& v : values) writeValue(w, v);
+const Kind* kindOf(std::uint8_t number) {
+  const auto* it = std::find_if(std::begin(kKinds), std::end(kKinds),
+                                [&](const Kind& k) { return static_cast<std::uint8_t>(k.type) == number; });
+  return it == std::end(kKinds) ? nullptr : it;
 }
-
-std::vector<NetValue> readValues(ByteReader& r) {
-  const std::size_t n = r.u8("value count");
-  if (n > L::kMaxValues)
-    r.fail(std::to_string(n) + " values is over the limit of " + std::to_string(L::kMaxValues));
-  std::vector<NetValue> out;
-  for (std::size_t i = 0; i < n && r.ok(); ++i) out.push_back(readValue(r));
-  return out;
-}
-
-std::string readName(ByteReader& r, const char* what, bool allowEmpty) {
-  const std::size_t at = r.offset();
-  std::string s = r.string(what, L::kMaxNameBytes);
-  if (r.ok() && !isPrintableName(s, allowEmpty))
-    r.fail(std::string(what) + " at byte " + std::to_string(at) + " is not a printable name of 1.." +
-           std::to_string(L::kMaxNameChars) + " characters");
-  return s;
-}
-
-void writeProperties(ByteWriter& w, const PropertyTable& t) {
-  w.u8(static_cast<std::uint8_t>(t.size()));
-  for (const auto& [k, v] : t) {
-    w.string(k);
-    writeValue(w, v);
-  }
-}
-
-PropertyTable readProperties(ByteReader& r) {
-  const std::size_t n = r.u8("property count");
-  if (n > L::kMaxProperties)
-    r.fail(std::to_string(n) + " properties is over the limit of " + std::to_string(L::kMaxProperties));
-  PropertyTable t;
-  for (std::size_t i = 0; i < n && r.ok(); ++i) {
-    std::string key = readName(r, "property key", false);
-    NetValue v = readValue(r);
-    t.emplace_back(std::move(key), std::move(v));
-  }
-  return t;
-}
-
-void readPose(ByteReader& r, Message& m) {
-  for (auto& p : m.position) p = r.f32("position");
-  for (auto& q : m.rotation) q = r.f32("rotation");
-  for (float f : m.position)
-    if (!std::isfinite(f) || std::fabs(f) > 1e7f) r.fail("position out of range");
-  for (float f : m.rotation)
-    if (!std::isfinite(f) || std::fabs(f) > 2.f) r.fail("rotation out of range");
-}
-
-void writePose(ByteWriter& w, const Message& m) {
-  for (float p : m.position) w.f32(p);
-  for (float q : m.rotation) w.f32(q);
-}
-
-bool knownType(std::uint8_t t) { return (t >= 1 && t <= 13) || (t >= 64 && t <= 82); }
 
 }  // namespace
 
 const char* messageTypeName(MessageType type) {
-  switch (type) {
-    case MessageType::Hello:
-      return "hello";
-    case MessageType::SetNick:
-      return "set nick";
-    case MessageType::JoinLobby:
-      return "join lobby";
-    case MessageType::CreateRoom:
-      return "create room";
-    case MessageType::JoinRandom:
-      return "join random";
-    case MessageType::JoinNamed:
-      return "join named";
-    case MessageType::LeaveRoom:
-      return "leave room";
-    case MessageType::SetProperties:
-      return "set properties";
-    case MessageType::RemoteCall:
-      return "remote call";
-    case MessageType::Instantiate:
-      return "instantiate";
-    case MessageType::Destroy:
-      return "destroy";
-    case MessageType::State:
-      return "state";
-    case MessageType::ClockRequest:
-      return "clock request";
-    case MessageType::Welcome:
-      return "welcome";
-    case MessageType::LobbyJoined:
-      return "lobby joined";
-    case MessageType::RoomCreated:
-      return "room created";
-    case MessageType::RoomJoined:
-      return "room joined";
-    case MessageType::CreateFailed:
-      return "create failed";
-    case MessageType::JoinFailed:
-      return "join failed";
-    case MessageType::RandomJoinFailed:
-      return "random join failed";
-    case MessageType::PlayerEntered:
-      return "player entered";
-    case MessageType::PlayerLeft:
-      return "player left";
-    case MessageType::HostChanged:
-      return "host changed";
-    case MessageType::PropertiesChanged:
-      return "properties changed";
-    case MessageType::RemoteCallRelay:
-      return "remote call relay";
-    case MessageType::Instantiated:
-      return "instantiated";
-    case MessageType::Destroyed:
-      return "destroyed";
-    case MessageType::StateRelay:
-      return "state relay";
-    case MessageType::ClockReply:
-      return "clock reply";
-    case MessageType::Refused:
-      return "refused";
-    case MessageType::NickChanged:
-      return "nick changed";
-    case MessageType::LeftRoom:
-      return "left room";
-  }
-  return "unknown";
+  const Kind* k = kindOf(static_cast<std::uint8_t>(type));
+  return k ? k->logName : "unknown";
 }
+
+std::optional<MessageType> messageTypeOf(std::uint8_t number) {
+  const Kind* k = kindOf(number);
+  if (!k) return std::nullopt;
+  return k->type;
+}
+
+bool isClientMessage(MessageType type) {
+  const Kind* k = kindOf(static_cast<std::uint8_t>(type));
+  return k && k->fromClient;
+}
+
+// --- 2. Printable names ----------------------------------------------------------------
 
 bool isPrintableName(std::string_view s, bool allowEmpty) {
   if (s.empty()) return allowEmpty;
@@ -237,116 +135,279 @@ std::string toPrintableName(std::string_view s) {
 }
 
 namespace {
-// A relay is the sender's actor number in front of the body of the request it relays.
-std::optional<MessageType> relayedKind(MessageType type) {
-  switch (type) {
-    case MessageType::RemoteCallRelay:
-      return MessageType::RemoteCall;
-    case MessageType::Instantiated:
-      return MessageType::Instantiate;
-    case MessageType::StateRelay:
-      return MessageType::State;
-    default:
-      return std::nullopt;
+
+// Whether an empty text or name is a value of the field or a fault.
+enum class MayBeEmpty : bool { No, Yes };
+
+// --- 3. Field writer -------------------------------------------------------------------
+
+// Writes each field as docs/net-wire-format.md lays it out. The limits a layout names are
+// the reader's to check; the writer puts down what it is given.
+class FieldWriter {
+ public:
+  void u8(std::uint8_t v, std::string_view) { w_.u8(v); }
+  void u8In(std::uint8_t v, std::string_view, std::size_t, std::size_t) { w_.u8(v); }
+  void i32(std::int32_t v, std::string_view) { w_.i32(v); }
+  void boolean(bool v, std::string_view) { w_.boolean(v); }
+  void f32(float v, std::string_view, float) { w_.f32(v); }
+  void f64(double v, std::string_view) { w_.f64(v); }
+  void text(const std::string& s, std::string_view, std::size_t, MayBeEmpty) { w_.string(s); }
+  void name(const std::string& s, std::string_view, MayBeEmpty) { w_.string(s); }
+
+  void value(const NetValue& v) {
+    w_.u8(static_cast<std::uint8_t>(tagOf(v)));
+    std::visit(
+        [&](const auto& x) {
+          using T = std::decay_t<decltype(x)>;
+          if constexpr (std::is_same_v<T, std::int32_t>)
+            w_.i32(x);
+          else if constexpr (std::is_same_v<T, float>)
+            w_.f32(x);
+          else if constexpr (std::is_same_v<T, double>)
+            w_.f64(x);
+          else if constexpr (std::is_same_v<T, bool>)
+            w_.boolean(x);
+          else
+            w_.string(x);
+        },
+        v);
+  }
+
+  // A u8 count, then each item as `each` writes it.
+  template <class T, class Each>
+  void list(const std::vector<T>& items, std::string_view, std::size_t, Each each) {
+    w_.u8(static_cast<std::uint8_t>(items.size()));
+    for (const T& item : items) each(item);
+  }
+
+  std::vector<std::uint8_t> take() { return w_.take(); }
+
+ private:
+  ByteWriter w_;
+};
+
+// --- 4. Field reader -------------------------------------------------------------------
+
+// Reads each field back and checks it against the limits the layout names. After the
+// first fault every later read gives zero and the fault stays the one reported.
+class FieldReader {
+ public:
+  explicit FieldReader(ByteReader& r) : r_(r) {}
+
+  void u8(std::uint8_t& v, std::string_view what) { v = r_.u8(what); }
+
+  void u8In(std::uint8_t& v, std::string_view what, std::size_t lo, std::size_t hi) {
+    v = r_.u8(what);
+    if (r_.ok() && (v < lo || v > hi))
+      r_.fail(std::string(what) + " " + std::to_string(v) + " is outside " + std::to_string(lo) + ".." +
+              std::to_string(hi));
+  }
+
+  void i32(std::int32_t& v, std::string_view what) { v = r_.i32(what); }
+  void boolean(bool& v, std::string_view what) { v = r_.boolean(what); }
+
+  // Finite and at most `limit` (a whole number) either side of zero.
+  void f32(float& v, std::string_view what, float limit) {
+    const std::size_t at = r_.offset();
+    v = r_.f32(what);
+    if (r_.ok() && (!std::isfinite(v) || std::fabs(v) > limit))
+      r_.fail(std::string(what) + " at byte " + std::to_string(at) + " is out of range (not finite or past " +
+              std::to_string(static_cast<long>(limit)) + ")");
+  }
+
+  // Every f64 on the wire is a clock reading, and finite.
+  void f64(double& v, std::string_view what) {
+    v = r_.f64(what);
+    if (r_.ok() && !std::isfinite(v)) r_.fail(std::string(what) + " is not finite");
+  }
+
+  void text(std::string& s, std::string_view what, std::size_t maxBytes, MayBeEmpty empty) {
+    s = r_.string(what, maxBytes);
+    if (r_.ok() && s.empty() && empty == MayBeEmpty::No) r_.fail("empty " + std::string(what));
+  }
+
+  void name(std::string& s, std::string_view what, MayBeEmpty empty) {
+    const std::size_t at = r_.offset();
+    s = r_.string(what, L::kMaxNameBytes);
+    if (r_.ok() && !isPrintableName(s, empty == MayBeEmpty::Yes))
+      r_.fail(std::string(what) + " at byte " + std::to_string(at) + " is not a printable name of 1.." +
+              std::to_string(L::kMaxNameChars) + " characters");
+  }
+
+  void value(NetValue& v) {
+    const std::size_t at = r_.offset();
+    switch (static_cast<ValueTag>(r_.u8("value tag"))) {
+      case ValueTag::Int32:
+        v = r_.i32("int value");
+        return;
+      case ValueTag::Float32:
+        v = r_.f32("float value");
+        return;
+      case ValueTag::Float64:
+        v = r_.f64("double value");
+        return;
+      case ValueTag::Bool:
+        v = r_.boolean("bool value");
+        return;
+      case ValueTag::String:
+        v = r_.string("string value", L::kMaxStringValueBytes);
+        return;
+    }
+    if (r_.ok()) r_.fail("unknown value tag at byte " + std::to_string(at));
+  }
+
+  // A u8 count of at most maxItems, then each item as `each` reads it.
+  template <class T, class Each>
+  void list(std::vector<T>& items, std::string_view countName, std::size_t maxItems, Each each) {
+    const std::size_t n = r_.u8(countName);
+    if (n > maxItems)
+      r_.fail(std::string(countName) + " " + std::to_string(n) + " is over the limit of " +
+              std::to_string(maxItems));
+    items.clear();
+    for (std::size_t i = 0; i < n && r_.ok(); ++i) each(items.emplace_back());
+  }
+
+ private:
+  ByteReader& r_;
+};
+
+// --- 5. Layouts ------------------------------------------------------------------------
+
+// The field kinds made of others (`values`, `props`, `pose` in docs/net-wire-format.md).
+template <class Fields, class Values>
+void values(Fields& f, Values& v) {
+  f.list(v, "value count", L::kMaxValues, [&](auto& one) { f.value(one); });
+}
+
+template <class Fields, class Table>
+void properties(Fields& f, Table& t) {
+  f.list(t, "property count", L::kMaxProperties, [&](auto& entry) {
+    f.name(entry.first, "property key", MayBeEmpty::No);
+    f.value(entry.second);
+  });
+}
+
+template <class Fields, class M>
+void pose(Fields& f, M& m) {
+  for (auto& p : m.position) f.f32(p, "position", 1e7f);
+  for (auto& q : m.rotation) f.f32(q, "rotation", 2.f);
+}
+
+template <class Fields, class M>
+void room(Fields& f, M& m) {
+  f.name(m.name, "room name", MayBeEmpty::No);
+  f.u8In(m.maxPlayers, "max players", 1, L::kMaxRoomPlayers);
+  f.boolean(m.visible, "visible");
+  f.boolean(m.open, "open");
+}
+
+// The body of every message kind, field by field in wire order, after the two header
+// bytes. `M` is Message when reading and const Message when writing; FieldWriter and
+// FieldReader both follow this one description, so the two directions cannot part. A
+// relay is the sender's actor in front of the body of the request it relays.
+template <class Fields, class M>
+void layout(Fields& f, M& m) {
+  using T = MessageType;
+  switch (m.type) {
+    case T::JoinLobby:
+    case T::JoinRandom:
+    case T::LeaveRoom:
+    case T::LobbyJoined:
+    case T::RandomJoinFailed:
+    case T::LeftRoom:
+      break;  // no body
+    case T::Hello:
+    case T::SetNick:
+      f.name(m.name, "nick name", MayBeEmpty::Yes);
+      break;
+    case T::JoinNamed:
+    case T::RoomCreated:
+      f.name(m.name, "room name", MayBeEmpty::No);
+      break;
+    case T::CreateRoom:
+      room(f, m);
+      break;
+    case T::SetProperties:
+    case T::PropertiesChanged:
+      f.i32(m.actor, "actor");
+      properties(f, m.properties);
+      break;
+    case T::RemoteCallRelay:
+      f.i32(m.actor, "sender actor");
+      [[fallthrough]];
+    case T::RemoteCall:
+      f.i32(m.identity, "identity");
+      f.name(m.name, "call name", MayBeEmpty::No);
+      values(f, m.values);
+      break;
+    case T::Instantiated:
+      f.i32(m.actor, "owner actor");
+      [[fallthrough]];
+    case T::Instantiate:
+      f.text(m.name, "template name", L::kMaxTemplateBytes, MayBeEmpty::No);
+      f.i32(m.identity, "identity");
+      f.u8In(m.count, "identity count", 1, L::kMaxIdentitiesPerObject);
+      pose(f, m);
+      break;
+    case T::Destroy:
+    case T::Destroyed:
+      f.i32(m.identity, "identity");
+      break;
+    case T::StateRelay:
+      f.i32(m.actor, "sender actor");
+      [[fallthrough]];
+    case T::State:
+      f.i32(m.identity, "identity");
+      values(f, m.values);
+      break;
+    case T::ClockRequest:
+    case T::Welcome:
+      f.f64(m.time, "time");
+      break;
+    case T::RoomJoined:
+      room(f, m);
+      f.i32(m.actor, "actor");
+      f.i32(m.host, "host");
+      f.list(m.players, "player count", L::kMaxRoomPlayers, [&](auto& p) {
+        f.i32(p.actor, "player actor");
+        f.name(p.nick, "player nick", MayBeEmpty::Yes);
+        properties(f, p.properties);
+      });
+      break;
+    case T::CreateFailed:
+    case T::JoinFailed:
+      f.text(m.reason, "reason", L::kMaxReasonBytes, MayBeEmpty::Yes);
+      break;
+    case T::PlayerEntered:
+    case T::NickChanged:
+      f.i32(m.actor, "actor");
+      f.name(m.name, "nick name", MayBeEmpty::Yes);
+      break;
+    case T::PlayerLeft:
+    case T::HostChanged:
+      f.i32(m.actor, "actor");
+      break;
+    case T::ClockReply:
+      f.f64(m.time, "time");
+      f.f64(m.serverTime, "server time");
+      break;
+    case T::Refused:
+      f.u8(m.refusedType, "refused type");
+      f.text(m.reason, "reason", L::kMaxReasonBytes, MayBeEmpty::Yes);
+      break;
   }
 }
+
 }  // namespace
 
+// --- 6. Encode, decode -----------------------------------------------------------------
+
 std::vector<std::uint8_t> encode(const Message& m) {
-  ByteWriter w;
-  w.u8(kWireVersion);
-  w.u8(static_cast<std::uint8_t>(m.type));
-  const auto relayed = relayedKind(m.type);
-  if (relayed) w.i32(m.actor);
-  switch (relayed.value_or(m.type)) {
-    case MessageType::Hello:
-    case MessageType::SetNick:
-    case MessageType::JoinNamed:
-    case MessageType::RoomCreated:
-      w.string(m.name);
-      break;
-    case MessageType::JoinLobby:
-    case MessageType::JoinRandom:
-    case MessageType::LeaveRoom:
-    case MessageType::LobbyJoined:
-    case MessageType::RandomJoinFailed:
-    case MessageType::LeftRoom:
-      break;
-    case MessageType::CreateRoom:
-      w.string(m.name);
-      w.u8(m.maxPlayers);
-      w.boolean(m.visible);
-      w.boolean(m.open);
-      break;
-    case MessageType::SetProperties:
-    case MessageType::PropertiesChanged:
-      w.i32(m.actor);
-      writeProperties(w, m.properties);
-      break;
-    case MessageType::RemoteCall:
-      w.i32(m.identity);
-      w.string(m.name);
-      writeValues(w, m.values);
-      break;
-    case MessageType::Instantiate:
-      w.string(m.name);
-      w.i32(m.identity);
-      w.u8(m.count);
-      writePose(w, m);
-      break;
-    case MessageType::Destroy:
-    case MessageType::Destroyed:
-      w.i32(m.identity);
-      break;
-    case MessageType::State:
-      w.i32(m.identity);
-      writeValues(w, m.values);
-      break;
-    case MessageType::ClockRequest:
-    case MessageType::Welcome:
-      w.f64(m.time);
-      break;
-    case MessageType::RoomJoined:
-      w.string(m.name);
-      w.u8(m.maxPlayers);
-      w.boolean(m.visible);
-      w.boolean(m.open);
-      w.i32(m.actor);
-      w.i32(m.host);
-      w.u8(static_cast<std::uint8_t>(m.players.size()));
-      for (const auto& p : m.players) {
-        w.i32(p.actor);
-        w.string(p.nick);
-        writeProperties(w, p.properties);
-      }
-      break;
-    case MessageType::CreateFailed:
-    case MessageType::JoinFailed:
-      w.string(m.reason);
-      break;
-    case MessageType::PlayerEntered:
-    case MessageType::NickChanged:
-      w.i32(m.actor);
-      w.string(m.name);
-      break;
-    case MessageType::PlayerLeft:
-    case MessageType::HostChanged:
-      w.i32(m.actor);
-      break;
-    case MessageType::RemoteCallRelay:
-    case MessageType::Instantiated:
-    case MessageType::StateRelay:
-      break;  // written as the request they relay
-    case MessageType::ClockReply:
-      w.f64(m.time);
-      w.f64(m.serverTime);
-      break;
-    case MessageType::Refused:
-      w.u8(m.refusedType);
-      w.string(m.reason);
-      break;
-  }
-  return w.take();
+  FieldWriter f;
+  f.u8(kWireVersion, "version");
+  f.u8(static_cast<std::uint8_t>(m.type), "message type");
+  layout(f, m);
+  return f.take();
 }
 
 DecodeResult decode(std::span<const std::uint8_t> bytes) {
@@ -358,7 +419,7 @@ DecodeResult decode(std::span<const std::uint8_t> bytes) {
   }
   ByteReader r(bytes);
   const std::uint8_t version = r.u8("version");
-  const std::uint8_t type = r.u8("message type");
+  const std::uint8_t number = r.u8("message type");
   if (!r.ok()) {
     out.error = r.error();
     return out;
@@ -367,123 +428,15 @@ DecodeResult decode(std::span<const std::uint8_t> bytes) {
     out.error = "wire version " + std::to_string(version) + ", expected " + std::to_string(kWireVersion);
     return out;
   }
-  if (!knownType(type)) {
-    out.error = "unknown message type " + std::to_string(type);
+  const std::optional<MessageType> type = messageTypeOf(number);
+  if (!type) {
+    out.error = "unknown message type " + std::to_string(number);
     return out;
   }
   Message m;
-  m.type = static_cast<MessageType>(type);
-  auto maxPlayers = [&]() {
-    m.maxPlayers = r.u8("max players");
-    if (r.ok() && (m.maxPlayers < 1 || m.maxPlayers > L::kMaxRoomPlayers))
-      r.fail("max players " + std::to_string(m.maxPlayers) + " is outside 1.." +
-             std::to_string(L::kMaxRoomPlayers));
-  };
-  auto identityCount = [&]() {
-    m.count = r.u8("identity count");
-    if (r.ok() && (m.count < 1 || m.count > L::kMaxIdentitiesPerObject))
-      r.fail("identity count " + std::to_string(m.count) + " is outside 1.." +
-             std::to_string(L::kMaxIdentitiesPerObject));
-  };
-  const auto relayed = relayedKind(m.type);
-  if (relayed) m.actor = r.i32("actor");
-  switch (relayed.value_or(m.type)) {
-    case MessageType::Hello:
-    case MessageType::SetNick:
-      m.name = readName(r, "nick name", true);
-      break;
-    case MessageType::JoinNamed:
-    case MessageType::RoomCreated:
-      m.name = readName(r, "room name", false);
-      break;
-    case MessageType::JoinLobby:
-    case MessageType::JoinRandom:
-    case MessageType::LeaveRoom:
-    case MessageType::LobbyJoined:
-    case MessageType::RandomJoinFailed:
-    case MessageType::LeftRoom:
-      break;
-    case MessageType::CreateRoom:
-      m.name = readName(r, "room name", false);
-      maxPlayers();
-      m.visible = r.boolean("visible");
-      m.open = r.boolean("open");
-      break;
-    case MessageType::SetProperties:
-    case MessageType::PropertiesChanged:
-      m.actor = r.i32("actor");
-      m.properties = readProperties(r);
-      break;
-    case MessageType::RemoteCall:
-      m.identity = r.i32("identity");
-      m.name = readName(r, "call name", false);
-      m.values = readValues(r);
-      break;
-    case MessageType::Instantiate:
-      m.name = r.string("template name", L::kMaxTemplateBytes);
-      if (r.ok() && m.name.empty()) r.fail("empty template name");
-      m.identity = r.i32("identity");
-      identityCount();
-      readPose(r, m);
-      break;
-    case MessageType::Destroy:
-    case MessageType::Destroyed:
-      m.identity = r.i32("identity");
-      break;
-    case MessageType::State:
-      m.identity = r.i32("identity");
-      m.values = readValues(r);
-      break;
-    case MessageType::ClockRequest:
-    case MessageType::Welcome:
-      m.time = r.f64("time");
-      if (r.ok() && !std::isfinite(m.time)) r.fail("time is not finite");
-      break;
-    case MessageType::RoomJoined: {
-      m.name = readName(r, "room name", false);
-      maxPlayers();
-      m.visible = r.boolean("visible");
-      m.open = r.boolean("open");
-      m.actor = r.i32("actor");
-      m.host = r.i32("host");
-      const std::size_t n = r.u8("player count");
-      if (n > L::kMaxRoomPlayers) r.fail("player count " + std::to_string(n) + " is over the limit");
-      for (std::size_t i = 0; i < n && r.ok(); ++i) {
-        PlayerEntry p;
-        p.actor = r.i32("player actor");
-        p.nick = readName(r, "player nick", true);
-        p.properties = readProperties(r);
-        m.players.push_back(std::move(p));
-      }
-      break;
-    }
-    case MessageType::CreateFailed:
-    case MessageType::JoinFailed:
-      m.reason = r.string("reason", L::kMaxReasonBytes);
-      break;
-    case MessageType::PlayerEntered:
-    case MessageType::NickChanged:
-      m.actor = r.i32("actor");
-      m.name = readName(r, "nick name", true);
-      break;
-    case MessageType::PlayerLeft:
-    case MessageType::HostChanged:
-      m.actor = r.i32("actor");
-      break;
-    case MessageType::RemoteCallRelay:
-    case MessageType::Instantiated:
-    case MessageType::StateRelay:
-      break;  // read as the request they relay
-    case MessageType::ClockReply:
-      m.time = r.f64("time");
-      m.serverTime = r.f64("server time");
-      if (r.ok() && (!std::isfinite(m.time) || !std::isfinite(m.serverTime))) r.fail("time is not finite");
-      break;
-    case MessageType::Refused:
-      m.refusedType = r.u8("refused type");
-      m.reason = r.string("reason", L::kMaxReasonBytes);
-      break;
-  }
+  m.type = *type;
+  FieldReader f(r);
+  layout(f, m);
   if (r.ok() && r.remaining() != 0)
     r.fail(std::to_string(r.remaining()) + " bytes trail a " + messageTypeName(m.type) + " message");
   if (!r.ok()) {
@@ -492,6 +445,18 @@ DecodeResult decode(std::span<const std::uint8_t> bytes) {
   }
   out.message = std::move(m);
   return out;
+}
+
+void encodeRelay(MessageType relayType, std::int32_t sender, std::span<const std::uint8_t> request,
+                 std::vector<std::uint8_t>& out) {
+  // The header names the relay; the sender's actor goes where the relay's layout puts it,
+  // in front of the request's body.
+  ByteWriter w(std::move(out));
+  w.u8(kWireVersion);
+  w.u8(static_cast<std::uint8_t>(relayType));
+  w.i32(sender);
+  if (request.size() > 2) w.raw(request.subspan(2));
+  out = w.take();
 }
 
 }  // namespace stuntline::net

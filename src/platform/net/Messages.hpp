@@ -1,5 +1,6 @@
 // The messages of the room service and their encoding (docs/net-wire-format.md). One flat
-// struct carries every kind; which fields a kind uses is listed with MessageType. Decoding
+// struct carries every kind; which fields a kind uses, and in which order they travel, is
+// the kind's layout in Messages.cpp, which encoding and decoding both follow. Decoding
 // checks the version, the kind, every length and range, and that nothing trails; a fault
 // gives a message saying what and where instead of a Message.
 #pragma once
@@ -31,49 +32,65 @@ struct WireLimits {
   static constexpr std::size_t kMaxReasonBytes = 128;
 };
 
+// Every kind of message: its name here, its number on the wire and its name in log lines.
+// Clients send the kinds numbered from 1, the server the kinds numbered from 64. The
+// enumeration, the log names and the check for kinds a receiver knows all come from these
+// two lists; the layout of each kind is written once, in Messages.cpp.
+#define STUNTLINE_NET_CLIENT_MESSAGES(X) \
+  X(Hello, 1, "hello")                   \
+  X(SetNick, 2, "set nick")              \
+  X(JoinLobby, 3, "join lobby")          \
+  X(CreateRoom, 4, "create room")        \
+  X(JoinRandom, 5, "join random")        \
+  X(JoinNamed, 6, "join named")          \
+  X(LeaveRoom, 7, "leave room")          \
+  X(SetProperties, 8, "set properties")  \
+  X(RemoteCall, 9, "remote call")        \
+  X(Instantiate, 10, "instantiate")      \
+  X(Destroy, 11, "destroy")              \
+  X(State, 12, "state")                  \
+  X(ClockRequest, 13, "clock request")
+
+#define STUNTLINE_NET_SERVER_MESSAGES(X)         \
+  X(Welcome, 64, "welcome")                      \
+  X(LobbyJoined, 65, "lobby joined")             \
+  X(RoomCreated, 66, "room created")             \
+  X(RoomJoined, 67, "room joined")               \
+  X(CreateFailed, 68, "create failed")           \
+  X(JoinFailed, 69, "join failed")               \
+  X(RandomJoinFailed, 70, "random join failed")  \
+  X(PlayerEntered, 71, "player entered")         \
+  X(PlayerLeft, 72, "player left")               \
+  X(HostChanged, 73, "host changed")             \
+  X(PropertiesChanged, 74, "properties changed") \
+  X(RemoteCallRelay, 75, "remote call relay")    \
+  X(Instantiated, 76, "instantiated")            \
+  X(Destroyed, 77, "destroyed")                  \
+  X(StateRelay, 78, "state relay")               \
+  X(ClockReply, 79, "clock reply")               \
+  X(Refused, 80, "refused")                      \
+  X(NickChanged, 81, "nick changed")             \
+  X(LeftRoom, 82, "left room")
+
 enum class MessageType : std::uint8_t {
-  // client -> server                      fields used
-  Hello = 1,          // name (nick)
-  SetNick = 2,        // name
-  JoinLobby = 3,      // -
-  CreateRoom = 4,     // name, maxPlayers, visible, open
-  JoinRandom = 5,     // -
-  JoinNamed = 6,      // name
-  LeaveRoom = 7,      // -
-  SetProperties = 8,  // actor (whose), properties
-  RemoteCall = 9,     // identity, name, values
-  Instantiate = 10,   // name (template), identity (first), count, position, rotation
-  Destroy = 11,       // identity
-  State = 12,         // identity, values
-  ClockRequest = 13,  // time (client send time)
-  // server -> client
-  Welcome = 64,            // time (server clock)
-  LobbyJoined = 65,        // -
-  RoomCreated = 66,        // name
-  RoomJoined = 67,         // name, maxPlayers, visible, open, actor (yours), host, players
-  CreateFailed = 68,       // reason
-  JoinFailed = 69,         // reason
-  RandomJoinFailed = 70,   // -
-  PlayerEntered = 71,      // actor, name (nick)
-  PlayerLeft = 72,         // actor
-  HostChanged = 73,        // actor
-  PropertiesChanged = 74,  // actor, properties
-  RemoteCallRelay = 75,    // actor (sender), identity, name, values
-  Instantiated = 76,       // actor (owner), name (template), identity, count, position, rotation
-  Destroyed = 77,          // identity (first of the object)
-  StateRelay = 78,         // actor (sender), identity, values
-  ClockReply = 79,         // time (echoed client time), serverTime
-  Refused = 80,            // refusedType, reason
-  NickChanged = 81,        // actor, name
-  LeftRoom = 82,           // -
+#define STUNTLINE_NET_ENUMERATOR(type, number, logName) type = number,
+  STUNTLINE_NET_CLIENT_MESSAGES(STUNTLINE_NET_ENUMERATOR)
+      STUNTLINE_NET_SERVER_MESSAGES(STUNTLINE_NET_ENUMERATOR)
+#undef STUNTLINE_NET_ENUMERATOR
 };
 
+// "set nick", "state relay"; "unknown" for a number no kind has.
 const char* messageTypeName(MessageType type);
+// The kind a wire number names; empty when no kind has that number.
+std::optional<MessageType> messageTypeOf(std::uint8_t number);
+// True for the kinds a client sends (the first list above).
+bool isClientMessage(MessageType type);
 
 struct PlayerEntry {
   std::int32_t actor = 0;
   std::string nick;
   PropertyTable properties;
+  bool operator==(const PlayerEntry&) const = default;
 };
 
 struct Message {
@@ -95,6 +112,7 @@ struct Message {
   std::vector<NetValue> values;
   PropertyTable properties;
   std::vector<PlayerEntry> players;
+  bool operator==(const Message&) const = default;
 };
 
 std::vector<std::uint8_t> encode(const Message& m);
@@ -104,6 +122,13 @@ struct DecodeResult {
   std::string error;  // set when message is empty
 };
 DecodeResult decode(std::span<const std::uint8_t> bytes);
+
+// The relay of a request as the server passes it on: `request` is the encoded RemoteCall,
+// Instantiate or State of player `sender`, and `out` becomes the encoded RemoteCallRelay,
+// Instantiated or StateRelay, the same bytes encode() gives for it. Spliced rather than
+// built again, since the server relays every state stream.
+void encodeRelay(MessageType relayType, std::int32_t sender, std::span<const std::uint8_t> request,
+                 std::vector<std::uint8_t>& out);
 
 // Names shown to players and used as keys: valid UTF-8 of 1..32 characters with no
 // control characters. `allowEmpty` admits "" (a nick not chosen yet).

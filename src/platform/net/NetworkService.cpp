@@ -1,3 +1,16 @@
+// The game's side of the room service: one connection to a room server (or a room of
+// one when offline), the lobby and room actions, network identities, remote calls,
+// network-instantiated objects, state streams and the room clock.
+//
+// Sections, in order:
+//   1. Helpers and names       delivery per kind, value limits, cause and event names, construction
+//   2. Connection              connect, disconnect, offline mode
+//   3. Lobby and rooms         create, join, leave, nick names, player properties
+//   4. Identities and objects  the identity registry, remote calls, instantiate, destroy
+//   5. Streams and clock       state streams out and in, the room clock, scene loads
+//   6. Outbox and events       queued sends, room events handed to the components
+//   7. Messages in             polling the host, the local-server fallback, each kind
+//   8. Network phase           the frame's step: events, polling, clock, streams, sending
 #include "platform/net/NetworkService.hpp"
 
 #include <algorithm>
@@ -14,6 +27,8 @@
 #include "platform/scene/SceneManager.hpp"
 
 namespace stuntline::net {
+
+// --- 1. Helpers and names --------------------------------------------------------------
 
 namespace {
 
@@ -108,7 +123,7 @@ double NetworkService::steadyNow() const {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// --- connection ------------------------------------------------------------------------
+// --- 2. Connection ---------------------------------------------------------------------
 
 void NetworkService::connect() {
   if (offline_) {
@@ -176,7 +191,7 @@ void NetworkService::setOfflineMode(bool on) {
   }
 }
 
-// --- lobby and rooms -------------------------------------------------------------------
+// --- 3. Lobby and rooms ----------------------------------------------------------------
 
 void NetworkService::joinLobby() {
   if (offline_) {
@@ -316,7 +331,7 @@ void NetworkService::setPlayerProperties(std::int32_t actor, PropertyTable chang
   send(m);
 }
 
-// --- identities, remote calls, objects -------------------------------------------------
+// --- 4. Identities and objects ---------------------------------------------------------
 
 void NetworkService::registerIdentity(NetworkIdentity& identity) {
   const std::int32_t n = identity.number();
@@ -472,7 +487,7 @@ void NetworkService::destroy(SceneObject& object) {
   }
 }
 
-// --- streams, clock, scene load --------------------------------------------------------
+// --- 5. Streams and clock --------------------------------------------------------------
 
 void NetworkService::setSendRate(int perSecond) { sendRate_ = std::clamp(perSecond, 1, 240); }
 void NetworkService::setStreamRate(int perSecond) { streamRate_ = std::clamp(perSecond, 1, 240); }
@@ -531,7 +546,7 @@ void NetworkService::requestClock() {
   sendNow(m);
 }
 
-// --- messages --------------------------------------------------------------------------
+// --- 6. Outbox and events --------------------------------------------------------------
 
 void NetworkService::send(const Message& m) {
   if (!host_ || state_ == State::Idle) return;
@@ -561,6 +576,8 @@ void NetworkService::emit(RoomEvent event) {
       engine_.guarded(*c, "room event", [&] { dynamic_cast<RoomEventReceiver*>(c)->onRoomEvent(event); });
   }
 }
+
+// --- 7. Messages in --------------------------------------------------------------------
 
 void NetworkService::pollHost() {
   struct Got {
@@ -784,6 +801,8 @@ void NetworkService::handle(const Message& m) {
       break;
   }
 }
+
+// --- 8. Network phase ------------------------------------------------------------------
 
 void NetworkService::drainServerLog() {
   std::vector<std::string> lines;

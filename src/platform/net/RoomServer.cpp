@@ -1,3 +1,13 @@
+// The room server (see RoomServer.hpp): peers, rooms and their objects, and the check and
+// the action for every message a peer sends.
+//
+// Sections, in order:
+//   1. Records          a peer, a room object, a room, the server's own state and counts
+//   2. Sending          to a peer, to a room, relays, refusals, strikes for broken messages
+//   3. Rooms            finding a room, entering it, leaving it (objects, host hand-over)
+//   4. One message      the rate limit, decoding, who may send what, the action per kind
+//   5. Events, figures  connections coming and going, the periodic figures line
+//   6. Server           create, poll, run, clock, stats
 #include "platform/net/RoomServer.hpp"
 
 #include <algorithm>
@@ -13,6 +23,8 @@
 #include "platform/net/NetHost.hpp"
 
 namespace stuntline::net {
+
+// --- 1. Records ------------------------------------------------------------------------
 
 namespace {
 
@@ -83,7 +95,7 @@ struct RoomServer::Impl {
     if (options.log) options.log(line);
   }
 
-  // --- sending ---------------------------------------------------------------------
+  // --- 2. Sending ----------------------------------------------------------------------
   void sendTo(const Peer& p, const Message& m, Delivery d = Delivery::Reliable) {
     host->send(p.id, encode(m), d);
     ++messagesOut;
@@ -101,13 +113,7 @@ struct RoomServer::Impl {
   // it is passed on without being built again (see docs/net-wire-format.md).
   void relay(const Room& room, const Peer& from, MessageType relayType, std::span<const std::uint8_t> bytes,
              Delivery d) {
-    relayBuffer.clear();
-    relayBuffer.reserve(bytes.size() + 4);
-    relayBuffer.push_back(kWireVersion);
-    relayBuffer.push_back(static_cast<std::uint8_t>(relayType));
-    for (int i = 0; i < 4; ++i)
-      relayBuffer.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(from.actor) >> (8 * i)));
-    relayBuffer.insert(relayBuffer.end(), bytes.begin() + 2, bytes.end());
+    encodeRelay(relayType, from.actor, bytes, relayBuffer);
     relayTargets.clear();
     for (const Peer* p : room.members)
       if (p != &from) relayTargets.push_back(p->id);
@@ -140,7 +146,7 @@ struct RoomServer::Impl {
     }
   }
 
-  // --- rooms -----------------------------------------------------------------------
+  // --- 3. Rooms ------------------------------------------------------------------------
   Room* openRoomNamed(std::string_view name) {
     for (auto& r : rooms)
       if (r.open && r.name == name) return &r;
@@ -234,7 +240,7 @@ struct RoomServer::Impl {
     }
   }
 
-  // --- one message -----------------------------------------------------------------
+  // --- 4. One message ------------------------------------------------------------------
   bool takeToken(Peer& p) {
     const auto t = Clock::now();
     p.tokens = std::min(options.rateBurst,
@@ -264,7 +270,7 @@ struct RoomServer::Impl {
       return;
     }
     Message& m = *d.message;
-    if (static_cast<std::uint8_t>(m.type) >= 64) {
+    if (!isClientMessage(m.type)) {
       strike(p, std::string("a client may not send '") + messageTypeName(m.type) + "'");
       return;
     }
@@ -447,6 +453,7 @@ struct RoomServer::Impl {
     }
   }
 
+  // --- 5. Events, figures --------------------------------------------------------------
   void handle(const NetHost::Event& e) {
     switch (e.kind) {
       case NetHost::Event::Kind::Connected: {
@@ -489,6 +496,8 @@ struct RoomServer::Impl {
     log(line);
   }
 };
+
+// --- 6. Server -------------------------------------------------------------------------
 
 RoomServer::RoomServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 RoomServer::~RoomServer() = default;

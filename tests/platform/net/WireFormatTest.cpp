@@ -3,7 +3,9 @@
 // message instead of a crash or a half-read message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string_view>
 
 #include "platform/net/Messages.hpp"
 
@@ -129,6 +131,119 @@ TEST(WireFormat, EveryKindRoundTripsAndEveryShorterPrefixIsRefused) {
   }
 }
 
+// Bytes written out by hand from the layouts in docs/net-wire-format.md, one group per
+// field; "e9 03 00 00" is identity 1001, f32 1.0 is "00 00 80 3f" and f64 1.5 is
+// "00 00 00 00 00 00 f8 3f", all little-endian.
+std::vector<std::uint8_t> hex(std::string_view text) {
+  std::vector<std::uint8_t> out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == ' ') continue;
+    out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16)));
+    ++i;
+  }
+  return out;
+}
+
+struct GoldenCase {
+  const char* what;
+  Message message;
+  const char* bytes;
+};
+
+Message withType(MessageType type, Message m) {
+  m.type = type;
+  return m;
+}
+
+std::vector<GoldenCase> goldenCases() {
+  Message call;  // the request and its relay
+  call.identity = 1001;
+  call.name = "go";
+  call.values = {std::int32_t{-2}, 1.5f};
+  Message relayedCall = call;
+  relayedCall.actor = 2;
+  Message state;
+  state.identity = 1001;
+  state.values = {true, 0.25f};
+  Message relayedState = state;
+  relayedState.actor = 3;
+  Message created;
+  created.actor = 1;
+  created.name = "Bike";
+  created.identity = 1001;
+  created.count = 1;
+  created.position = {1, -2, 0.5f};
+  Message props;
+  props.actor = 2;
+  props.properties = {{"car", std::int32_t{1}}};
+  Message joined;
+  joined.name = "r";
+  joined.maxPlayers = 4;
+  joined.open = false;
+  joined.actor = 2;
+  joined.host = 1;
+  joined.players = {{1, "a", {}}, {2, "", {{"k", false}}}};
+  Message room;
+  room.name = "room";
+  room.maxPlayers = 4;
+  room.open = false;
+  Message clock;
+  clock.time = 1.5;
+  clock.serverTime = 2;
+  Message refused;
+  refused.refusedType = 12;
+  refused.reason = "no";
+  // clang-format off
+  return {
+      {"create room (request)", withType(MessageType::CreateRoom, room),
+       "01 04  0400 726f6f6d  04  01  00"},
+      {"remote call (request)", withType(MessageType::RemoteCall, call),
+       "01 09  e9030000  0200 676f  02 01feffffff 020000c03f"},
+      {"remote call relay", withType(MessageType::RemoteCallRelay, relayedCall),
+       "01 4b  02000000  e9030000  0200 676f  02 01feffffff 020000c03f"},
+      {"state (stream)", withType(MessageType::State, state),
+       "01 0c  e9030000  02 0401 020000803e"},
+      {"state relay (stream)", withType(MessageType::StateRelay, relayedState),
+       "01 4e  03000000  e9030000  02 0401 020000803e"},
+      {"instantiated (relay)", withType(MessageType::Instantiated, created),
+       "01 4c  01000000  0400 42696b65  e9030000  01  0000803f 000000c0 0000003f  00000000 00000000 00000000 0000803f"},
+      {"properties changed (event)", withType(MessageType::PropertiesChanged, props),
+       "01 4a  02000000  01 0300 636172 0101000000"},
+      {"room joined (event)", withType(MessageType::RoomJoined, joined),
+       "01 43  0100 72  04  01  00  02000000  01000000  02  01000000 0100 61 00  02000000 0000 01 0100 6b 0400"},
+      {"clock reply", withType(MessageType::ClockReply, clock),
+       "01 4f  000000000000f83f  0000000000000040"},
+      {"refused", withType(MessageType::Refused, refused),
+       "01 50  0c  0200 6e6f"},
+  };
+  // clang-format on
+}
+
+TEST(WireFormat, MessagesCarryTheBytesTheDocumentLaysOut) {
+  for (const auto& c : goldenCases()) {
+    SCOPED_TRACE(c.what);
+    const auto bytes = hex(c.bytes);
+    EXPECT_EQ(encode(c.message), bytes);
+    const auto back = decode(bytes);
+    ASSERT_TRUE(back.message) << back.error;
+    EXPECT_TRUE(*back.message == c.message);
+  }
+}
+
+TEST(WireFormat, ARelayIsTheSendersActorSplicedInFrontOfTheRequestBody) {
+  const auto cases = goldenCases();
+  auto bytesOf = [&](MessageType t) {
+    return hex(std::find_if(cases.begin(), cases.end(), [&](const GoldenCase& c) {
+                 return c.message.type == t;
+               })->bytes);
+  };
+  std::vector<std::uint8_t> out(100, 0xee);  // a used buffer: the splice replaces what it held
+  encodeRelay(MessageType::RemoteCallRelay, 2, bytesOf(MessageType::RemoteCall), out);
+  EXPECT_EQ(out, bytesOf(MessageType::RemoteCallRelay));
+  encodeRelay(MessageType::StateRelay, 3, bytesOf(MessageType::State), out);
+  EXPECT_EQ(out, bytesOf(MessageType::StateRelay));
+}
+
 TEST(WireFormat, ValuesKeepTheirExactTypes) {
   Message m;
   m.type = MessageType::RemoteCall;
@@ -152,11 +267,13 @@ TEST(WireFormat, BrokenMessagesAreRefusedWithWhatAndWhere) {
     // Built byte by byte: GCC 12 misreads range inserts into a small vector as out of bounds.
     std::vector<std::uint8_t> b;
     b.reserve(14 + name.size());
-    for (std::uint8_t v : {kWireVersion, std::uint8_t{9}, std::uint8_t{0xe9}, std::uint8_t{0x03}, std::uint8_t{0},
-                           std::uint8_t{0}, static_cast<std::uint8_t>(name.size()), std::uint8_t{0}})
+    for (std::uint8_t v :
+         {kWireVersion, std::uint8_t{9}, std::uint8_t{0xe9}, std::uint8_t{0x03}, std::uint8_t{0},
+          std::uint8_t{0}, static_cast<std::uint8_t>(name.size()), std::uint8_t{0}})
       b.push_back(v);
     for (char ch : name) b.push_back(static_cast<std::uint8_t>(ch));
-    for (std::uint8_t v : {std::uint8_t{1}, tag, std::uint8_t{1}, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0}})
+    for (std::uint8_t v :
+         {std::uint8_t{1}, tag, std::uint8_t{1}, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0}})
       b.push_back(v);
     return b;
   };
