@@ -133,6 +133,59 @@ TEST(FrameLoop, EmptyHandleIsCaughtPerHookAndTheLoopGoesOn) {
   EXPECT_EQ(errors, 2);
 }
 
+// A service that notes each phase it takes part in, then runs `alsoDo` for that phase.
+class PhaseNotes : public Service {
+ public:
+  PhaseNotes(Journal& j, std::string name) : journal(j), label(std::move(name)) {}
+  Journal& journal;
+  std::string label;
+  std::function<void(Engine&, std::string_view)> alsoDo;
+
+  void inputPhase(Engine& e) override { note(e, "input"); }
+  void networkPhase(Engine& e) override { note(e, "network"); }
+  void physicsStep(Engine& e, double) override { note(e, "physics"); }
+  void latePhase(Engine& e) override { note(e, "late"); }
+  void drawPhase(Engine& e) override { note(e, "draw"); }
+  void endOfFrame(Engine& e) override { note(e, "end"); }
+
+ private:
+  void note(Engine& e, std::string_view phase) {
+    journal.push_back(label + ":" + std::string(phase) + "@" + std::to_string(e.time().frameCount()));
+    if (alsoDo) alsoDo(e, phase);
+  }
+};
+
+TEST(FrameLoop, ServicesAddedDuringAFrameTakePartFromTheNextFrame) {
+  for (const std::string_view phase : {"input", "network", "physics", "tick", "late", "draw", "end"}) {
+    Engine e;
+    Journal j;
+    auto& host = e.addService(std::make_shared<PhaseNotes>(j, "host"));
+    e.addService(std::make_shared<PhaseNotes>(j, "tail"));  // walked after the host
+    auto ticker = e.createObject("ticker")->addComponent<Recorder>();
+    bool added = false;
+    // Four at once, so that the service list has to grow while a phase walks it.
+    auto addInPhase = [&](Engine& engine, std::string_view now) {
+      if (now != phase || added) return;
+      added = true;
+      for (int i = 0; i < 4; ++i) {
+        auto& s = engine.addService(std::make_shared<PhaseNotes>(j, "added" + std::to_string(i)));
+        EXPECT_EQ(engine.service<PhaseNotes>(), &s);  // found at once
+      }
+    };
+    host.alsoDo = addInPhase;
+    ticker->onTickDo = [&](Recorder& r) { addInPhase(r.engine(), "tick"); };
+    e.runFrame(0.02);
+    e.runFrame(0.02);
+    ASSERT_TRUE(added) << phase;
+    for (const std::string label : {"added0", "added3"})
+      EXPECT_EQ(only(j, label + ":"), (Journal{label + ":input@2", label + ":network@2", label + ":physics@2",
+                                               label + ":late@2", label + ":draw@2", label + ":end@2"}))
+          << "added in phase " << phase;
+    EXPECT_EQ(only(j, "host:").size(), 12u);
+    EXPECT_EQ(only(j, "tail:").size(), 12u);
+  }
+}
+
 class Waiter : public Component {
  public:
   static constexpr std::string_view kTypeName = "Waiter";
