@@ -186,6 +186,85 @@ TEST(FrameLoop, ServicesAddedDuringAFrameTakePartFromTheNextFrame) {
   }
 }
 
+// Overrides that call the hook they override, on the base directly and through a class
+// in between that leaves the hooks alone.
+class CallsComponentHooks : public Component {
+ public:
+  static constexpr std::string_view kTypeName = "CallsComponentHooks";
+  Journal calls;
+  void onTick() override {
+    Component::onTick();
+    calls.push_back("tick");
+  }
+  void onPhysicsStep() override {
+    Component::onPhysicsStep();
+    calls.push_back("step");
+  }
+  void onLateWork() override {
+    Component::onLateWork();
+    calls.push_back("late");
+  }
+  void onIkPass() override {
+    Component::onIkPass();
+    calls.push_back("ik");
+  }
+  void onInterfacePass() override {
+    Component::onInterfacePass();
+    calls.push_back("interface");
+  }
+};
+
+class LeavesHooksAlone : public Component {};
+
+class CallsInheritedHooks : public LeavesHooksAlone {
+ public:
+  static constexpr std::string_view kTypeName = "CallsInheritedHooks";
+  Journal calls;
+  void onTick() override {
+    LeavesHooksAlone::onTick();
+    calls.push_back("tick");
+  }
+  void onIkPass() override {
+    LeavesHooksAlone::onIkPass();
+    calls.push_back("ik");
+  }
+};
+
+TEST(FrameLoop, OverridesThatCallTheBaseHookKeepRunning) {
+  Engine e;
+  auto direct = e.createObject("direct")->addComponent<CallsComponentHooks>();
+  auto inherited = e.createObject("inherited")->addComponent<CallsInheritedHooks>();
+  for (int i = 0; i < 3; ++i) e.runFrame(0.02);
+  const Journal frame = {"step", "tick", "late", "ik", "interface"};
+  Journal three;
+  for (int i = 0; i < 3; ++i) three.insert(three.end(), frame.begin(), frame.end());
+  EXPECT_EQ(direct->calls, three);
+  EXPECT_EQ(inherited->calls, (Journal{"tick", "ik", "tick", "ik", "tick", "ik"}));
+}
+
+TEST(FrameLoop, HooksLeftAsTheBaseHasThemAreSkipped) {
+  Engine e;
+  auto o = e.createObject("o");
+  struct Case {
+    Handle<Component> component;
+    std::vector<bool> runs;  // tick, physics step, late work, IK pass, interface pass
+  };
+  const Case cases[] = {
+      {o->addComponent<Recorder>(), {true, true, false, false, false}},
+      {o->addComponent<CallsComponentHooks>(), {true, true, true, true, true}},
+      {o->addComponent<CallsInheritedHooks>(), {true, false, false, true, false}},
+      {o->addComponent<UsesTarget>(), {true, false, false, false, false}},
+      {o->addComponent<LeavesHooksAlone>(), {false, false, false, false, false}},
+      // Made without its type at hand: every hook runs.
+      {o->attach(std::make_shared<LeavesHooksAlone>(), "LeavesHooksAlone"), {true, true, true, true, true}},
+  };
+  const Component::FrameHook hooks[] = {Component::kTickHook, Component::kPhysicsHook, Component::kLateHook,
+                                        Component::kIkHook, Component::kInterfaceHook};
+  for (const auto& c : cases)
+    for (std::size_t h = 0; h < std::size(hooks); ++h)
+      EXPECT_EQ(c.component->runsFrameHook(hooks[h]), c.runs[h]) << c.component->typeName() << " hook " << h;
+}
+
 class Waiter : public Component {
  public:
   static constexpr std::string_view kTypeName = "Waiter";

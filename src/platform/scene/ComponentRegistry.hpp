@@ -40,7 +40,7 @@ class ComponentRegistry {
   ComponentRegistry& add() {
     Type t;
     t.name = std::string(T::kTypeName);
-    t.make = [] { return std::make_shared<T>(); };
+    t.make = [] { return Component::make<T>(); };
     FieldList<T> list;
     if constexpr (requires { T::describe(list); }) T::describe(list);
     t.fields = std::move(list.fields());
