@@ -64,7 +64,7 @@ void BM_FrameOf500MeshesAnd100Widgets(benchmark::State& state) {
     o->transform().setPosition({static_cast<float>(i % 25) * 2.5f - 30, static_cast<float>(i / 100) * 2.0f,
                                 static_cast<float>((i / 25) % 4) * 3.0f});
     o->transform().setEulerAngles({0, static_cast<float>(i * 7), 0});
-    auto r = std::make_shared<MeshRenderer>();
+    auto r = Component::make<MeshRenderer>();  // as the registry makes them
     o->attach(r, MeshRenderer::kTypeName);
     r->setMesh(engine.service<RenderService>()->primitive(shapes[i % 4]));
     r->material().setColor({0.5f + 0.5f * static_cast<float>(i % 3) / 2, 0.6f, 0.7f, 1});

@@ -1,6 +1,7 @@
 // Script components: the game logic attached to scene objects. The engine calls their
 // hooks in the phases of the frame (see Engine.hpp); a component overrides the hooks it
-// needs. Hooks that are never overridden cost nothing after their first call.
+// needs. The engine skips the per-frame hooks a component's type leaves as they are here,
+// when the component is made with its type at hand (addComponent, the registry).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/Contact.hpp"
@@ -23,6 +25,25 @@ class Transform;
 class Component : public std::enable_shared_from_this<Component> {
  public:
   static constexpr std::string_view kTypeName = "Component";
+
+  // The per-frame hooks, as bits.
+  enum FrameHook : std::uint8_t {
+    kTickHook = 1,
+    kPhysicsHook = 2,
+    kInterfaceHook = 4,
+    kIkHook = 8,
+    kLateHook = 16
+  };
+
+  // Makes a T that the engine calls only for the per-frame hooks T (or a class between T
+  // and Component) declares. Components made any other way get every hook called.
+  template <class T, class... Args>
+  static std::shared_ptr<T> make(Args&&... args) {
+    auto c = std::make_shared<T>(std::forward<Args>(args)...);
+    static_cast<Component&>(*c).hooks_ = frameHooksOf<T>();
+    return c;
+  }
+  bool runsFrameHook(FrameHook hook) const { return (hooks_ & hook) != 0; }
 
   Component() = default;
   Component(const Component&) = delete;
@@ -61,17 +82,17 @@ class Component : public std::enable_shared_from_this<Component> {
   virtual void onCreate() {}
   // Runs once before the component's first physics step or frame tick.
   virtual void onFirstFrame() {}
-  virtual void onTick() { hooks_ &= ~kTickHook; }
-  virtual void onPhysicsStep() { hooks_ &= ~kPhysicsHook; }
+  virtual void onTick() {}
+  virtual void onPhysicsStep() {}
   virtual void onTriggerEntry(const Contact&) {}
   virtual void onTriggerExit(const Contact&) {}
   virtual void onCollisionEntry(const Contact&) {}
-  virtual void onInterfacePass() { hooks_ &= ~kInterfaceHook; }
-  virtual void onIkPass() { hooks_ &= ~kIkHook; }
+  virtual void onInterfacePass() {}
+  virtual void onIkPass() {}
 
   // Engine-side hooks for platform components (camera follow, tweens, bodies, widgets).
   // Late work runs after the timed sequences, before the interface pass.
-  virtual void onLateWork() { hooks_ &= ~kLateHook; }
+  virtual void onLateWork() {}
   // The component started or stopped taking part (enabled and active in hierarchy).
   virtual void onBecameLive() {}
   virtual void onBecameDormant() {}
@@ -85,8 +106,23 @@ class Component : public std::enable_shared_from_this<Component> {
  private:
   friend class Engine;
   friend class SceneObject;
-  static constexpr std::uint8_t kTickHook = 1, kPhysicsHook = 2, kInterfaceHook = 4, kIkHook = 8,
-                                kLateHook = 16;
+
+  // `&T::onTick` names Component's own function when T inherits it, and the declaring
+  // class's when T or a class between overrides it; so an override that calls the base
+  // hook still counts as one. Where the name cannot be read (an overload set, an override
+  // kept private), the hook is kept.
+  template <class Hook>
+  static constexpr bool isBaseHook = std::is_same_v<Hook, void (Component::*)()>;
+  template <class T>
+  static constexpr std::uint8_t frameHooksOf() {
+    std::uint8_t hooks = 0;
+    if constexpr (!requires { requires isBaseHook<decltype(&T::onTick)>; }) hooks |= kTickHook;
+    if constexpr (!requires { requires isBaseHook<decltype(&T::onPhysicsStep)>; }) hooks |= kPhysicsHook;
+    if constexpr (!requires { requires isBaseHook<decltype(&T::onInterfacePass)>; }) hooks |= kInterfaceHook;
+    if constexpr (!requires { requires isBaseHook<decltype(&T::onIkPass)>; }) hooks |= kIkHook;
+    if constexpr (!requires { requires isBaseHook<decltype(&T::onLateWork)>; }) hooks |= kLateHook;
+    return hooks;
+  }
 
   SceneObject* object_ = nullptr;
   std::string_view typeName_ = kTypeName;

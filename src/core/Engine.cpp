@@ -349,7 +349,7 @@ void Engine::runPhysics() {
       if ((c->hooks_ & Component::kPhysicsHook) && c->live_ && c->firstFrameDone_ && !c->destroyed_)
         guarded(*c, "physics step", [&] { c->onPhysicsStep(); });
     }
-    for (auto& s : services_) s->physicsStep(*this, step);
+    eachFrameService([&](Service& s) { s.physicsStep(*this, step); });
     time_.inPhysicsStep_ = false;
   }
   if (time_.physicsAccumulator_ < 0) time_.physicsAccumulator_ = 0;
@@ -362,8 +362,9 @@ void Engine::runFrame(double realSeconds) {
   time_.unscaledTime_ += realSeconds;
   time_.frameDelta_ = std::min(realSeconds, kMaxFrameSeconds) * time_.timeScale_;
 
-  for (auto& s : services_) s->inputPhase(*this);
-  for (auto& s : services_) s->networkPhase(*this);
+  frameServiceCount_ = services_.size();
+  eachFrameService([&](Service& s) { s.inputPhase(*this); });
+  eachFrameService([&](Service& s) { s.networkPhase(*this); });
   runFirstFrames();
 
   time_.gameTime_ += time_.frameDelta_;
@@ -385,13 +386,13 @@ void Engine::runFrame(double realSeconds) {
   each(Component::kTickHook, "frame tick", [](Component& c) { c.onTick(); });
   runSequences();
   each(Component::kLateHook, "late work", [](Component& c) { c.onLateWork(); });
-  for (auto& s : services_) s->latePhase(*this);
+  eachFrameService([&](Service& s) { s.latePhase(*this); });
   each(Component::kIkHook, "IK pass", [](Component& c) { c.onIkPass(); });
   each(Component::kInterfaceHook, "interface pass", [](Component& c) { c.onInterfacePass(); });
-  for (auto& s : services_) s->drawPhase(*this);
+  eachFrameService([&](Service& s) { s.drawPhase(*this); });
 
   flushDestroys();
-  for (auto& s : services_) s->endOfFrame(*this);
+  eachFrameService([&](Service& s) { s.endOfFrame(*this); });
 }
 
 }  // namespace stuntline

@@ -55,6 +55,9 @@ class Engine {
   void setPreferences(std::shared_ptr<PreferenceStore> store) { preferences_ = std::move(store); }
 
   // --- services ----------------------------------------------------------------------
+  // Services stay until the engine goes. One added during a frame (from a hook, or from
+  // another service's phase) is found by service() at once and takes part in the phases
+  // from the next frame on, so that it only ever sees whole frames.
   template <class S>
   S& addService(std::shared_ptr<S> service) {
     S& ref = *service;
@@ -153,6 +156,12 @@ class Engine {
   void runPhysics();
   void runSequences();
   void compactSequences();
+  // Calls f with each service taking part in this frame, by index: a phase may add
+  // services, and the list may move while it is walked.
+  template <class F>
+  void eachFrameService(F&& f) {
+    for (std::size_t i = 0; i < frameServiceCount_; ++i) f(*services_[i]);
+  }
   void markDestroyed(SceneObject& o);
   void dropDestroyedFromLists();
   void free(SceneObject& o);
@@ -167,6 +176,7 @@ class Engine {
 
   std::vector<std::shared_ptr<Service>> services_;
   std::unordered_map<std::type_index, Service*> servicesByType_;
+  std::size_t frameServiceCount_ = 0;  // the services there when the frame began
 
   std::vector<std::shared_ptr<SceneObject>> roots_;
   std::vector<Component*> ordered_;  // every component, creation order (non-owning)

@@ -69,11 +69,12 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   // --- components --------------------------------------------------------------------
   template <class T, class... Args>
   Handle<T> addComponent(Args&&... args) {
-    auto c = std::make_shared<T>(std::forward<Args>(args)...);
+    auto c = Component::make<T>(std::forward<Args>(args)...);
     attach(c, T::kTypeName);
     return Handle<T>(c);
   }
   // Adds a component made elsewhere (the registry); its hooks run as for addComponent.
+  // Make it with Component::make so that the engine can skip the hooks it leaves alone.
   Handle<Component> attach(const std::shared_ptr<Component>& component, std::string_view typeName);
   const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
 

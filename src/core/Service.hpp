@@ -1,6 +1,6 @@
 // Engine services: the platform parts (input, network, physics world, scene manager,
 // drawing) that take part in the phases of a frame. Each phase calls the services in
-// the order they were added.
+// the order they were added; one added during a frame joins from the next frame on.
 #pragma once
 
 namespace stuntline {

@@ -133,6 +133,138 @@ TEST(FrameLoop, EmptyHandleIsCaughtPerHookAndTheLoopGoesOn) {
   EXPECT_EQ(errors, 2);
 }
 
+// A service that notes each phase it takes part in, then runs `alsoDo` for that phase.
+class PhaseNotes : public Service {
+ public:
+  PhaseNotes(Journal& j, std::string name) : journal(j), label(std::move(name)) {}
+  Journal& journal;
+  std::string label;
+  std::function<void(Engine&, std::string_view)> alsoDo;
+
+  void inputPhase(Engine& e) override { note(e, "input"); }
+  void networkPhase(Engine& e) override { note(e, "network"); }
+  void physicsStep(Engine& e, double) override { note(e, "physics"); }
+  void latePhase(Engine& e) override { note(e, "late"); }
+  void drawPhase(Engine& e) override { note(e, "draw"); }
+  void endOfFrame(Engine& e) override { note(e, "end"); }
+
+ private:
+  void note(Engine& e, std::string_view phase) {
+    journal.push_back(label + ":" + std::string(phase) + "@" + std::to_string(e.time().frameCount()));
+    if (alsoDo) alsoDo(e, phase);
+  }
+};
+
+TEST(FrameLoop, ServicesAddedDuringAFrameTakePartFromTheNextFrame) {
+  for (const std::string_view phase : {"input", "network", "physics", "tick", "late", "draw", "end"}) {
+    Engine e;
+    Journal j;
+    auto& host = e.addService(std::make_shared<PhaseNotes>(j, "host"));
+    e.addService(std::make_shared<PhaseNotes>(j, "tail"));  // walked after the host
+    auto ticker = e.createObject("ticker")->addComponent<Recorder>();
+    bool added = false;
+    // Four at once, so that the service list has to grow while a phase walks it.
+    auto addInPhase = [&](Engine& engine, std::string_view now) {
+      if (now != phase || added) return;
+      added = true;
+      for (int i = 0; i < 4; ++i) {
+        auto& s = engine.addService(std::make_shared<PhaseNotes>(j, "added" + std::to_string(i)));
+        EXPECT_EQ(engine.service<PhaseNotes>(), &s);  // found at once
+      }
+    };
+    host.alsoDo = addInPhase;
+    ticker->onTickDo = [&](Recorder& r) { addInPhase(r.engine(), "tick"); };
+    e.runFrame(0.02);
+    e.runFrame(0.02);
+    ASSERT_TRUE(added) << phase;
+    for (const std::string label : {"added0", "added3"})
+      EXPECT_EQ(only(j, label + ":"), (Journal{label + ":input@2", label + ":network@2", label + ":physics@2",
+                                               label + ":late@2", label + ":draw@2", label + ":end@2"}))
+          << "added in phase " << phase;
+    EXPECT_EQ(only(j, "host:").size(), 12u);
+    EXPECT_EQ(only(j, "tail:").size(), 12u);
+  }
+}
+
+// Overrides that call the hook they override, on the base directly and through a class
+// in between that leaves the hooks alone.
+class CallsComponentHooks : public Component {
+ public:
+  static constexpr std::string_view kTypeName = "CallsComponentHooks";
+  Journal calls;
+  void onTick() override {
+    Component::onTick();
+    calls.push_back("tick");
+  }
+  void onPhysicsStep() override {
+    Component::onPhysicsStep();
+    calls.push_back("step");
+  }
+  void onLateWork() override {
+    Component::onLateWork();
+    calls.push_back("late");
+  }
+  void onIkPass() override {
+    Component::onIkPass();
+    calls.push_back("ik");
+  }
+  void onInterfacePass() override {
+    Component::onInterfacePass();
+    calls.push_back("interface");
+  }
+};
+
+class LeavesHooksAlone : public Component {};
+
+class CallsInheritedHooks : public LeavesHooksAlone {
+ public:
+  static constexpr std::string_view kTypeName = "CallsInheritedHooks";
+  Journal calls;
+  void onTick() override {
+    LeavesHooksAlone::onTick();
+    calls.push_back("tick");
+  }
+  void onIkPass() override {
+    LeavesHooksAlone::onIkPass();
+    calls.push_back("ik");
+  }
+};
+
+TEST(FrameLoop, OverridesThatCallTheBaseHookKeepRunning) {
+  Engine e;
+  auto direct = e.createObject("direct")->addComponent<CallsComponentHooks>();
+  auto inherited = e.createObject("inherited")->addComponent<CallsInheritedHooks>();
+  for (int i = 0; i < 3; ++i) e.runFrame(0.02);
+  const Journal frame = {"step", "tick", "late", "ik", "interface"};
+  Journal three;
+  for (int i = 0; i < 3; ++i) three.insert(three.end(), frame.begin(), frame.end());
+  EXPECT_EQ(direct->calls, three);
+  EXPECT_EQ(inherited->calls, (Journal{"tick", "ik", "tick", "ik", "tick", "ik"}));
+}
+
+TEST(FrameLoop, HooksLeftAsTheBaseHasThemAreSkipped) {
+  Engine e;
+  auto o = e.createObject("o");
+  struct Case {
+    Handle<Component> component;
+    std::vector<bool> runs;  // tick, physics step, late work, IK pass, interface pass
+  };
+  const Case cases[] = {
+      {o->addComponent<Recorder>(), {true, true, false, false, false}},
+      {o->addComponent<CallsComponentHooks>(), {true, true, true, true, true}},
+      {o->addComponent<CallsInheritedHooks>(), {true, false, false, true, false}},
+      {o->addComponent<UsesTarget>(), {true, false, false, false, false}},
+      {o->addComponent<LeavesHooksAlone>(), {false, false, false, false, false}},
+      // Made without its type at hand: every hook runs.
+      {o->attach(std::make_shared<LeavesHooksAlone>(), "LeavesHooksAlone"), {true, true, true, true, true}},
+  };
+  const Component::FrameHook hooks[] = {Component::kTickHook, Component::kPhysicsHook, Component::kLateHook,
+                                        Component::kIkHook, Component::kInterfaceHook};
+  for (const auto& c : cases)
+    for (std::size_t h = 0; h < std::size(hooks); ++h)
+      EXPECT_EQ(c.component->runsFrameHook(hooks[h]), c.runs[h]) << c.component->typeName() << " hook " << h;
+}
+
 class Waiter : public Component {
  public:
   static constexpr std::string_view kTypeName = "Waiter";

@@ -1,13 +1,20 @@
-// The component types scene files may name, each with the fields it declared once.
+// The component types scene files may name, each with the fields it declared once. A name
+// belongs to one type: registering a second type under a taken name is refused.
 #pragma once
 
+#include <cxxabi.h>
+
 #include <concepts>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "core/Component.hpp"
@@ -19,6 +26,7 @@ class ComponentRegistry {
  public:
   struct Type {
     std::string name;
+    std::type_index cppType{typeid(void)};
     std::function<std::shared_ptr<Component>()> make;
     std::vector<FieldInfo> fields;
     std::vector<HandlerInfo> handlers;
@@ -36,11 +44,21 @@ class ComponentRegistry {
     }
   };
 
+  // Registering the same type again changes nothing; another type under a name already
+  // taken (often a derived class that kept its base's kTypeName) throws std::logic_error.
   template <class T>
   ComponentRegistry& add() {
+    const std::string name(T::kTypeName);
+    if (auto it = types_.find(name); it != types_.end()) {
+      if (it->second.cppType == typeid(T)) return *this;
+      throw std::logic_error("component type name '" + name + "' is taken by " +
+                             readable(it->second.cppType) + "; " + readable(typeid(T)) +
+                             " cannot be registered under it");
+    }
     Type t;
-    t.name = std::string(T::kTypeName);
-    t.make = [] { return std::make_shared<T>(); };
+    t.name = name;
+    t.cppType = typeid(T);
+    t.make = [] { return Component::make<T>(); };
     FieldList<T> list;
     if constexpr (requires { T::describe(list); }) T::describe(list);
     t.fields = std::move(list.fields());
@@ -49,7 +67,7 @@ class ComponentRegistry {
                     { c.validate() } -> std::same_as<std::optional<FieldFault>>;
                   })
       t.validate = [](const Component& c) { return static_cast<const T&>(c).validate(); };
-    types_[t.name] = std::move(t);
+    types_.emplace(name, std::move(t));
     return *this;
   }
 
@@ -60,6 +78,13 @@ class ComponentRegistry {
   const std::map<std::string, Type>& types() const { return types_; }
 
  private:
+  static std::string readable(std::type_index type) {
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> name(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+  }
+
   std::map<std::string, Type> types_;
 };
 
