@@ -1,5 +1,8 @@
 #include "storage/DataManager.hpp"
 
+#include <algorithm>
+#include <limits>
+
 #include "core/SceneObject.hpp"
 #include "storage/PreferenceKeys.hpp"
 
@@ -14,14 +17,24 @@ void DataManager::writeRecord(PreferenceStore& prefs, int level, bool locked, bo
   prefs.setString(prefkeys::level(level), data);
 }
 
+int DataManager::reachedLevel(const PreferenceStore& prefs) {
+  if (!prefs.hasKey(prefkeys::LevelCompleted)) return 1;
+  const int stored = prefs.getInt(prefkeys::LevelCompleted);
+  return stored < std::numeric_limits<int>::max() ? stored + 1 : stored;
+}
+
 void DataManager::OnStart(PreferenceStore& prefs, int currentLevel,
                           const std::vector<Handle<SceneObject>>& levelLocks) {
+  const int buttons = static_cast<int>(levelLocks.size());
   auto unlock = [&](int level) {
-    if (level < 1 || level > static_cast<int>(levelLocks.size())) return;
+    if (level < 1 || level > buttons) return;
     if (auto lock = levelLocks[static_cast<std::size_t>(level - 1)]) lock->setActive(false);
   };
   if (prefs.hasKey(prefkeys::LevelCompleted)) {
-    for (int n = 1; n <= currentLevel - 1; ++n) unlock(n);
+    // Levels 1 to R - 1, but none past the grid's last button (R is held to the grid
+    // first, so a huge R neither overflows nor loops past it).
+    const int below = std::clamp(currentLevel, 1, buttons + 1) - 1;
+    for (int n = 1; n <= below; ++n) unlock(n);
     if (currentLevel <= 1)
       unlock(1);
     else if (currentLevel <= kRecordedLevels)

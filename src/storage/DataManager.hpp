@@ -23,9 +23,14 @@ class DataManager {
   static DataStore ds;
   static std::string data;
 
+  // The reached level R from the stored "LevelCompleted": that value + 1 (held at the top
+  // of the int range, so a stored maximum keeps the whole grid open), or 1 when none.
+  static int reachedLevel(const PreferenceStore& prefs);
+
   // Unlocks level buttons for the reached level R by hiding their lock objects
-  // (`levelLocks[n - 1]` is the lock of level n; none beyond the list is touched). On a
-  // fresh install it writes the first-start records of all 48 levels instead.
+  // (`levelLocks[n - 1]` is the lock of level n; none beyond the list is touched, so the
+  // work is bounded by the grid whatever R is). On a fresh install it writes the
+  // first-start records of all 48 levels instead.
   static void OnStart(PreferenceStore& prefs, int currentLevel,
                       const std::vector<Handle<SceneObject>>& levelLocks);
 

@@ -5,6 +5,7 @@
 #include "platform/ads/InterstitialAd.hpp"
 #include "platform/input/InputService.hpp"
 #include "platform/input/KeyCodes.hpp"
+#include "platform/render/LinkOpener.hpp"
 #include "platform/scene/SceneManager.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/InterfaceService.hpp"
@@ -16,7 +17,7 @@
 #include "storage/DataManager.hpp"
 #include "storage/PreferenceKeys.hpp"
 #include "ui/LevelEditor.hpp"
-#include "ui/LinkOpener.hpp"
+#include "ui/LevelGrid.hpp"
 
 namespace stuntline {
 
@@ -49,6 +50,7 @@ void UIManager1::describe(FieldList<UIManager1>& f) {
       .field("flipLabel", &UIManager1::flipLabel)
       .field("AirTimeLabel", &UIManager1::AirTimeLabel)
       .field("levelDisplay", &UIManager1::levelDisplay)
+      .field("loadingMessage", &UIManager1::loadingMessage)
       .field("collectedCoins", &UIManager1::collectedCoins)
       .field("scoreDisplay", &UIManager1::scoreDisplay)
       .field("coinImage", &UIManager1::coinImage)
@@ -62,7 +64,7 @@ void UIManager1::describe(FieldList<UIManager1>& f) {
       .field("upgrades", &UIManager1::upgrades)
       .field("NextlevelButton", &UIManager1::NextlevelButton)
       .field("restartButton", &UIManager1::restartButton)
-      .field("punMenuBtn", &UIManager1::punMenuBtn)
+      .field("lobbyMenuBtn", &UIManager1::lobbyMenuBtn)
       .field("menuBtn", &UIManager1::menuBtn)
       .field("bikeCounter", &UIManager1::bikeCounter)
       .field("isRepositionedBike", &UIManager1::isRepositionedBike)
@@ -122,7 +124,7 @@ void UIManager1::lookUpAdverts() {
   if (!korrinAds)
     if (auto o = engine().findByTag("korrin")) korrinAds = o->getComponent<AdManager>();
   if (!AdsManager)
-    if (auto o = engine().findByTag("admob")) AdsManager = o->getComponent<InterstitialAd>();
+    if (auto o = engine().findByTag("interstitial")) AdsManager = o->getComponent<InterstitialAd>();
 }
 
 void UIManager1::showInterstitial() {
@@ -146,13 +148,14 @@ void UIManager1::onCreate() {
   auto& prefs = engine().preferences();
   prefs.setInt(prefkeys::IsForFirstTime, 1);
   show(levelgrid, true);
+  auto* scenes = engine().service<SceneManager>();
+  if (scenes) showBuiltLevels(engine().log(), Levels, scenes->buildList());
   if (coins) coins->text = "Coins:" + std::to_string(prefs.getInt(prefkeys::Coins));
   if (score) score->text = "Score:" + std::to_string(prefs.getInt(prefkeys::Score));
   lookUpAdverts();
   engine().time().setTargetFrameRate(54);
   instance = handleAs<UIManager1>();
-  reachedLevelNumber =
-      prefs.hasKey(prefkeys::LevelCompleted) ? prefs.getInt(prefkeys::LevelCompleted) + 1 : 1;
+  reachedLevelNumber = DataManager::reachedLevel(prefs);
   std::vector<Handle<SceneObject>> locks;
   for (const auto& level : Levels) {
     Handle<LevelEditor> editor = level ? level->getComponent<LevelEditor>() : Handle<LevelEditor>{};
@@ -278,6 +281,8 @@ void UIManager1::OnSettingBack() {
 void UIManager1::OnControlBack() {
   show(home, true);
   show(SelectControlPannel, false);
+  // The home page slid away when the grid opened; bring it back as the grid's BACK does.
+  OnBack();
 }
 
 void UIManager1::OnHelpback() { show(instructionPanel, false); }
@@ -313,19 +318,46 @@ void UIManager1::OnclickRateUs() {
     engine().log().write("open link: " + storeLink);
 }
 
+namespace {
+
+// Marks a toggle handler as running for as long as it lives.
+class ToggleHandlerScope {
+ public:
+  explicit ToggleHandlerScope(bool& running) : running_(running) { running_ = true; }
+  ~ToggleHandlerScope() { running_ = false; }
+  ToggleHandlerScope(const ToggleHandlerScope&) = delete;
+  ToggleHandlerScope& operator=(const ToggleHandlerScope&) = delete;
+
+ private:
+  bool& running_;
+};
+
+// The two toggles of a settings pair: the chosen one stays on (a press while it was on
+// flipped it off), its partner goes off.
+void choose(const Handle<Toggle>& chosen, const Handle<Toggle>& other) {
+  if (chosen) chosen->setOn(true);
+  if (other) other->setOn(false);
+}
+
+}  // namespace
+
 void UIManager1::OnSoundOnOff() {
+  if (inToggleHandler_) return;
+  const ToggleHandlerScope scope(inToggleHandler_);
   auto& prefs = engine().preferences();
   const std::string pressed = pressedControlName();
   if (pressed == "ON") {
     prefs.setString(prefkeys::Sound, "ON");
-    if (checkmarkOFF) checkmarkOFF->setOn(false);
+    choose(checkmarkON, checkmarkOFF);
   } else if (pressed == "OFF") {
     prefs.setString(prefkeys::Sound, "OFF");
-    if (checkmarkON) checkmarkON->setOn(false);
+    choose(checkmarkOFF, checkmarkON);
   }
 }
 
 void UIManager1::TouchControls() {
+  if (inToggleHandler_) return;
+  const ToggleHandlerScope scope(inToggleHandler_);
   auto& prefs = engine().preferences();
   const std::string pressed = pressedControlName();
   const bool fromChoice = pressed == "UIControlsSelection" || pressed == "TiltControlsSelection";
@@ -334,10 +366,13 @@ void UIManager1::TouchControls() {
   if (!ui && !tilt) return;
   if (fromChoice) startLevel();
   prefs.setString(prefkeys::Controls, ui ? "UI" : "Tilt");
-  if (ui) {
-    if (checkmarkTilt) checkmarkTilt->setOn(false);
-  } else if (checkmarkUI) {
-    checkmarkUI->setOn(false);
+  const Handle<Toggle>& chosen = ui ? checkmarkUI : checkmarkTilt;
+  const Handle<Toggle>& other = ui ? checkmarkTilt : checkmarkUI;
+  if (fromChoice) {
+    // The choice page's buttons are not toggles: only the other scheme's toggle goes off.
+    if (other) other->setOn(false);
+  } else {
+    choose(chosen, other);
   }
   showControlButtons(ui);
 }
@@ -346,8 +381,10 @@ void UIManager1::TouchControls() {
 
 void UIManager1::startLevel() {
   startSequence("LoadLevel");
-  if (auto* scenes = engine().service<SceneManager>()) scenes->loadAsync(currentLevelName);
+  if (auto* scenes = engine().service<SceneManager>()) levelLoad_ = scenes->loadAsync(currentLevelName);
 }
+
+bool UIManager1::levelLoadFailed() const { return levelLoad_ && levelLoad_->done && levelLoad_->failed; }
 
 void UIManager1::OnLevelSelect() {
   auto* ui = engine().service<InterfaceService>();

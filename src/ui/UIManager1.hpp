@@ -4,6 +4,7 @@
 // display and the end pages, until the next visit to the start scene replaces it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,7 @@ class UIManager1 : public Component {
   Handle<TextLabel> flipLabel;
   Handle<TextLabel> AirTimeLabel;
   Handle<TextLabel> levelDisplay;
+  Handle<TextLabel> loadingMessage;  // the loading page's status line: "Loading..." or why not
   Handle<TextLabel> collectedCoins;
   Handle<TextLabel> scoreDisplay;
   Handle<SceneObject> coinImage;
@@ -69,7 +71,7 @@ class UIManager1 : public Component {
   Handle<SceneObject> leftArrow, rightArrow;
   Handle<SceneObject> bikeLeftArrow, bikeRightArrow;
   Handle<SceneObject> play, settings, upgrades;
-  Handle<SceneObject> NextlevelButton, restartButton, punMenuBtn, menuBtn;
+  Handle<SceneObject> NextlevelButton, restartButton, lobbyMenuBtn, menuBtn;
   int bikeCounter = 0;
   bool isRepositionedBike = false;
   Vec3 newBikePos{0, 0, 0};
@@ -151,6 +153,8 @@ class UIManager1 : public Component {
   // asynchronous load of its scene.
   void startLevel();
   void showControlButtons(bool shown);
+  // True when the level load that startLevel asked for has failed.
+  bool levelLoadFailed() const;
   void lookUpAdverts();
   static void show(const Handle<SceneObject>& page, bool shown);
 
@@ -161,6 +165,11 @@ class UIManager1 : public Component {
   bool LevelCompleteCheck = false;
   int i = 0;
   bool gameOver = false;
+  // The scene load startLevel asked for; LoadLevel checks it after each wait.
+  std::shared_ptr<AsyncOperation> levelLoad_;
+  // Set while a settings toggle's handler runs: switching a toggle runs its handler at
+  // once, and the calls this causes from inside the handler have nothing left to do.
+  bool inToggleHandler_ = false;
 };
 
 }  // namespace stuntline

@@ -53,7 +53,7 @@ TEST(AdManager, NotReadyWritesItsLineOnceAndStillClearsTheFlag) {
 TEST(InterstitialAd, ShowsWhenLoadedElseLogs) {
   Engine engine;
   auto& service = engine.addService(std::make_shared<LocalInterstitialService>(engine.log(), true));
-  auto ad = engine.createObject("admob")->addComponent<InterstitialAd>();
+  auto ad = engine.createObject("Interstitials")->addComponent<InterstitialAd>();
   ad->ShowInterstitial();
   EXPECT_EQ(service.shown(), 1);
   service.setLoaded(false);

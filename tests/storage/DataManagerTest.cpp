@@ -1,6 +1,8 @@
 // Level progress: unlocking at the menu's start and recording wins.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/Engine.hpp"
 #include "platform/prefs/MemoryPreferenceStore.hpp"
 #include "storage/DataManager.hpp"
@@ -58,14 +60,30 @@ TEST(DataManagerOnStart, StoredProgressUnlocksUpToTheReachedLevel) {
       {48, 48, upTo(48)},  // R = 49: nothing beyond the grid
       {30, 24, upTo(24)},  // beyond a 24-button grid
       {200, 24, upTo(24)},
+      {std::numeric_limits<int>::max(), 24, upTo(24)},  // the top of the int range
+      {std::numeric_limits<int>::min(), 24, {1}},
   };
   for (const auto& c : cases) {
     Grid grid(c.buttons);
     MemoryPreferenceStore prefs;
     prefs.setInt("LevelCompleted", c.stored);
-    DataManager::OnStart(prefs, c.stored + 1, grid.locks);
+    DataManager::OnStart(prefs, DataManager::reachedLevel(prefs), grid.locks);
     EXPECT_EQ(grid.unlocked(), c.unlocked) << "stored " << c.stored << ", " << c.buttons << " buttons";
     EXPECT_EQ(prefs.entries().size(), 1u);  // unlocking writes nothing
+  }
+}
+
+TEST(DataManagerReachedLevel, OneAboveTheStoredProgressHeldAtTheTopOfTheRange) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  struct Case {
+    int stored;  // -1: no "LevelCompleted"
+    int reached;
+  };
+  const Case cases[] = {{-1, 1}, {0, 1}, {5, 6}, {48, 49}, {kMax - 1, kMax}, {kMax, kMax}};
+  for (const auto& c : cases) {
+    MemoryPreferenceStore prefs;
+    if (c.stored >= 0) prefs.setInt("LevelCompleted", c.stored);
+    EXPECT_EQ(DataManager::reachedLevel(prefs), c.reached) << "stored " << c.stored;
   }
 }
 

@@ -1,5 +1,6 @@
 // The menu controller with the real interface template: the grid-arrow rule at its
-// boundaries and the Escape pause/resume guard.
+// boundaries, the Escape pause/resume guard, the grid against the build list and a level
+// whose scene cannot be loaded.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,8 +8,11 @@
 
 #include "Game.hpp"
 #include "bike/BikeStatics.hpp"
+#include "platform/ads/InterstitialAd.hpp"
 #include "platform/input/InputService.hpp"
 #include "platform/input/KeyCodes.hpp"
+#include "platform/ui/Control.hpp"
+#include "platform/ui/InterfaceService.hpp"
 #include "platform/ui/Scrollbar.hpp"
 #include "platform/ui/TextLabel.hpp"
 #include "ui/UIManager1.hpp"
@@ -39,6 +43,20 @@ class Menu : public ::testing::Test {
   void frames(int n) {
     for (int k = 0; k < n; ++k) game->runFrame();
   }
+  // A fresh start scene over the given build list with the given stored progress.
+  void enterMenu(std::vector<std::string> buildList, int levelCompleted) {
+    game->scenes().setBuildList(std::move(buildList));
+    game->engine().preferences().setInt("LevelCompleted", levelCompleted);
+    game->engine().preferences().setString("Controls", "UI");
+    game->scenes().loadNow("StartScene");
+    frames(3);
+    ui = UIManager1::instance;
+  }
+  void click(const Handle<SceneObject>& object) {
+    game->engine().service<InterfaceService>()->queueClick(*object->getComponent<Control>());
+    frames(1);
+  }
+  void seconds(double s) { frames(static_cast<int>(s * 54) + 1); }
   void pressEscape() {
     auto* input = game->engine().service<InputService>();
     input->keyPress(keys::kEscape);
@@ -91,6 +109,58 @@ TEST_F(Menu, EscapePausesAndResumesOnlyOnceArmed) {
   EXPECT_TRUE(ui->inGamePlayPanel->activeInHierarchy());
   EXPECT_DOUBLE_EQ(game->engine().time().timeScale(), 1.0);
   EXPECT_FALSE(game->engine().quitRequested());
+}
+
+TEST_F(Menu, FindsTheInterstitialByItsTagAndKnowsTheWinPageButtons) {
+  const auto tagged = game->engine().findByTag("interstitial");
+  ASSERT_TRUE(tagged);
+  ASSERT_TRUE(ui->AdsManager);
+  EXPECT_TRUE(tagged.refersTo(&ui->AdsManager->object()));
+  ASSERT_TRUE(ui->lobbyMenuBtn);
+  EXPECT_EQ(ui->lobbyMenuBtn->name(), "RaceMenu");
+}
+
+TEST_F(Menu, GridShowsTheLevelsOfTheBuildListAndScrollsNoFurtherThanThem) {
+  ASSERT_EQ(ui->Levels.size(), 24u);
+  for (std::size_t k = 0; k < ui->Levels.size(); ++k)
+    EXPECT_EQ(ui->Levels[k]->activeSelf(), k < 3) << ui->Levels[k]->name();
+  ui->OnPlay();
+  frames(60);
+  const float start = ui->Levels[0]->transform().position().x;
+  ui->levelScrollView->setValue(1);
+  frames(1);
+  EXPECT_FLOAT_EQ(ui->Levels[0]->transform().position().x, start);  // the three fit the view
+}
+
+TEST_F(Menu, ALevelWhoseSceneCannotLoadSaysSoAndTheGridReturns) {
+  const auto shipped = game->scenes().buildList();
+  auto withLevel4 = shipped;
+  withLevel4.push_back("Level4");  // no scene file of that name
+  struct Case {
+    const char* what;
+    bool inBuildListAtTheClick;
+  };
+  for (const Case c : {Case{"listed, but no scene file", true}, Case{"not in the build list", false}}) {
+    SCOPED_TRACE(c.what);
+    enterMenu(withLevel4, 3);
+    ASSERT_TRUE(ui->Levels[3]->activeSelf());
+    if (!c.inBuildListAtTheClick) game->scenes().setBuildList(shipped);
+    ui->OnPlay();
+    frames(60);
+    click(ui->Levels[3]);
+    seconds(0.3);
+    EXPECT_TRUE(ui->loadingpanel->activeInHierarchy());
+    EXPECT_EQ(ui->loadingMessage->text, "Level 4 could not be loaded");
+    EXPECT_FALSE(ui->inGamePlayPanel->activeSelf());
+    seconds(2.5);
+    EXPECT_FALSE(ui->loadingpanel->activeSelf());
+    EXPECT_TRUE(ui->levelPanel->activeInHierarchy());
+    EXPECT_FALSE(ui->inGamePlayPanel->activeSelf());
+    EXPECT_FALSE(UIManager1::isGameStart);
+    EXPECT_EQ(game->scenes().currentName(), "StartScene");
+    EXPECT_EQ(ui->coins->text, "Coins:0");
+    EXPECT_TRUE(game->engine().log().contains("level load: Level4 could not be loaded"));
+  }
 }
 
 }  // namespace

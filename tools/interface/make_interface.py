@@ -296,13 +296,14 @@ def main_parent():
         "minScore": MIN_SCORE, "coinsPerLevel": COINS_PER_LEVEL,
         "Bikes": [garage + "Bikes/Bike%d" % k for k in range(4)],
         "flipLabel": hud + "FlipLabel", "AirTimeLabel": hud + "AirTimeLabel",
-        "levelDisplay": UI + "LoadingPanel/LevelDisplay", "collectedCoins": hud + "CollectedCoins",
+        "levelDisplay": UI + "LoadingPanel/LevelDisplay", "loadingMessage": UI + "LoadingPanel/LoadingText",
+        "collectedCoins": hud + "CollectedCoins",
         "scoreDisplay": hud + "ScoreBox/ScoreDisplay", "coinImage": hud + "CoinIcon",
         "loadingSlider": UI + "LoadingPanel/LoadingSlider",
         "leftArrow": lvl + "LeftArrow", "rightArrow": lvl + "RightArrow",
         "bikeLeftArrow": garage + "BikeLeft", "bikeRightArrow": garage + "BikeRight",
         "play": home + "Play", "settings": home + "Settings", "upgrades": home + "Garage",
-        "NextlevelButton": win + "NextLevel", "restartButton": win + "Restart", "punMenuBtn": win + "RaceMenu",
+        "NextlevelButton": win + "NextLevel", "restartButton": win + "Restart", "lobbyMenuBtn": win + "RaceMenu",
         "menuBtn": win + "WinMenu",
         "bikeCounter": 0, "levelgrid": grid[:-1], "messages": hud + "Messages",
         "CarPrice": CAR_PRICE, "bikeDetails": [garage + "BikeDetails/Details%d" % k for k in range(4)],
@@ -327,7 +328,7 @@ def main_parent():
             label("LevelDisplay", (CX, 620), "", size=(1000, 160), font=120, color=GOLD),
             obj("LoadingSlider", (CX, 420), [{"type": "Slider", "size": [900, 30], "interactable": False,
                                              "fillColor": ORANGE}]),
-            label("LoadingText", (CX, 340), "Loading...", size=(600, 70), font=44, color="#9fb6d4"),
+            label("LoadingText", (CX, 340), "Loading...", size=(1400, 70), font=44, color="#9fb6d4"),
         ], active=False),
         in_game_page(),
         obj("InstructionPanel", None, None, [
@@ -341,7 +342,7 @@ def main_parent():
         image("FadePanel", (CX, CY), (W, H), "#000000", active=False),
         obj("Adverts", None, None, [
             obj("VideoAdverts", None, [{"type": "AdManager", "gameId": "1234567", "testMode": True}], tag="korrin"),
-            obj("Interstitials", None, [{"type": "InterstitialAd"}], tag="admob"),
+            obj("Interstitials", None, [{"type": "InterstitialAd"}], tag="interstitial"),
         ]),
         # The bike's lean strength (it leans with twice the value); a tuning control, not shown.
         obj("Tuning", None, None, [

@@ -1,5 +1,5 @@
 // The interstitial advert script of the advertising package, on the object tagged
-// "admob": shows an interstitial if one is loaded, else only logs that none is. Which
+// "interstitial": shows an interstitial if one is loaded, else only logs that none is. Which
 // interstitials are loaded is the business of the interstitial service.
 #pragma once
 

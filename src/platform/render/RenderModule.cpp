@@ -3,6 +3,7 @@
 #include "platform/render/Animation.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/GlRenderDevice.hpp"
+#include "platform/render/LinkOpener.hpp"
 #include "platform/render/MeshRenderer.hpp"
 #include "platform/render/ParticleSystem.hpp"
 #include "platform/render/RenderService.hpp"
@@ -27,9 +28,11 @@ std::shared_ptr<WindowRunner> installRender(Engine& engine, ComponentRegistry& r
     content.addAssetCheck(ext, [](const std::filesystem::path& file) { checkImage(file); });
   if (headless) {
     engine.addService(std::make_shared<RenderService>(std::make_unique<NullRenderDevice>(), content.root()));
+    engine.addService<LinkOpener>(std::make_shared<LoggedLinkOpener>(engine.log()));
     return nullptr;
   }
   auto window = std::make_shared<SdlWindow>(1280, 720, "Stuntline");
+  engine.addService<LinkOpener>(std::make_shared<SystemLinkOpener>(engine.log()));
   engine.addService(std::make_shared<RenderService>(
       std::make_unique<GlRenderDevice>(window, GlRenderDevice::kDefaultFont), content.root()));
   return std::make_shared<WindowRunner>(window);

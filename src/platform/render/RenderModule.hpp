@@ -1,8 +1,8 @@
 // Installs drawing into a game: the camera, light, renderer, smooth-follow, particle,
 // animation and timeline component types, the render service with its device, and the
-// checks that every texture content names is an image the game can read. A window run
-// opens the window and returns the runner of its frames; a headless run returns null and
-// draws with the null device.
+// checks that every texture content names is an image the game can read, and the link
+// opener. A window run opens the window and returns the runner of its frames; a headless
+// run returns null, draws with the null device and only logs the links it is asked to open.
 #pragma once
 
 #include <memory>

@@ -1,0 +1,94 @@
+#include "ui/LevelGrid.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/ui/ScrollView.hpp"
+#include "platform/ui/Widget.hpp"
+
+namespace stuntline {
+
+namespace {
+
+constexpr std::string_view kLevelPrefix = "Level";
+constexpr std::size_t kMaxDigits = 9;  // any such number fits an int
+
+// The scroll view that moves `content`, among its ancestors.
+Handle<ScrollView> scrollViewOver(const SceneObject& content) {
+  for (const SceneObject* o = content.parent(); o; o = o->parent())
+    if (auto view = o->getComponent<ScrollView>(); view && view->content.refersTo(&content)) return view;
+  return {};
+}
+
+// Fits a horizontal scroll view's content length to the shown buttons: from the content's
+// start to the right edge of the last one, plus the margin the first one keeps on the left.
+void fitToShown(const std::vector<Handle<SceneObject>>& levels) {
+  const SceneObject* grid = nullptr;
+  float left = std::numeric_limits<float>::max();
+  float right = 0;
+  for (const auto& level : levels) {
+    if (!level || !level->activeSelf()) continue;
+    grid = level->parent();
+    const auto widget = level->getComponent<Widget>();
+    const float x = level->transform().localPosition().x;
+    const float width = widget ? widget->size.x : 0;
+    const float pivot = widget ? widget->pivot.x : 0.5f;
+    left = std::min(left, x - width * pivot);
+    right = std::max(right, x + width * (1 - pivot));
+  }
+  if (!grid) return;
+  const auto view = scrollViewOver(*grid);
+  if (!view || view->vertical) return;
+  view->contentLength = std::min(view->contentLength, right + std::max(0.0f, left));
+}
+
+}  // namespace
+
+std::optional<int> levelNumberOf(std::string_view name) {
+  if (!name.starts_with(kLevelPrefix)) return std::nullopt;
+  const std::string_view digits = name.substr(kLevelPrefix.size());
+  if (digits.empty() || digits.size() > kMaxDigits || digits.front() == '0') return std::nullopt;
+  int n = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+std::vector<std::string> buildListProblems(const std::vector<std::string>& buildList) {
+  std::vector<std::string> problems;
+  if (buildList.empty() || buildList.front() != "StartScene")
+    problems.push_back("build list: build index 0 must be StartScene");
+  int lastLevelIndex = 0;
+  for (std::size_t i = 0; i < buildList.size(); ++i)
+    if (levelNumberOf(buildList[i])) lastLevelIndex = static_cast<int>(i);
+  for (std::size_t i = 1; i < buildList.size(); ++i) {
+    const int index = static_cast<int>(i);
+    const std::string& name = buildList[i];
+    const std::string at = name + " is at build index " + std::to_string(index);
+    if (const auto n = levelNumberOf(name)) {
+      if (*n + 1 != index)
+        problems.push_back("build list: " + at + "; the scene of level n belongs at n + 1");
+    } else if (index >= 2 && index < lastLevelIndex) {
+      problems.push_back("build list: " + at + ", the slot of Level" + std::to_string(index - 1) +
+                         "; scenes that are not levels go after the last level");
+    }
+  }
+  return problems;
+}
+
+void showBuiltLevels(Log& log, const std::vector<Handle<SceneObject>>& levels,
+                     const std::vector<std::string>& buildList) {
+  for (const auto& problem : buildListProblems(buildList)) log.write(problem);
+  bool hidden = false;
+  for (const auto& level : levels) {
+    if (!level) continue;
+    if (std::find(buildList.begin(), buildList.end(), level->name()) != buildList.end()) continue;
+    level->setActive(false);
+    hidden = true;
+  }
+  if (hidden) fitToShown(levels);
+}
+
+}  // namespace stuntline

@@ -1,0 +1,29 @@
+// The level grid and the build list agree: the grid shows a button only for a level whose
+// scene is in the build list, and the build list keeps the order the level progress
+// counts on: "StartScene" at 0, one further scene at 1, the scene of level n at n + 1,
+// and scenes that are not levels (test scenes) after the last level.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Engine.hpp"
+
+namespace stuntline {
+
+// The level number of a scene or button name: "Level12" is 12. None for a name that is
+// not "Level" followed by a decimal number from 1 up, without leading zeros.
+std::optional<int> levelNumberOf(std::string_view name);
+
+// What is out of order in a build list, one message per scene; empty when all is well.
+std::vector<std::string> buildListProblems(const std::vector<std::string>& buildList);
+
+// Hides each level button whose scene the build list lacks, shortens the grid's scroll
+// view to the buttons left (so it does not scroll past them) and logs every build-list
+// problem.
+void showBuiltLevels(Log& log, const std::vector<Handle<SceneObject>>& levels,
+                     const std::vector<std::string>& buildList);
+
+}  // namespace stuntline

@@ -1,0 +1,55 @@
+// Level names and the order of the build list that the level progress counts on.
+#include <gtest/gtest.h>
+
+#include "platform/scene/SceneManager.hpp"
+#include "ui/LevelGrid.hpp"
+
+namespace stuntline {
+namespace {
+
+TEST(LevelGrid, LevelNumberOfAName) {
+  struct Case {
+    const char* name;
+    std::optional<int> number;
+  };
+  const Case cases[] = {{"Level1", 1},
+                        {"Level12", 12},
+                        {"Level", std::nullopt},
+                        {"Level0", std::nullopt},
+                        {"Level07", std::nullopt},
+                        {"Level1a", std::nullopt},
+                        {"Level-1", std::nullopt},
+                        {"LvlMultiplayer1", std::nullopt},
+                        {"Level1234567890", std::nullopt},
+                        {"PhysicsSandbox", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(levelNumberOf(c.name), c.number) << c.name;
+}
+
+TEST(LevelGrid, BuildListKeepsLevelsAtTheirNumberPlusOneAndTestScenesAfterThem) {
+  using List = std::vector<std::string>;
+  struct Case {
+    List list;
+    List problems;
+  };
+  const Case cases[] = {
+      {{"StartScene", "Main", "Level1", "Level2", "Level3", "PhysicsSandbox"}, {}},
+      {{"StartScene", "Main"}, {}},
+      {{"StartScene", "Main", "Level1", "Level2", "Level3", "PhysicsSandbox", "Level4"},
+       {"build list: PhysicsSandbox is at build index 5, the slot of Level4; scenes that are not levels go "
+        "after the last level",
+        "build list: Level4 is at build index 6; the scene of level n belongs at n + 1"}},
+      {{"StartScene", "Main", "Level2"},
+       {"build list: Level2 is at build index 2; the scene of level n belongs at n + 1"}},
+      {{"Main", "StartScene"}, {"build list: build index 0 must be StartScene"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(buildListProblems(c.list), c.problems) << c.list.back();
+}
+
+TEST(LevelGrid, TheShippedBuildListIsInOrder) {
+  const auto list = SceneManager::readBuildList(STUNTLINE_TEST_CONTENT_DIR);
+  EXPECT_EQ(buildListProblems(list), std::vector<std::string>{});
+  EXPECT_GE(list.size(), 3u);
+}
+
+}  // namespace
+}  // namespace stuntline
