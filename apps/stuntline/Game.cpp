@@ -11,7 +11,7 @@
 
 namespace stuntline {
 
-Game::Game(GameOptions options) : options_(std::move(options)) {
+Game::Game(GameOptions options, std::vector<GameModule> extraModules) : options_(std::move(options)) {
   if (options_.content.empty()) options_.content = STUNTLINE_CONTENT_DIR;
   if (options_.logFile) {
     auto out = std::make_shared<std::ofstream>(*options_.logFile, std::ios::app);
@@ -26,7 +26,10 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
       prefsPath, [this](const std::string& line) { engine_.log().write(line); }));
   content_ = std::make_unique<Content>(engine_, registry_, options_.content);
   scenes_ = std::make_shared<SceneManager>(engine_, *content_, std::vector<std::string>{});
-  installModules(*this);
+  installPlatform(*this);
+  ModuleContext context{engine_, registry_, *content_, options_};
+  for (const auto& module : gameModules()) module.install(context);
+  for (const auto& module : extraModules) module.install(context);
   // The scene manager runs last at the end of a frame, after every other service.
   engine_.addService(scenes_);
 }

@@ -13,24 +13,25 @@
 #include "core/Engine.hpp"
 #include "platform/scene/ComponentRegistry.hpp"
 #include "platform/scene/Content.hpp"
+#include "platform/scene/GameModule.hpp"
 #include "platform/scene/SceneManager.hpp"
 
 namespace stuntline {
 
-struct GameOptions {
-  bool headless = false;
-  std::filesystem::path content;               // empty: the built-in content folder
+// The run's options: what modules see (headless, content, server, adverts) and what
+// the game itself uses.
+struct GameOptions : ModuleSettings {
   std::optional<std::filesystem::path> prefs;  // empty: the user's data folder
   std::optional<std::uint64_t> seed;
   std::optional<std::filesystem::path> logFile;  // empty: standard error
-  std::optional<std::string> server;             // HOST:PORT of the room service
-  std::optional<std::string> adsReady;           // which advert stand-ins have adverts ready
   bool logToStderr = true;
 };
 
 class Game {
  public:
-  explicit Game(GameOptions options);
+  // The game built with its platform modules, then gameModules(), then `extraModules`
+  // (a test's own components, say).
+  explicit Game(GameOptions options, std::vector<GameModule> extraModules = {});
   ~Game();
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
@@ -66,8 +67,10 @@ class Game {
   std::shared_ptr<SceneManager> scenes_;
 };
 
-// Registers every component type and installs every service the game is built with
-// (one call per platform module and game subsystem; see Modules.cpp).
-void installModules(Game& game);
+// Installs the platform modules: physics, the room service, the interface, audio and
+// drawing (see Modules.cpp).
+void installPlatform(Game& game);
+// The game's own modules, in the order they are installed (see Modules.cpp).
+std::vector<GameModule> gameModules();
 
 }  // namespace stuntline

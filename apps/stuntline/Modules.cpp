@@ -1,6 +1,8 @@
-// The list of what the game is built with: every platform module and game subsystem
-// registers its component types and services here, and its drive commands below.
+// The list of what the game is built with: the platform modules, then the game's own
+// modules (one folder each), and the drive commands.
 #include "Game.hpp"
+#include "ads/AdsModule.hpp"
+#include "bike/BikeModule.hpp"
 #include "drive/BikeCommands.hpp"
 #include "drive/DriveRunner.hpp"
 #include "drive/InterfaceCommands.hpp"
@@ -12,6 +14,8 @@
 #include "platform/render/RenderModule.hpp"
 #include "platform/scene/LogMessage.hpp"
 #include "platform/ui/UiModule.hpp"
+#include "track/TrackModule.hpp"
+#include "ui/MenuModule.hpp"
 
 namespace stuntline {
 
@@ -32,10 +36,7 @@ void installNetwork(Game& game) {
 
 }  // namespace
 
-void installGameComponents(Game& game);
-void installBikeComponents(Game& game);
-
-void installModules(Game& game) {
+void installPlatform(Game& game) {
   game.registry().add<LogMessage>();
   addPhysicsComponents(game.registry());
   installPhysicsWorld(game.engine());
@@ -50,9 +51,9 @@ void installModules(Game& game) {
       return 0;
     };
   }
-  installGameComponents(game);
-  installBikeComponents(game);
 }
+
+std::vector<GameModule> gameModules() { return {adsModule(), menuModule(), trackModule(), bikeModule()}; }
 
 void installDriveCommands(DriveRunner& runner) {
   addInterfaceCommands(runner);

@@ -83,8 +83,8 @@ void BikeController::describe(FieldList<BikeController>& f) {
 }
 
 SoundManger* BikeController::sounds() {
-  if (!sounds_) sounds_ = engine().service<SoundMangerSlot>();
-  return sounds_ ? sounds_->live.tryGet() : nullptr;
+  if (!sounds_) sounds_ = &engine().state<SoundMangerStatics>();
+  return sounds_->instance.tryGet();
 }
 
 // --- start-up --------------------------------------------------------------------------
@@ -93,7 +93,7 @@ void BikeController::onCreate() {
   menu_ = engine().service<BikeMenu>();
   input_ = engine().service<InputService>();
   world_ = engine().service<PhysicsWorld>();
-  BikeStatics::of(engine()).instance = handleAs<BikeController>();
+  statics(engine()).instance = handleAs<BikeController>();
   setBikeTextures();
   mobileTest = true;
   startSequence(waitForPlayable(), "waitForPlayable");

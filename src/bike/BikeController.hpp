@@ -26,7 +26,7 @@ namespace stuntline {
 class InputService;
 class PhysicsWorld;
 class SoundManger;
-struct SoundMangerSlot;
+struct SoundMangerStatics;
 
 class BikeController : public Component, private RideRig {
  public:
@@ -34,9 +34,10 @@ class BikeController : public Component, private RideRig {
   static void describe(FieldList<BikeController>& f);
 
   // --- run statics (per engine) -------------------------------------------------------
-  static BikeController* instance(Engine& engine) { return BikeStatics::of(engine).instance.tryGet(); }
-  static int& score(Engine& engine) { return BikeStatics::of(engine).score; }
-  static int& coinsCollected(Engine& engine) { return BikeStatics::of(engine).coinsCollected; }
+  static BikeStatics& statics(Engine& engine) { return engine.state<BikeStatics>(); }
+  static BikeController* instance(Engine& engine) { return statics(engine).instance.tryGet(); }
+  static int& score(Engine& engine) { return statics(engine).score; }
+  static int& coinsCollected(Engine& engine) { return statics(engine).coinsCollected; }
 
   // --- template values ----------------------------------------------------------------
   bool mobileTest = false;
@@ -139,7 +140,7 @@ class BikeController : public Component, private RideRig {
   BikeMenu* menu_ = nullptr;
   InputService* input_ = nullptr;
   PhysicsWorld* world_ = nullptr;
-  SoundMangerSlot* sounds_ = nullptr;
+  SoundMangerStatics* sounds_ = nullptr;
   // The live sound-effect player; its slot appears with the first player's first frame.
   SoundManger* sounds();
 

@@ -6,15 +6,11 @@
 namespace stuntline {
 
 BikePos* BikePos::instance(const Engine& engine) {
-  auto* slot = engine.service<BikePosSlot>();
-  return slot ? slot->live.tryGet() : nullptr;
+  const auto* statics = engine.findState<BikePosStatics>();
+  return statics ? statics->instance.tryGet() : nullptr;
 }
 
-void BikePos::onCreate() {
-  auto* slot = engine().service<BikePosSlot>();
-  if (!slot) slot = &engine().addService(std::make_shared<BikePosSlot>());
-  slot->live = handleAs<BikePos>();
-}
+void BikePos::onCreate() { engine().state<BikePosStatics>().instance = handleAs<BikePos>(); }
 
 void BikePos::onFirstFrame() { transform().setEulerAngles({0, 35, 0}); }
 

@@ -4,7 +4,6 @@
 
 #include "core/Engine.hpp"
 #include "core/Fields.hpp"
-#include "core/Service.hpp"
 
 namespace stuntline {
 
@@ -23,8 +22,9 @@ class BikePos : public Component {
   void onTick() override;
 };
 
-struct BikePosSlot : Service {
-  Handle<BikePos> live;
+// Where an engine keeps its live follower (engine.state<BikePosStatics>()).
+struct BikePosStatics {
+  Handle<BikePos> instance;
 };
 
 // Turns its object every frame tick by `speed` degrees about its own forward axis, or

@@ -27,6 +27,7 @@
 #include "core/Random.hpp"
 #include "core/SceneObject.hpp"
 #include "core/Service.hpp"
+#include "core/StateStore.hpp"
 #include "core/Statics.hpp"
 #include "core/Time.hpp"
 
@@ -48,6 +49,15 @@ class Engine {
   const Time& time() const { return time_; }
   Random& random() { return random_; }
   Statics& statics() { return statics_; }
+  // The engine's value of the per-run state T (made on first use); see StateStore.
+  template <class T>
+  T& state() {
+    return states_.get<T>();
+  }
+  template <class T>
+  T* findState() const {
+    return states_.find<T>();
+  }
   LayerTable& layers() { return layers_; }
   const LayerTable& layers() const { return layers_; }
 
@@ -171,6 +181,7 @@ class Engine {
   Time time_;
   Random random_;
   Statics statics_;
+  StateStore states_;
   LayerTable layers_;
   std::shared_ptr<PreferenceStore> preferences_;
 

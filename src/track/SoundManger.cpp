@@ -18,15 +18,11 @@ void stop(const Handle<AudioSource>& s) {
 bool soundEffectsOn(const PreferenceStore& prefs) { return prefs.getString(prefkeys::Sound) == "ON"; }
 
 SoundManger* SoundManger::instance(const Engine& engine) {
-  auto* slot = engine.service<SoundMangerSlot>();
-  return slot ? slot->live.tryGet() : nullptr;
+  const auto* statics = engine.findState<SoundMangerStatics>();
+  return statics ? statics->instance.tryGet() : nullptr;
 }
 
-void SoundManger::onFirstFrame() {
-  auto* slot = engine().service<SoundMangerSlot>();
-  if (!slot) slot = &engine().addService(std::make_shared<SoundMangerSlot>());
-  slot->live = handleAs<SoundManger>();
-}
+void SoundManger::onFirstFrame() { engine().state<SoundMangerStatics>().instance = handleAs<SoundManger>(); }
 
 bool SoundManger::on() const { return soundEffectsOn(engine().preferences()); }
 

@@ -5,7 +5,6 @@
 
 #include "core/Engine.hpp"
 #include "core/Fields.hpp"
-#include "core/Service.hpp"
 #include "platform/audio/AudioSource.hpp"
 
 namespace stuntline {
@@ -47,9 +46,9 @@ class SoundManger : public Component {
   bool on() const;
 };
 
-// Where an engine keeps its live SoundManger.
-struct SoundMangerSlot : Service {
-  Handle<SoundManger> live;
+// Where an engine keeps its live SoundManger (engine.state<SoundMangerStatics>()).
+struct SoundMangerStatics {
+  Handle<SoundManger> instance;
 };
 
 }  // namespace stuntline

@@ -154,7 +154,7 @@ void UIManager1::onCreate() {
   if (score) score->text = "Score:" + std::to_string(prefs.getInt(prefkeys::Score));
   lookUpAdverts();
   engine().time().setTargetFrameRate(54);
-  instance = handleAs<UIManager1>();
+  statics().instance = handleAs<UIManager1>();
   reachedLevelNumber = DataManager::reachedLevel(prefs);
   std::vector<Handle<SceneObject>> locks;
   for (const auto& level : Levels) {
@@ -162,13 +162,13 @@ void UIManager1::onCreate() {
     locks.push_back(editor ? editor->levelLock : Handle<SceneObject>{});
   }
   DataManager::OnStart(prefs, reachedLevelNumber, locks);
-  isGameStart = false;
+  statics().isGameStart = false;
   offerSequence("FalseBooleanValue", [this] { return FalseBooleanValue(); });
   offerSequence("LoadLevel", [this] { return LoadLevel(); });
 }
 
 void UIManager1::onDestroying() {
-  if (instance.refersTo(this)) instance.reset();
+  if (statics().instance.refersTo(this)) statics().instance.reset();
 }
 
 void UIManager1::onFirstFrame() {
@@ -210,7 +210,7 @@ void UIManager1::onFirstFrame() {
     showControlButtons(false);
   }
 
-  isLeftOrRight = true;
+  statics().isLeftOrRight = true;
   if (!prefs.hasKey(prefkeys::Selected)) {
     if (selectText) {
       selectText->text = "Selected";
@@ -240,7 +240,7 @@ void UIManager1::onTick() {
     if (scenes && scenes->currentBuildIndex() <= 0) scenes->quit();
   }
 
-  if (scoreDisplay) scoreDisplay->text = std::to_string(BikeStatics::of(engine()).score);
+  if (scoreDisplay) scoreDisplay->text = std::to_string(engine().state<BikeStatics>().score);
 
   if (levelScrollView) {
     const float v = levelScrollView->value();
@@ -381,7 +381,8 @@ void UIManager1::TouchControls() {
 
 void UIManager1::startLevel() {
   startSequence("LoadLevel");
-  if (auto* scenes = engine().service<SceneManager>()) levelLoad_ = scenes->loadAsync(currentLevelName);
+  if (auto* scenes = engine().service<SceneManager>())
+    levelLoad_ = scenes->loadAsync(statics().currentLevelName);
 }
 
 bool UIManager1::levelLoadFailed() const { return levelLoad_ && levelLoad_->done && levelLoad_->failed; }
@@ -400,8 +401,8 @@ void UIManager1::OnLevelSelect() {
     engine().log().write("level button '" + name + "' is not named Level + number");
     return;
   }
-  currentLevelName = name;
-  currentLevel = number;
+  statics().currentLevelName = name;
+  statics().currentLevel = number;
   if (engine().preferences().hasKey(prefkeys::Controls)) {
     startLevel();
   } else {

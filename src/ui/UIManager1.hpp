@@ -22,16 +22,25 @@ class Slider;
 class TextLabel;
 class Toggle;
 
+class UIManager1;
+
+// The menu controller's statics, one set per engine (UIManager1::statics(engine)): kept
+// when a new controller is made at the next visit to the start scene.
+struct UIManager1Statics {
+  Handle<UIManager1> instance;
+  bool isGameStart = false;  // the play gate: the bike applies forces only while true
+  std::string currentLevelName;
+  int currentLevel = 0;
+  bool isLeftOrRight = false;  // garage arrows may act
+};
+
 class UIManager1 : public Component {
  public:
   static constexpr std::string_view kTypeName = "UIManager1";
 
-  // --- statics: shared through the class, kept when a new controller is made ----------
-  static inline Handle<UIManager1> instance;
-  static inline bool isGameStart = false;  // the play gate: the bike applies forces only while true
-  static inline std::string currentLevelName;
-  static inline int currentLevel = 0;
-  static inline bool isLeftOrRight = false;  // garage arrows may act
+  // --- statics ---------------------------------------------------------------------------
+  static UIManager1Statics& statics(Engine& engine) { return engine.state<UIManager1Statics>(); }
+  UIManager1Statics& statics() { return statics(engine()); }
 
   // --- scene values and state, in the order the interface template lists them --------
   Handle<AdManager> korrinAds;

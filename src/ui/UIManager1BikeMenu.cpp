@@ -5,11 +5,11 @@
 #include "ui/UIManager1.hpp"
 
 namespace stuntline {
-namespace {
-UIManager1* live() { return UIManager1::instance.tryGet(); }
-}  // namespace
+UIManager1BikeMenu::UIManager1BikeMenu(Engine& engine) : statics_(UIManager1::statics(engine)) {}
 
-bool UIManager1BikeMenu::isGameStart() const { return live() && UIManager1::isGameStart; }
+UIManager1* UIManager1BikeMenu::live() const { return statics_.instance.tryGet(); }
+
+bool UIManager1BikeMenu::isGameStart() const { return live() && statics_.isGameStart; }
 float UIManager1BikeMenu::leanSlider() const {
   const UIManager1* m = live();
   const Slider* s = m ? m->Temp.tryGet() : nullptr;

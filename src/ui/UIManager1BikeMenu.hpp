@@ -4,11 +4,16 @@
 #pragma once
 
 #include "bike/BikeMenu.hpp"
+#include "core/Engine.hpp"
 
 namespace stuntline {
 
+class UIManager1;
+struct UIManager1Statics;
+
 class UIManager1BikeMenu : public BikeMenu {
  public:
+  explicit UIManager1BikeMenu(Engine& engine);
   bool isGameStart() const override;
   float leanSlider() const override;
   bool isTiltControls() const override;
@@ -19,6 +24,10 @@ class UIManager1BikeMenu : public BikeMenu {
   void setRepositionedBike(bool repositioned) override;
   Vec3 newBikePos() const override;
   void setNewBikePos(const Vec3& p) override;
+
+ private:
+  UIManager1* live() const;
+  UIManager1Statics& statics_;
 };
 
 }  // namespace stuntline

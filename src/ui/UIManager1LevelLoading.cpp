@@ -26,7 +26,7 @@ Sequence UIManager1::LoadLevel() {
   show(SelectControlPannel, false);
   show(levelPanel, false);
   show(loadingpanel, true);
-  if (levelDisplay) levelDisplay->text = "Level " + std::to_string(currentLevel);
+  if (levelDisplay) levelDisplay->text = "Level " + std::to_string(statics().currentLevel);
   if (loadingMessage) loadingMessage->text = "Loading...";
   co_await waitSeconds(0.1);
 
@@ -34,19 +34,20 @@ Sequence UIManager1::LoadLevel() {
     show(homePanel, false);
     show(loadingpanel, false);
     show(mainPanel, false);
-    BikeStatics::of(e).coinsCollected = 0;
-    BikeStatics::of(e).score = 0;
+    e.state<BikeStatics>().coinsCollected = 0;
+    e.state<BikeStatics>().score = 0;
     co_await waitSeconds(2.0);
   }
 
   if (levelLoadFailed()) {
     levelLoad_.reset();
-    e.log().write("level load: " + currentLevelName + " could not be loaded; back to the level grid");
+    e.log().write("level load: " + statics().currentLevelName +
+                  " could not be loaded; back to the level grid");
     show(inGamePlayPanel, false);
     show(mainPanel, true);
     show(loadingpanel, true);
     if (loadingMessage)
-      loadingMessage->text = "Level " + std::to_string(currentLevel) + " could not be loaded";
+      loadingMessage->text = "Level " + std::to_string(statics().currentLevel) + " could not be loaded";
     co_await waitSeconds(kLoadFailureSeconds);
     show(loadingpanel, false);
     show(levelPanel, true);
@@ -57,14 +58,14 @@ Sequence UIManager1::LoadLevel() {
   }
 
   show(inGamePlayPanel, true);
-  isGameStart = true;
+  statics().isGameStart = true;
   if (auto* sounds = SoundManger::instance(e)) sounds->EngineSound();
-  BikeStatics::of(e).score = 0;
-  BikeStatics::of(e).coinsCollected = 0;
+  e.state<BikeStatics>().score = 0;
+  e.state<BikeStatics>().coinsCollected = 0;
   if (collectedCoins) {
-    const auto at = static_cast<std::size_t>(currentLevel - 1);
+    const auto at = static_cast<std::size_t>(statics().currentLevel - 1);
     const std::string total =
-        currentLevel >= 1 && at < coinsPerLevel.size() ? std::to_string(coinsPerLevel[at]) : "";
+        statics().currentLevel >= 1 && at < coinsPerLevel.size() ? std::to_string(coinsPerLevel[at]) : "";
     collectedCoins->text = "0/" + total;
   }
 

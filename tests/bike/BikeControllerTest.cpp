@@ -46,7 +46,7 @@ TEST(BikeStart, TheStoredControlSchemeSetsTheMenuAndAMissingOneLeavesIt) {
       auto& prefs = g.engine().preferences();
       prefs.deleteKey("Controls");
       if (c.stored) prefs.setString("Controls", c.stored);
-      UIManager1::instance->isTiltControls = c.before;
+      UIManager1::statics(g.engine()).instance->isTiltControls = c.before;
     });
     EXPECT_EQ(lab.menu().isTiltControls, c.after) << (c.stored ? c.stored : "(none)");
   }
@@ -57,9 +57,9 @@ TEST(BikeStart, ARepositionedStartLandsTwoAboveTheMarkAndANormalOneSetsIt) {
   EXPECT_FLOAT_EQ(normal.menu().newBikePos.x, 6) << "the bike's placed start";
   EXPECT_FALSE(normal.menu().isRepositionedBike);
 
-  RideLab moved("Level1", 1, [](Game&) {
-    UIManager1::instance->isRepositionedBike = true;
-    UIManager1::instance->newBikePos = {40, 1, 0};
+  RideLab moved("Level1", 1, [](Game& g) {
+    UIManager1::statics(g.engine()).instance->isRepositionedBike = true;
+    UIManager1::statics(g.engine()).instance->newBikePos = {40, 1, 0};
   });
   const Vec3 root = moved.bike().transform().position();
   EXPECT_FLOAT_EQ(root.x, 40);

@@ -44,7 +44,7 @@ class RideLab {
     if (prepare) prepare(*game_);
     game_->scenes().loadNow(level);
     designed_ = partDistances();
-    UIManager1::isGameStart = true;
+    UIManager1::statics(engine()).isGameStart = true;
     frames(1);
   }
   ~RideLab() {
@@ -57,7 +57,7 @@ class RideLab {
   Engine& engine() { return game_->engine(); }
   BikeController& bike() { return *BikeController::instance(engine()); }
   RigidBody& body() { return *bike().body; }
-  UIManager1& menu() { return *UIManager1::instance; }
+  UIManager1& menu() { return *UIManager1::statics(engine()).instance; }
 
   void hold(bool accelerate, bool brake, bool left = false, bool right = false) {
     auto& m = menu();

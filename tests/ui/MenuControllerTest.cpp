@@ -33,7 +33,7 @@ class Menu : public ::testing::Test {
     game = std::make_unique<Game>(o);
     game->boot();
     frames(3);
-    ui = UIManager1::instance;
+    ui = UIManager1::statics(game->engine()).instance;
     ASSERT_TRUE(ui);
   }
   void TearDown() override {
@@ -50,7 +50,7 @@ class Menu : public ::testing::Test {
     game->engine().preferences().setString("Controls", "UI");
     game->scenes().loadNow("StartScene");
     frames(3);
-    ui = UIManager1::instance;
+    ui = UIManager1::statics(game->engine()).instance;
   }
   void click(const Handle<SceneObject>& object) {
     game->engine().service<InterfaceService>()->queueClick(*object->getComponent<Control>());
@@ -86,7 +86,7 @@ TEST_F(Menu, GridArrowsFollowTheScrollbarAtTheirBoundaries) {
 }
 
 TEST_F(Menu, HeadsUpScoreFollowsTheRunEveryFrame) {
-  BikeStatics::of(game->engine()).score = 250;
+  game->engine().state<BikeStatics>().score = 250;
   frames(1);
   EXPECT_EQ(ui->scoreDisplay->text, "250");
 }
@@ -156,7 +156,7 @@ TEST_F(Menu, ALevelWhoseSceneCannotLoadSaysSoAndTheGridReturns) {
     EXPECT_FALSE(ui->loadingpanel->activeSelf());
     EXPECT_TRUE(ui->levelPanel->activeInHierarchy());
     EXPECT_FALSE(ui->inGamePlayPanel->activeSelf());
-    EXPECT_FALSE(UIManager1::isGameStart);
+    EXPECT_FALSE(UIManager1::statics(game->engine()).isGameStart);
     EXPECT_EQ(game->scenes().currentName(), "StartScene");
     EXPECT_EQ(ui->coins->text, "Coins:0");
     EXPECT_TRUE(game->engine().log().contains("level load: Level4 could not be loaded"));

@@ -1,0 +1,30 @@
+// Installs the menu module (see MenuModule.hpp).
+#include "ui/MenuModule.hpp"
+
+#include <string>
+
+#include "ui/LevelEditor.hpp"
+#include "ui/StartUp.hpp"
+#include "ui/UIManager1.hpp"
+#include "ui/UIManager1BikeMenu.hpp"
+
+namespace stuntline {
+
+namespace {
+
+void install(ModuleContext& m) {
+  m.registry.add<UIManager1>().add<Initializer>().add<DonotDestroy>().add<ShowInfo>().add<LevelEditor>();
+  m.engine.addService(std::make_shared<UIManager1BikeMenu>(m.engine));
+  UIManager1Statics& statics = UIManager1::statics(m.engine);
+  auto& published = m.engine.statics();
+  published.add("UIManager1.isGameStart",
+                [&statics] { return std::string(statics.isGameStart ? "true" : "false"); });
+  published.add("UIManager1.currentLevel", [&statics] { return std::to_string(statics.currentLevel); });
+  published.add("UIManager1.currentLevelName", [&statics] { return statics.currentLevelName; });
+}
+
+}  // namespace
+
+GameModule menuModule() { return {"menu", install}; }
+
+}  // namespace stuntline
