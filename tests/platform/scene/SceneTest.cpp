@@ -136,6 +136,24 @@ TEST_F(SceneFiles, LoadKeepsSurvivorsAndDropsTheRest) {
   EXPECT_EQ(engine.roots().size(), 2u);
 }
 
+TEST_F(SceneFiles, LeavingASceneOfManyTopLevelObjectsFreesAllButTheSurvivors) {
+  std::string text = R"({"objects": [)";
+  for (int i = 0; i < 5000; ++i)
+    text += (i ? "," : "") + std::string(R"({"name": "P)") + std::to_string(i) +
+            R"(", "children": [{"name": "C"}]})";
+  write("scenes/First.json", text + "]}");
+  scenes->loadNow("First");
+  auto keep = engine.findByName("P17");
+  keep->markSurvivesLoads();
+  auto gone = engine.findByPath("P18/C");
+  scenes->loadNow("Second");
+  ASSERT_EQ(engine.roots().size(), 2u);
+  EXPECT_EQ(engine.roots()[0]->name(), "P17");
+  EXPECT_EQ(engine.roots()[1]->name(), "S");
+  EXPECT_TRUE(keep->findChild("C"));
+  EXPECT_TRUE(gone.empty());
+}
+
 TEST_F(SceneFiles, AsynchronousLoadIsAwaitedBySequence) {
   scenes->loadNow("First");
   auto keep = engine.createObject("Keep");
