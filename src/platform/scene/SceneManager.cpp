@@ -100,6 +100,11 @@ void SceneManager::loadNow(std::string_view name) {
   engine_.log().write("scene loaded: " + currentName_);
 }
 
+void SceneManager::fail(std::string why) {
+  if (!failure_) failure_ = std::move(why);
+  engine_.requestQuit();
+}
+
 void SceneManager::endOfFrame(Engine&) {
   if (requests_.empty()) return;
   const std::uint64_t frame = engine_.time().frameCount();
