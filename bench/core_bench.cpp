@@ -1,9 +1,10 @@
 // Engine-core costs: a frame of ticking components and waiting sequences, an empty
-// frame, and stored-preference reads and writes.
+// frame, freeing the root objects of a scene, and stored-preference reads and writes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "core/Engine.hpp"
 #include "platform/prefs/SqlitePreferenceStore.hpp"
@@ -48,6 +49,27 @@ void BM_EmptyFrame(benchmark::State& state) {
   for (auto _ : state) e.runFrame(1.0 / 60);
 }
 BENCHMARK(BM_EmptyFrame);
+
+// A scene switch frees every root object but the survivors in one flush; the time per
+// object should stay the same however many roots the scene has.
+void BM_FreeSceneRoots(benchmark::State& state) {
+  Engine e;
+  const int roots = static_cast<int>(state.range(0));
+  e.createObject("Survivor")->markSurvivesLoads();
+  std::vector<Handle<SceneObject>> scene;
+  for (auto _ : state) {
+    state.PauseTiming();
+    scene.clear();
+    for (int i = 0; i < roots; ++i) scene.push_back(e.createObject("piece"));
+    state.ResumeTiming();
+    for (auto& h : scene) e.destroy(*h);
+    e.flushDestroys();
+  }
+  state.counters["per_object"] =
+      benchmark::Counter(static_cast<double>(roots),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FreeSceneRoots)->Arg(10'000)->Arg(40'000)->Arg(160'000)->Unit(benchmark::kMillisecond);
 
 std::filesystem::path benchFile() {
   return std::filesystem::temp_directory_path() / ("stuntline-bench-" + std::to_string(::getpid()) + ".db");

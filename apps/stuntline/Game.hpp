@@ -47,11 +47,13 @@ class Game {
   void boot();
   // One frame: in a window run the window's frame (events, real time, pacing), else one
   // headless frame of the target frame time. The drive runner plays scripts through it.
+  // Throws SceneLoadError once content the game cannot run without failed to load.
   void runFrame() {
     if (windowFrame)
       windowFrame(*this);
     else
       engine_.runFrame();
+    if (const auto& why = scenes_->failure()) throw SceneLoadError(*why);
   }
 
   // A window build installs its own loop; without one the game cannot open a window.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace stuntline {
 
@@ -160,10 +161,19 @@ void Engine::flushDestroys() {
       list.erase(std::remove(list.begin(), list.end(), c), list.end());
       orderedDirty_ = true;
     }
+    // Freed roots leave the root list in one pass at the end, so that freeing a scene of
+    // many top-level objects takes time in proportion to their number. A child leaves its
+    // parent's list at once, before its parent (if queued too) is freed.
+    std::unordered_set<const SceneObject*> freedRoots;
     for (auto& o : objects) {
       free(*o);
-      detach(*o);
+      if (o->parent_)
+        detach(*o);
+      else
+        freedRoots.insert(o.get());
     }
+    if (!freedRoots.empty())
+      std::erase_if(roots_, [&](const auto& r) { return freedRoots.contains(r.get()); });
     if (orderedDirty_) {
       dropDestroyedFromLists();
       compactSequences();

@@ -13,8 +13,13 @@ void Initializer::onCreate() {
 void Initializer::onFirstFrame() {
   auto* scenes = engine().service<SceneManager>();
   if (!scenes) return;
-  scenes->content().instantiate(mainParent.name, nullptr, "MainParent");
-  scenes->content().instantiate(eveSystem.name, nullptr, "EventSystem");
+  try {
+    scenes->content().instantiate(mainParent.name, nullptr, "MainParent");
+    scenes->content().instantiate(eveSystem.name, nullptr, "EventSystem");
+  } catch (const SceneLoadError& e) {
+    // Without its interface the game cannot be played: the run ends, saying why.
+    scenes->fail(std::string("the menu cannot be built: ") + e.what());
+  }
 }
 
 void DonotDestroy::OnMenu() {

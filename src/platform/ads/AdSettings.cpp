@@ -2,7 +2,10 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <stdexcept>
+
+#include "platform/scene/JsonText.hpp"
 
 namespace stuntline {
 
@@ -11,13 +14,28 @@ AdSettings AdSettings::read(const std::filesystem::path& contentRoot) {
   const auto file = contentRoot / "ads.json";
   std::ifstream in(file);
   if (!in) return s;
+  const std::string shown = "content/ads.json";
+  std::stringstream text;
+  text << in.rdbuf();
+  nlohmann::json doc;
   try {
-    const auto j = nlohmann::json::parse(in);
-    s.videoReady = j.value("videoReady", s.videoReady);
-    s.interstitialReady = j.value("interstitialReady", s.interstitialReady);
-    s.cardSeconds = j.value("cardSeconds", s.cardSeconds);
-  } catch (const std::exception& e) {
-    throw std::runtime_error("content/ads.json: " + std::string(e.what()));
+    doc = parseJsonText(text.str());
+  } catch (const JsonTextError& e) {
+    throw std::runtime_error(shown + ": " + e.what());
+  }
+  if (!doc.is_object()) throw std::runtime_error(shown + ": expected an object");
+  for (const auto& [key, value] : doc.items()) {
+    if (key == "videoReady" || key == "interstitialReady") {
+      if (!value.is_boolean()) throw std::runtime_error(shown + ": \"" + key + "\" needs true or false");
+      (key == "videoReady" ? s.videoReady : s.interstitialReady) = value.get<bool>();
+    } else if (key == "cardSeconds") {
+      if (!value.is_number() || !(value.get<double>() > 0 && value.get<double>() <= kMaxCardSeconds))
+        throw std::runtime_error(shown + ": \"cardSeconds\" needs a number of seconds above 0 and at most " +
+                                 std::to_string(static_cast<int>(kMaxCardSeconds)));
+      s.cardSeconds = value.get<double>();
+    } else {
+      throw std::runtime_error(shown + ": unknown field \"" + key + "\"");
+    }
   }
   return s;
 }

@@ -3,7 +3,10 @@
 #include <charconv>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <stdexcept>
+
+#include "platform/scene/JsonText.hpp"
 
 namespace stuntline::net {
 
@@ -17,17 +20,21 @@ ConnectionSettings ConnectionSettings::read(const std::filesystem::path& content
   if (!std::filesystem::is_regular_file(file)) return s;
   const std::string shown = "content/net.json";
   std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
   nlohmann::json doc;
   try {
-    doc = nlohmann::json::parse(in);
-  } catch (const std::exception& e) {
-    throw std::runtime_error(shown + ": not valid JSON (" + e.what() + ")");
+    doc = parseJsonText(text.str());
+  } catch (const JsonTextError& e) {
+    throw std::runtime_error(shown + ": " + e.what());
   }
   if (!doc.is_object()) throw std::runtime_error(shown + ": expected an object");
   for (const auto& [key, value] : doc.items()) {
     if (key == "address") {
-      if (!value.is_string() || value.get<std::string>().empty())
-        throw std::runtime_error(shown + ": \"address\" needs a host name or address");
+      if (!value.is_string() || value.get<std::string>().empty() ||
+          value.get<std::string>().size() > kMaxAddressLength)
+        throw std::runtime_error(shown + ": \"address\" needs a host name or address of at most " +
+                                 std::to_string(kMaxAddressLength) + " characters");
       s.address = value.get<std::string>();
     } else if (key == "port") {
       if (!value.is_number_integer() || value.get<long long>() < 1 || value.get<long long>() > 65535)

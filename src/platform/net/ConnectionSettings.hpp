@@ -14,6 +14,8 @@ namespace stuntline::net {
 
 struct ConnectionSettings {
   static constexpr std::uint16_t kDefaultPort = 7350;
+  // The longest host name there can be.
+  static constexpr std::size_t kMaxAddressLength = 253;
   std::string address = "127.0.0.1";
   std::uint16_t port = kDefaultPort;
   bool localServer = true;

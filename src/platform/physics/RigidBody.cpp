@@ -26,14 +26,33 @@ void RigidBody::describe(FieldList<RigidBody>& f) {
       .field("angularVelocity", &RigidBody::initialAngularVelocity_);
 }
 
+namespace {
+// What a body in this game can sensibly have: beyond these the solver loses precision.
+constexpr float kMaxMass = 1e6f;  // kg
+constexpr float kMaxDrag = 1e3f;
+constexpr float kMaxSpeed = 1e4f;  // m/s, and rad/s for spin
+
+bool within(const Vec3& v, float bound) {
+  return std::abs(v.x) <= bound && std::abs(v.y) <= bound && std::abs(v.z) <= bound;
+}
+}  // namespace
+
 std::optional<FieldFault> RigidBody::validate() const {
   if (!kinematic_ && !(mass_ > 0)) return FieldFault{"mass", "a dynamic rigid body needs a mass above 0"};
-  if (!std::isfinite(mass_)) return FieldFault{"mass", "must be a finite number"};
-  if (drag_ < 0) return FieldFault{"drag", "cannot be negative"};
-  if (angularDrag_ < 0) return FieldFault{"angularDrag", "cannot be negative"};
+  if (!(mass_ >= 0 && mass_ <= kMaxMass)) return FieldFault{"mass", "must lie within 0..1000000 kg"};
+  if (!(drag_ >= 0)) return FieldFault{"drag", "cannot be negative"};
+  if (!(drag_ <= kMaxDrag)) return FieldFault{"drag", "must be at most 1000"};
+  if (!(angularDrag_ >= 0)) return FieldFault{"angularDrag", "cannot be negative"};
+  if (!(angularDrag_ <= kMaxDrag)) return FieldFault{"angularDrag", "must be at most 1000"};
   if (constraints_ < 0 || (constraints_ & ~Freeze::kAll) != 0)
     return FieldFault{"constraints", "only the bits 2, 4, 8 (position) and 16, 32, 64 (rotation) exist"};
   if (!(maxAngularVelocity_ >= 0)) return FieldFault{"maxAngularVelocity", "cannot be negative"};
+  if (!(maxAngularVelocity_ <= kMaxSpeed))
+    return FieldFault{"maxAngularVelocity", "must be at most 10000 rad/s"};
+  if (!within(initialVelocity_, kMaxSpeed)) return FieldFault{"velocity", "must lie within ±10000 m/s"};
+  if (!within(initialAngularVelocity_, kMaxSpeed))
+    return FieldFault{"angularVelocity", "must lie within ±10000 rad/s"};
+  if (!within(centreOfMass_, 1e6f)) return FieldFault{"centreOfMass", "must lie within ±1000000 m"};
   return std::nullopt;
 }
 

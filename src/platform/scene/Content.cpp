@@ -1,8 +1,14 @@
 #include "platform/scene/Content.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "platform/scene/JsonText.hpp"
 
 namespace stuntline {
 
@@ -16,11 +22,25 @@ struct Content::Parsed {
 
 namespace {
 constexpr int kMaxTemplateDepth = 16;
+// Objects nest at most this deep (templates included): building and freeing a hierarchy
+// walk it recursively.
+constexpr int kMaxObjectDepth = 64;
+// Positions, rotations (degrees) and scales lie within this many units of zero.
+constexpr double kMaxCoordinate = 1e6;
 
+// `base` is `file` or one of its folders, comparing whole names ("content/" and
+// "content" are the same folder).
+bool within(fs::path base, const fs::path& file) {
+  if (base.has_parent_path() && base.filename().empty()) base = base.parent_path();
+  const auto [baseEnd, _] = std::mismatch(base.begin(), base.end(), file.begin(), file.end());
+  return baseEnd == base.end();
+}
+
+// The file as the content folder names it (links not followed, so a message shows the
+// name the scene used).
 std::string relativeName(const fs::path& root, const fs::path& file) {
-  std::error_code ec;
-  auto rel = fs::relative(file, root, ec);
-  return ec || rel.empty() ? file.string() : ("content/" + rel.generic_string());
+  const fs::path rel = file.lexically_normal().lexically_relative(root.lexically_normal());
+  return rel.empty() || *rel.begin() == ".." ? file.string() : ("content/" + rel.generic_string());
 }
 }  // namespace
 
@@ -65,6 +85,14 @@ bool Content::hasScene(std::string_view name) const {
   return plainName(name) && fs::is_regular_file(scenePath(name));
 }
 
+bool Content::insideRoot(const fs::path& file) const {
+  std::error_code ec;
+  const fs::path real = fs::weakly_canonical(file, ec);
+  if (ec) return false;
+  const fs::path root = fs::weakly_canonical(root_, ec);
+  return !ec && within(root, real);
+}
+
 const Content::Parsed& Content::parsed(const fs::path& file) const {
   const std::string key = file.string();
   std::error_code ec;
@@ -72,6 +100,8 @@ const Content::Parsed& Content::parsed(const fs::path& file) const {
   if (ec) throw SceneLoadError(relativeName(root_, file) + ": cannot read the file (" + ec.message() + ")");
   auto it = cache_.find(key);
   if (it != cache_.end() && it->second->stamp == stamp) return *it->second;
+  if (!insideRoot(file))
+    throw SceneLoadError(relativeName(root_, file) + ": is a link that leads outside content/");
   std::ifstream in(file, std::ios::binary);
   if (!in) throw SceneLoadError(relativeName(root_, file) + ": cannot open the file");
   std::stringstream text;
@@ -79,10 +109,9 @@ const Content::Parsed& Content::parsed(const fs::path& file) const {
   auto p = std::make_shared<Parsed>();
   p->stamp = stamp;
   try {
-    p->doc = json::parse(text.str());
-  } catch (const json::parse_error& e) {
-    throw SceneLoadError(relativeName(root_, file) + ": not valid JSON at byte " + std::to_string(e.byte) +
-                         ": " + e.what());
+    p->doc = parseJsonText(text.str());
+  } catch (const JsonTextError& e) {
+    throw SceneLoadError(relativeName(root_, file) + ": " + e.what());
   }
   cache_[key] = p;
   return *p;
@@ -93,7 +122,7 @@ const Content::Parsed& Content::parsed(const fs::path& file) const {
 struct Content::Builder {
   Content& content;
   std::string file;
-  int depth = 0;
+  int depth = 0;  // templates nested around this file
   std::vector<std::pair<std::string, SceneObject*>> tops;
   struct PendingRef {
     Component* component;
@@ -123,9 +152,32 @@ struct Content::Builder {
     return true;
   }
 
+  // A number that a float holds: 1e39 would turn into infinity.
+  float toFloat(const json& v, const std::string& path, std::string_view field) const {
+    const double d = v.get<double>();
+    if (!(std::abs(d) <= std::numeric_limits<float>::max()))
+      fail(path, field, "the number " + v.dump() + " is out of range");
+    return static_cast<float>(d);
+  }
+
+  // A whole number that an int holds: 2^40 + 1 must not become 1.
+  int toInt(const json& v, const std::string& path, std::string_view field,
+            std::string_view expected = "expected a whole number") const {
+    if (!v.is_number_integer()) fail(path, field, std::string(expected));
+    constexpr auto lo = std::numeric_limits<int>::min();
+    constexpr auto hi = std::numeric_limits<int>::max();
+    const bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= static_cast<std::uint64_t>(hi)
+                                             : v.get<std::int64_t>() >= lo && v.get<std::int64_t>() <= hi;
+    if (!fits)
+      fail(path, field,
+           "the whole number " + v.dump() + " is out of range (" + std::to_string(lo) + ".." +
+               std::to_string(hi) + ")");
+    return static_cast<int>(v.get<std::int64_t>());
+  }
+
   Vec3 vec3(const json& v, const std::string& path, std::string_view field) const {
     if (!isNumberArray(v, 3)) fail(path, field, "expected [x, y, z]");
-    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+    return {toFloat(v[0], path, field), toFloat(v[1], path, field), toFloat(v[2], path, field)};
   }
 
   Color color(const json& v, const std::string& path, std::string_view field) const {
@@ -138,9 +190,9 @@ struct Content::Builder {
       }
       fail(path, field, "expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
     }
-    if (isNumberArray(v, 3)) return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), 1.0f};
-    if (isNumberArray(v, 4))
-      return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()};
+    auto at = [&](std::size_t i) { return toFloat(v[i], path, field); };
+    if (isNumberArray(v, 3)) return {at(0), at(1), at(2), 1.0f};
+    if (isNumberArray(v, 4)) return {at(0), at(1), at(2), at(3)};
     fail(path, field, "expected a colour [r, g, b] or [r, g, b, a] or \"#rrggbb\"");
   }
 
@@ -154,12 +206,11 @@ struct Content::Builder {
   std::string assetPath(const json& v, const std::string& path, std::string_view field) const {
     if (!v.is_string()) fail(path, field, "expected a path under content/");
     const std::string rel = v.get<std::string>();
-    const fs::path full = (content.root_ / rel).lexically_normal();
-    const fs::path root = content.root_.lexically_normal();  // one path: its iterators are compared
-    const auto [rootEnd, _] = std::mismatch(root.begin(), root.end(), full.begin(), full.end());
-    if (rel.empty() || rootEnd != root.end())
-      fail(path, field, "'" + rel + "' is not a path inside content/");
+    const fs::path root = fs::absolute(content.root_).lexically_normal();
+    const fs::path full = (root / rel).lexically_normal();
+    if (rel.empty() || !within(root, full)) fail(path, field, "'" + rel + "' is not a path inside content/");
     if (!fs::is_regular_file(full)) fail(path, field, "missing file content/" + rel);
+    if (!content.insideRoot(full)) fail(path, field, "'" + rel + "' is a link that leads outside content/");
     if (std::string why = content.checkAsset(full); !why.empty())
       fail(path, field, "unreadable file content/" + rel + ": " + why);
     return rel;
@@ -174,12 +225,11 @@ struct Content::Builder {
     };
     switch (f.kind) {
       case FieldKind::Int:
-        if (!v.is_number_integer()) fail(path, name, "expected a whole number");
-        *static_cast<int*>(at) = v.get<int>();
+        *static_cast<int*>(at) = toInt(v, path, name);
         break;
       case FieldKind::Float:
         if (!v.is_number()) fail(path, name, "expected a number");
-        *static_cast<float*>(at) = v.get<float>();
+        *static_cast<float*>(at) = toFloat(v, path, name);
         break;
       case FieldKind::Double:
         if (!v.is_number()) fail(path, name, "expected a number");
@@ -195,15 +245,15 @@ struct Content::Builder {
         break;
       case FieldKind::Vec2:
         if (!isNumberArray(v, 2)) fail(path, name, "expected [x, y]");
-        *static_cast<Vec2*>(at) = {v[0].get<float>(), v[1].get<float>()};
+        *static_cast<Vec2*>(at) = {toFloat(v[0], path, name), toFloat(v[1], path, name)};
         break;
       case FieldKind::Vec3:
         *static_cast<Vec3*>(at) = vec3(v, path, name);
         break;
       case FieldKind::Vec4:
         if (!isNumberArray(v, 4)) fail(path, name, "expected [x, y, z, w]");
-        *static_cast<Vec4*>(at) = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(),
-                                   v[3].get<float>()};
+        *static_cast<Vec4*>(at) = {toFloat(v[0], path, name), toFloat(v[1], path, name),
+                                   toFloat(v[2], path, name), toFloat(v[3], path, name)};
         break;
       case FieldKind::Color:
         *static_cast<Color*>(at) = color(v, path, name);
@@ -214,10 +264,7 @@ struct Content::Builder {
       case FieldKind::IntList: {
         auto& out = *static_cast<std::vector<int>*>(at);
         out.clear();
-        list([&](const json& e) {
-          if (!e.is_number_integer()) fail(path, name, "expected a list of whole numbers");
-          out.push_back(e.get<int>());
-        });
+        list([&](const json& e) { out.push_back(toInt(e, path, name, "expected a list of whole numbers")); });
         break;
       }
       case FieldKind::FloatList: {
@@ -225,7 +272,7 @@ struct Content::Builder {
         out.clear();
         list([&](const json& e) {
           if (!e.is_number()) fail(path, name, "expected a list of numbers");
-          out.push_back(e.get<float>());
+          out.push_back(toFloat(e, path, name));
         });
         break;
       }
@@ -387,10 +434,22 @@ struct Content::Builder {
         fail(m.objectPath, m.type->name + "." + fault->field, fault->message);
   }
 
+  // Position (metres) and rotation (degrees) within ±kMaxCoordinate; scale above 0 and
+  // at most kMaxCoordinate.
+  Vec3 poseVec3(const json& j, const std::string& path, const char* field, bool positive) const {
+    const Vec3 v = vec3(j[field], path, field);
+    for (int i = 0; i < 3; ++i) {
+      if (positive && !(v[i] > 0)) fail(path, field, "a scale must be above 0, not " + j[field][i].dump());
+      if (!(std::abs(v[i]) <= kMaxCoordinate))
+        fail(path, field, j[field][i].dump() + " lies beyond the bound of 1000000");
+    }
+    return v;
+  }
+
   void applyPose(SceneObject& o, const json& j, const std::string& path) {
-    if (j.contains("position")) o.transform().setLocalPosition(vec3(j["position"], path, "position"));
-    if (j.contains("rotation")) o.transform().setLocalEulerAngles(vec3(j["rotation"], path, "rotation"));
-    if (j.contains("scale")) o.transform().setLocalScale(vec3(j["scale"], path, "scale"));
+    if (j.contains("position")) o.transform().setLocalPosition(poseVec3(j, path, "position", false));
+    if (j.contains("rotation")) o.transform().setLocalEulerAngles(poseVec3(j, path, "rotation", false));
+    if (j.contains("scale")) o.transform().setLocalScale(poseVec3(j, path, "scale", true));
   }
 
   void applyHeader(SceneObject& o, const json& j, const std::string& path) {
@@ -405,18 +464,18 @@ struct Content::Builder {
         if (!index)
           fail(path, "layer", "no layer named '" + l.get<std::string>() + "' in content/layers.json");
         o.setLayer(*index);
-      } else if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() < LayerTable::kCount) {
-        o.setLayer(l.get<int>());
+      } else if (l.is_number_unsigned() && l.get<std::uint64_t>() < LayerTable::kCount) {
+        o.setLayer(static_cast<int>(l.get<std::uint64_t>()));
       } else {
-        fail(path, "layer", "expected a layer name");
+        fail(path, "layer", "expected a layer name or an index 0..31");
       }
     }
     applyPose(o, j, path);
   }
 
   // Builds one object (and its children); returns it. `parentPath` names the parent in
-  // this file, for messages.
-  SceneObject* build(const json& j, SceneObject* parent, const std::string& parentPath) {
+  // this file, for messages; `level` counts the object's ancestors in the world.
+  SceneObject* build(const json& j, SceneObject* parent, const std::string& parentPath, int level) {
     if (!j.is_object()) fail(parentPath.empty() ? "(top)" : parentPath, "", "expected an object");
     static const char* kKeys[] = {"name",     "tag",   "layer",      "active",   "position",
                                   "rotation", "scale", "components", "children", "template"};
@@ -436,7 +495,7 @@ struct Content::Builder {
       const std::string tname = templateName(j["template"], path, "template");
       if (depth >= kMaxTemplateDepth)
         fail(path, "template", "templates nest too deep (does one include itself?)");
-      SceneObject* o = content.buildTemplate(tname, parent, depth + 1);
+      SceneObject* o = content.buildTemplate(tname, parent, depth + 1, level);
       try {
         if (!name.empty()) o->setName(name);
         applyHeader(*o, j, path);
@@ -453,7 +512,7 @@ struct Content::Builder {
     SceneObject& o = *h;
     if (!active) o.setActive(false);  // before components, so inactive objects wait to be created
     try {
-      fill(o, j, path);
+      fill(o, j, path, level);
     } catch (...) {
       content.engine_.discardNow(o);
       throw;
@@ -461,7 +520,7 @@ struct Content::Builder {
     return &o;
   }
 
-  void fill(SceneObject& o, const json& j, const std::string& path) {
+  void fill(SceneObject& o, const json& j, const std::string& path, int level) {
     applyHeader(o, j, path);
     if (j.contains("components")) {
       const json& list = j["components"];
@@ -491,19 +550,21 @@ struct Content::Builder {
     if (j.contains("children")) {
       const json& list = j["children"];
       if (!list.is_array()) fail(path, "children", "expected a list");
-      for (const auto& cj : list) build(cj, &o, path);
+      if (!list.empty() && level + 1 >= kMaxObjectDepth)
+        fail(path, "children", "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+      for (const auto& cj : list) build(cj, &o, path, level + 1);
     }
   }
 };
 
-SceneObject* Content::buildTemplate(std::string_view name, SceneObject* parent, int depth) {
+SceneObject* Content::buildTemplate(std::string_view name, SceneObject* parent, int depth, int level) {
   const fs::path file = templatePath(name);
   const Parsed& p = parsed(file);
   Builder b{*this, relativeName(root_, file), depth, {}, {}, {}};
   if (!p.doc.is_object() || !p.doc.contains("object"))
     b.fail("(top)", "object", "a template file holds one \"object\"");
   const json& root = p.doc["object"];
-  SceneObject* o = b.build(root, parent, "");
+  SceneObject* o = b.build(root, parent, "", level);
   try {
     b.tops.emplace_back(root.value("name", std::string{}), o);
     b.resolve();
@@ -527,7 +588,7 @@ std::vector<Handle<SceneObject>> Content::buildScene(std::string_view name) {
     if (!p.doc.is_object() || !p.doc.contains("objects") || !p.doc["objects"].is_array())
       b.fail("(top)", "objects", "a scene file holds a list \"objects\"");
     for (const auto& j : p.doc["objects"]) {
-      SceneObject* o = b.build(j, nullptr, "");
+      SceneObject* o = b.build(j, nullptr, "", 0);
       made.push_back(o->handle());
       b.tops.emplace_back(o->name(), o);
     }
@@ -549,7 +610,9 @@ Handle<SceneObject> Content::instantiate(std::string_view templateName, SceneObj
   Handle<SceneObject> made;
   {
     Engine::CreationBatch batch(engine_);
-    SceneObject* o = buildTemplate(templateName, parent, 0);
+    int level = 0;
+    for (const SceneObject* p = parent; p; p = p->parent()) ++level;
+    SceneObject* o = buildTemplate(templateName, parent, 0, level);
     o->setName(name ? *name : std::string(templateName));
     made = o->handle();
   }

@@ -16,6 +16,9 @@
 // file, the object path and the field; nothing of a failed load stays in the world. After
 // the references are resolved, each component type that offers `validate()` (see
 // FieldFault in core/Fields.hpp) checks its values, so a bad value stops the load too.
+// Every number must fit what it fills (an int, a float); positions and rotations lie
+// within ±1e6 and scales above 0; objects nest at most 64 deep; the files a scene names
+// (templates, textures, sounds) lie inside the content folder, links followed.
 #pragma once
 
 #include <filesystem>
@@ -74,7 +77,10 @@ class Content {
   struct Builder;
   struct Parsed;
   const Parsed& parsed(const std::filesystem::path& file) const;
-  SceneObject* buildTemplate(std::string_view name, SceneObject* parent, int depth);
+  // `depth` counts the templates around this one, `level` the ancestors of its object.
+  SceneObject* buildTemplate(std::string_view name, SceneObject* parent, int depth, int level);
+  // The file, its links followed, lies under the content folder.
+  bool insideRoot(const std::filesystem::path& file) const;
 
   Engine& engine_;
   const ComponentRegistry& registry_;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/scene/JsonText.hpp"
 
 namespace stuntline {
 
@@ -13,11 +16,13 @@ std::vector<std::string> SceneManager::readBuildList(const std::filesystem::path
   const auto file = contentRoot / "scenes" / "build.json";
   std::ifstream in(file);
   if (!in) throw SceneLoadError("content/scenes/build.json: cannot open the build list");
+  std::stringstream text;
+  text << in.rdbuf();
   nlohmann::json doc;
   try {
-    doc = nlohmann::json::parse(in);
-  } catch (const nlohmann::json::parse_error& e) {
-    throw SceneLoadError(std::string("content/scenes/build.json: not valid JSON: ") + e.what());
+    doc = parseJsonText(text.str());
+  } catch (const JsonTextError& e) {
+    throw SceneLoadError(std::string("content/scenes/build.json: ") + e.what());
   }
   if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
     throw SceneLoadError("content/scenes/build.json: expected { \"scenes\": [names] }");
@@ -93,6 +98,11 @@ void SceneManager::loadNow(std::string_view name) {
     currentIndex_ = buildIndexOf(name);
   }  // creation hooks of the new scene run here
   engine_.log().write("scene loaded: " + currentName_);
+}
+
+void SceneManager::fail(std::string why) {
+  if (!failure_) failure_ = std::move(why);
+  engine_.requestQuit();
 }
 
 void SceneManager::endOfFrame(Engine&) {

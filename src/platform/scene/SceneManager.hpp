@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,11 @@ class SceneManager : public Service {
   void loadNow(std::string_view name);
 
   void quit() { engine_.requestQuit(); }
+  // Content the game cannot go on without failed to load (the start scene's interface):
+  // asks the game to quit and keeps the first reason; the game's frame runner ends the
+  // run with it as an error.
+  void fail(std::string why);
+  const std::optional<std::string>& failure() const { return failure_; }
   Content& content() { return content_; }
 
   void endOfFrame(Engine&) override;
@@ -58,6 +64,7 @@ class SceneManager : public Service {
   std::vector<Request> requests_;
   std::string currentName_;
   int currentIndex_ = -1;
+  std::optional<std::string> failure_;
 };
 
 }  // namespace stuntline
