@@ -12,10 +12,12 @@ and rotation about x and y frozen). Hierarchy of the root "Bike" (BikeController
   4 FrontWheel   (configurable joint to the front fork, turns about z)
   5 RearFork     (hinge joint to the body: the swing arm)
   6 RearWheel    (configurable joint to the rear fork, turns about z; the driven wheel)
-The level managers follow child 2. Run after a change and commit the outputs:
+The level managers follow child 2. Run after a change and commit the outputs (a test
+regenerates them with --out and compares):
 
-    python3 tools/bike/make_bike.py
+    python3 tools/bike/make_bike.py [--out CONTENT_DIR]
 """
+import argparse
 import json
 import os
 import struct
@@ -217,13 +219,17 @@ def template():
 
 
 def main():
-    tex = os.path.join(ROOT, "textures", "bike")
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", default=ROOT, help="content folder to write templates/ and textures/ into")
+    out = parser.parse_args().out
+    tex = os.path.join(out, "textures", "bike")
     os.makedirs(tex, exist_ok=True)
+    os.makedirs(os.path.join(out, "templates"), exist_ok=True)
     for i, (main_c, stripe) in enumerate(PAINTS):
         png(os.path.join(tex, "paint%d.png" % i), 32, main_c, stripe)
     for i, (main_c, stripe) in enumerate(OUTFITS):
         png(os.path.join(tex, "outfit%d.png" % i), 32, main_c, stripe)
-    with open(os.path.join(ROOT, "templates", "Bike.json"), "w") as f:
+    with open(os.path.join(out, "templates", "Bike.json"), "w") as f:
         json.dump(template(), f, indent=1)
         f.write("\n")
 

@@ -3,18 +3,41 @@
 
 The interface is one canvas laid out for 1920 x 1080 (x right, y up from the bottom-left;
 a widget's position is its centre). Pages are children of the canvas, drawn back to front
-in child order. Run this after changing the layout and commit both outputs:
+in child order. Run this after changing the layout or a level's coins and commit both
+outputs (a test regenerates them with --out and compares):
 
-    python3 tools/interface/make_interface.py
+    python3 tools/interface/make_interface.py [--out CONTENT_DIR]
 """
+import argparse
 import json
 import os
+import re
 
+CONTENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
 W, H = 1920, 1080
 CX, CY = W / 2, H / 2
+# Buttons of the level grid; the menu shows those whose level is in the build list.
 LEVELS = 24
-# Coins placed in each level and the score above which the first star lights.
-COINS_PER_LEVEL = [10, 12, 14] + [15] * (LEVELS - 3)
+
+
+def coins_per_level():
+    """Coins placed in each level, counted from the track plans of the build list's levels
+    (a level with no plan yet counts 15)."""
+    with open(os.path.join(CONTENT, "scenes", "build.json")) as f:
+        scenes = json.load(f)["scenes"]
+    counts = []
+    for n in range(1, LEVELS + 1):
+        plan = os.path.join(CONTENT, "levels", "Level%d.track" % n)
+        if "Level%d" % n in scenes and os.path.exists(plan):
+            with open(plan) as f:
+                counts.append(sum(int(m.group(1)) for m in re.finditer(r"^coins\s+(\d+)", f.read(), re.M)))
+        else:
+            counts.append(15)
+    return counts
+
+
+COINS_PER_LEVEL = coins_per_level()
+# The score above which the first star lights.
 MIN_SCORE = [400, 600, 800] + [1000] * (LEVELS - 3)
 CAR_PRICE = [500, 1200, 2500]
 
@@ -360,7 +383,10 @@ def event_system():
 
 
 def main():
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content", "templates")
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", default=CONTENT, help="content folder to write templates/ into")
+    root = os.path.join(parser.parse_args().out, "templates")
+    os.makedirs(root, exist_ok=True)
     for name, doc in (("MainParent", main_parent()), ("EventSystem", event_system())):
         with open(os.path.join(root, name + ".json"), "w") as f:
             json.dump(doc, f, indent=1)
