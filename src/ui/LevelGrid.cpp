@@ -40,6 +40,9 @@ void fitToShown(const std::vector<Handle<SceneObject>>& levels) {
   const auto view = scrollViewOver(*grid);
   if (!view || view->vertical) return;
   view->contentLength = std::min(view->contentLength, right + std::max(0.0f, left));
+  // A grid that fits its viewport has nothing to scroll: its scrollbar goes, and with it
+  // the arrows (the menu shows them only beside a live scrollbar).
+  if (view->range() <= 0 && view->scrollbar) view->scrollbar->object().setActive(false);
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ std::optional<int> levelNumberOf(std::string_view name);
 std::vector<std::string> buildListProblems(const std::vector<std::string>& buildList);
 
 // Hides each level button whose scene the build list lacks, shortens the grid's scroll
-// view to the buttons left (so it does not scroll past them) and logs every build-list
-// problem.
+// view to the buttons left (so it does not scroll past them; a grid that then fits has
+// its scrollbar hidden) and logs every build-list problem.
 void showBuiltLevels(Log& log, const std::vector<Handle<SceneObject>>& levels,
                      const std::vector<std::string>& buildList);
 

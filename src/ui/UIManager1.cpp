@@ -242,7 +242,11 @@ void UIManager1::onTick() {
 
   if (scoreDisplay) scoreDisplay->text = std::to_string(engine().state<BikeStatics>().score);
 
-  if (levelScrollView) {
+  if (levelScrollView && !levelScrollView->object().activeSelf()) {
+    // The grid fits its viewport: nothing to scroll to.
+    show(leftArrow, false);
+    show(rightArrow, false);
+  } else if (levelScrollView) {
     const float v = levelScrollView->value();
     if (v < 0.1f) {
       show(leftArrow, false);

@@ -76,13 +76,24 @@ TEST_F(Menu, GridArrowsFollowTheScrollbarAtTheirBoundaries) {
   };
   const Case cases[] = {{0.0f, false, true}, {0.0999f, false, true}, {0.1f, true, true},
                         {0.7f, true, true},  {0.7001f, true, false}, {1.0f, true, false}};
+  // A grid of twelve levels is longer than its viewport, so it scrolls.
+  std::vector<std::string> twelve{"StartScene", "Main"};
+  for (int n = 1; n <= 12; ++n) twelve.push_back("Level" + std::to_string(n));
+  enterMenu(twelve, 0);
   ui->levelPanel->setActive(true);
+  ASSERT_TRUE(ui->levelScrollView->object().activeSelf());
   for (const auto& c : cases) {
     ui->levelScrollView->setValue(c.value);
     frames(1);
     EXPECT_EQ(ui->leftArrow->activeSelf(), c.left) << c.value;
     EXPECT_EQ(ui->rightArrow->activeSelf(), c.right) << c.value;
   }
+  ui->levelScrollView->setValue(0);
+  frames(1);
+  click(ui->rightArrow);
+  EXPECT_FLOAT_EQ(ui->levelScrollView->value(), 0.2f) << "an arrow steps a fifth";
+  click(ui->leftArrow);
+  EXPECT_FLOAT_EQ(ui->levelScrollView->value(), 0.0f);
 }
 
 TEST_F(Menu, HeadsUpScoreFollowsTheRunEveryFrame) {
@@ -130,6 +141,9 @@ TEST_F(Menu, GridShowsTheLevelsOfTheBuildListAndScrollsNoFurtherThanThem) {
   ui->levelScrollView->setValue(1);
   frames(1);
   EXPECT_FLOAT_EQ(ui->Levels[0]->transform().position().x, start);  // the three fit the view
+  EXPECT_FALSE(ui->levelScrollView->object().activeSelf()) << "nothing to scroll: no scrollbar";
+  EXPECT_FALSE(ui->leftArrow->activeSelf());
+  EXPECT_FALSE(ui->rightArrow->activeSelf());
 }
 
 TEST_F(Menu, ALevelWhoseSceneCannotLoadSaysSoAndTheGridReturns) {
