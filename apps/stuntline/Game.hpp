@@ -20,7 +20,7 @@ namespace stuntline {
 struct GameOptions {
   bool headless = false;
   std::filesystem::path content;               // empty: the built-in content folder
-  std::optional<std::filesystem::path> prefs;  // empty: the user's data folder
+  std::optional<std::filesystem::path> prefs;  // none: the user's data folder; "": keep nothing
   std::optional<std::uint64_t> seed;
   std::optional<std::filesystem::path> logFile;  // empty: standard error
   std::optional<std::string> server;             // HOST:PORT of the room service
