@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iostream>
 
+#include "platform/prefs/MemoryPreferenceStore.hpp"
+#include "platform/prefs/PreferenceRetryService.hpp"
 #include "platform/prefs/SqlitePreferenceStore.hpp"
 
 #ifndef STUNTLINE_CONTENT_DIR
@@ -21,9 +23,18 @@ Game::Game(GameOptions options, std::vector<GameModule> extraModules) : options_
     engine_.log().addSink([](std::string_view line) { std::cerr << line << '\n'; });
   }
   if (options_.seed) engine_.random().seed(*options_.seed);
-  const auto prefsPath = options_.prefs ? *options_.prefs : SqlitePreferenceStore::defaultPath();
-  engine_.setPreferences(std::make_shared<SqlitePreferenceStore>(
-      prefsPath, [this](const std::string& line) { engine_.log().write(line); }));
+  if (options_.prefs && options_.prefs->empty()) {
+    engine_.log().write(
+        "stored preferences: no file given (--prefs \"\"), so nothing is kept this run; preferences live in "
+        "memory only");
+    engine_.setPreferences(std::make_shared<MemoryPreferenceStore>());
+  } else {
+    auto store = std::make_shared<SqlitePreferenceStore>(
+        options_.prefs ? *options_.prefs : SqlitePreferenceStore::defaultPath(),
+        [this](const std::string& line) { engine_.log().write(line); });
+    engine_.setPreferences(store);
+    engine_.addService(std::make_shared<PreferenceRetryService>(store));
+  }
   content_ = std::make_unique<Content>(engine_, registry_, options_.content);
   scenes_ = std::make_shared<SceneManager>(engine_, *content_, std::vector<std::string>{});
   installPlatform(*this);

@@ -21,7 +21,7 @@ namespace stuntline {
 // The run's options: what modules see (headless, content, server, adverts) and what
 // the game itself uses.
 struct GameOptions : ModuleSettings {
-  std::optional<std::filesystem::path> prefs;  // empty: the user's data folder
+  std::optional<std::filesystem::path> prefs;  // none: the user's data folder; "": keep nothing
   std::optional<std::uint64_t> seed;
   std::optional<std::filesystem::path> logFile;  // empty: standard error
   bool logToStderr = true;

@@ -1,19 +1,14 @@
 // The stored preferences: int and string values under case-sensitive keys. Reading a
-// missing key, or a key holding the other type, gives the default. A write returns only
-// once it is stored for good; a store that cannot write throws PreferenceWriteError.
+// missing key, or a key holding the other type, gives the default. Writes never throw:
+// a write returns once it is stored for good, or, when the store cannot write at the
+// moment, keeps the value (reads see it at once) and stores it as soon as it can.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace stuntline {
-
-class PreferenceWriteError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 class PreferenceStore {
  public:
@@ -30,6 +25,11 @@ class PreferenceStore {
   virtual std::string getString(std::string_view key, std::string_view defaultValue = "") const = 0;
   virtual void setInt(std::string_view key, int value) = 0;
   virtual void setString(std::string_view key, std::string_view value) = 0;
+  // Adds delta to the int under key (a missing key, or one holding a string, counts as 0)
+  // and returns the new total. Totals that more than one running game adds to ("coins",
+  // "score") go through this, so that one game's change is not overwritten by another's
+  // older copy. The total saturates at the int range.
+  virtual int addInt(std::string_view key, int delta) = 0;
   virtual bool hasKey(std::string_view key) const = 0;
   virtual void deleteKey(std::string_view key) = 0;
   virtual void deleteAll() = 0;

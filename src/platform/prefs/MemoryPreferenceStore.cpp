@@ -17,30 +17,27 @@ std::string MemoryPreferenceStore::getString(std::string_view key, std::string_v
 }
 
 void MemoryPreferenceStore::setInt(std::string_view key, int value) {
-  const Value v = value;
-  persist(key, &v);
-  values_.insert_or_assign(std::string(key), v);
+  values_.insert_or_assign(std::string(key), value);
 }
 
 void MemoryPreferenceStore::setString(std::string_view key, std::string_view value) {
-  const Value v = std::string(value);
-  persist(key, &v);
-  values_.insert_or_assign(std::string(key), v);
+  values_.insert_or_assign(std::string(key), std::string(value));
+}
+
+int MemoryPreferenceStore::addInt(std::string_view key, int delta) {
+  const int total = saturatingAdd(getInt(key), delta);
+  values_.insert_or_assign(std::string(key), total);
+  return total;
 }
 
 bool MemoryPreferenceStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
 
 void MemoryPreferenceStore::deleteKey(std::string_view key) {
   auto it = values_.find(key);
-  if (it == values_.end()) return;
-  persist(key, nullptr);
-  values_.erase(it);
+  if (it != values_.end()) values_.erase(it);
 }
 
-void MemoryPreferenceStore::deleteAll() {
-  persistClear();
-  values_.clear();
-}
+void MemoryPreferenceStore::deleteAll() { values_.clear(); }
 
 std::vector<PreferenceStore::Entry> MemoryPreferenceStore::entries() const {
   std::vector<Entry> out;

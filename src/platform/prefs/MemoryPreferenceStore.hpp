@@ -1,12 +1,9 @@
-// Stored preferences kept in memory only: for tests, and the base of the SQLite store,
-// which serves every read from this same table.
+// Stored preferences kept in memory only: for tests, for a run that keeps nothing, and
+// the base of the SQLite store, which serves every read from this same table.
 #pragma once
 
-#include <map>
-#include <string>
-#include <variant>
-
 #include "core/Preferences.hpp"
+#include "platform/prefs/PreferenceTable.hpp"
 
 namespace stuntline {
 
@@ -16,17 +13,14 @@ class MemoryPreferenceStore : public PreferenceStore {
   std::string getString(std::string_view key, std::string_view defaultValue = "") const override;
   void setInt(std::string_view key, int value) override;
   void setString(std::string_view key, std::string_view value) override;
+  int addInt(std::string_view key, int delta) override;
   bool hasKey(std::string_view key) const override;
   void deleteKey(std::string_view key) override;
   void deleteAll() override;
   std::vector<Entry> entries() const override;
 
  protected:
-  using Value = std::variant<int, std::string>;
-  // Called before the table changes; a store that cannot keep the change throws.
-  virtual void persist(std::string_view /*key*/, const Value* /*value or null to delete*/) {}
-  virtual void persistClear() {}
-  std::map<std::string, Value, std::less<>> values_;
+  PreferenceTable values_;
 };
 
 }  // namespace stuntline

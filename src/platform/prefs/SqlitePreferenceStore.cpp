@@ -1,9 +1,12 @@
 #include "platform/prefs/SqlitePreferenceStore.hpp"
 
-#include <sqlite3.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <stdexcept>
 
@@ -11,8 +14,67 @@ namespace stuntline {
 
 namespace fs = std::filesystem;
 
-void SqlitePreferenceStore::CloseDb::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-void SqlitePreferenceStore::FinalizeStatement::operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+namespace {
+
+fs::path withSuffix(fs::path p, const std::string& suffix) {
+  p += suffix;
+  return p;
+}
+
+// A name beside the file that nothing uses yet: prefs.db.damaged-20240131-101500[-n].
+fs::path freeAsideName(const fs::path& file) {
+  const auto stamp = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm tm{};
+  gmtime_r(&stamp, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+  for (int n = 0;; ++n) {
+    std::string suffix = ".damaged-";
+    suffix += buf;
+    if (n) {
+      suffix += '-';
+      suffix += std::to_string(n);
+    }
+    const fs::path target = withSuffix(file, suffix);
+    std::error_code ec;
+    if (!fs::exists(target, ec) && !ec) return target;
+  }
+}
+
+// Moves the file and its journal files (they belong to it) to target; on failure moves
+// back what was moved and returns why.
+std::error_code moveWithJournals(const fs::path& file, const fs::path& target) {
+  std::error_code ec;
+  fs::rename(file, target, ec);
+  if (ec) return ec;
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const fs::path side = withSuffix(file, suffix);
+    std::error_code missing;
+    if (!fs::exists(side, missing)) continue;
+    fs::rename(side, withSuffix(target, suffix), ec);
+    if (ec) {
+      // A journal left beside a new file would be replayed into it: undo the move.
+      std::error_code undo;
+      for (const char* moved : {"-wal", "-shm"}) {
+        if (std::strcmp(moved, suffix) == 0) break;
+        fs::rename(withSuffix(target, moved), withSuffix(file, moved), undo);
+      }
+      fs::rename(target, file, undo);
+      return ec;
+    }
+  }
+  return {};
+}
+
+bool walHoldsFrames(const fs::path& file) {
+  std::error_code ec;
+  const auto size = fs::file_size(withSuffix(file, "-wal"), ec);
+  return !ec && size > 0;
+}
+
+std::string describeKey(std::string_view key) { return "preference '" + std::string(key) + "'"; }
+
+}  // namespace
 
 fs::path SqlitePreferenceStore::defaultPath() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
@@ -21,170 +83,219 @@ fs::path SqlitePreferenceStore::defaultPath() {
   return fs::path(home && *home ? home : ".") / ".local" / "share" / "stuntline" / "prefs.db";
 }
 
-SqlitePreferenceStore::SqlitePreferenceStore(fs::path file, Report report)
-    : file_(std::move(file)), report_(std::move(report)) {
-  std::error_code ec;
-  if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
-  std::string why;
-  if (tryOpen(why)) return;
-  // The file is there but is not a preferences store we can read: keep it for the
-  // player (or a bug report) and start again from defaults.
-  close();
-  moveAside();
-  if (report_)
-    report_("stored preferences in " + file_.string() + " could not be read (" + why + "); kept as " +
-            setAside_.string() + ", starting from defaults");
-  values_.clear();
-  if (!tryOpen(why)) {
-    close();
-    throw std::runtime_error("cannot create the stored preferences at " + file_.string() + ": " + why);
-  }
+SqlitePreferenceStore::SqlitePreferenceStore(fs::path file, Report report, PreferenceFileSettings settings)
+    : file_(std::move(file)), report_(std::move(report)), settings_(std::move(settings)) {
+  if (file_.empty()) throw std::invalid_argument("the stored preferences need a file name");
+  start();
 }
 
-SqlitePreferenceStore::~SqlitePreferenceStore() { close(); }
-
-void SqlitePreferenceStore::close() {
-  upsert_.reset();
-  remove_.reset();
-  db_.reset();
-}
-
-void SqlitePreferenceStore::exec(const char* sql) {
-  char* err = nullptr;
-  if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, &err) != SQLITE_OK) {
-    std::string msg = err ? err : sqlite3_errmsg(db_.get());
-    sqlite3_free(err);
-    throw std::runtime_error(msg);
-  }
-}
-
-bool SqlitePreferenceStore::tryOpen(std::string& why) {
-  sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  db_.reset(raw);
-  if (rc != SQLITE_OK) {
-    why = raw ? sqlite3_errmsg(raw) : "out of memory";
-    return false;
-  }
-  sqlite3_busy_timeout(db_.get(), 2000);
+SqlitePreferenceStore::~SqlitePreferenceStore() {
   try {
-    exec("PRAGMA journal_mode=WAL");
-    exec("PRAGMA synchronous=FULL");
-    exec(
-        "CREATE TABLE IF NOT EXISTS preferences ("
-        " key TEXT PRIMARY KEY NOT NULL,"
-        " type INTEGER NOT NULL CHECK (type IN (0, 1)),"
-        " int_value INTEGER,"
-        " text_value TEXT)");
-    // A damaged page can still let the schema through; check the whole file.
-    sqlite3_stmt* check = nullptr;
-    if (sqlite3_prepare_v2(db_.get(), "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK)
-      throw std::runtime_error(sqlite3_errmsg(db_.get()));
-    Statement checkGuard(check);
-    if (sqlite3_step(check) != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db_.get()));
-    const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-    if (!verdict || std::string(verdict) != "ok")
-      throw std::runtime_error(std::string("integrity check: ") + (verdict ? verdict : "failed"));
-    checkGuard.reset();
-
-    sqlite3_stmt* read = nullptr;
-    if (sqlite3_prepare_v2(db_.get(), "SELECT key, type, int_value, text_value FROM preferences", -1, &read,
-                           nullptr) != SQLITE_OK)
-      throw std::runtime_error(sqlite3_errmsg(db_.get()));
-    Statement readGuard(read);
-    values_.clear();
-    int step;
-    while ((step = sqlite3_step(read)) == SQLITE_ROW) {
-      const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(read, 0));
-      if (!key) continue;
-      if (sqlite3_column_int(read, 1) == 0) {
-        values_.insert_or_assign(key, static_cast<int>(sqlite3_column_int64(read, 2)));
-      } else {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(read, 3));
-        values_.insert_or_assign(key, std::string(text ? text : ""));
-      }
-    }
-    if (step != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_.get()));
-
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(
-            db_.get(),
-            "INSERT INTO preferences (key, type, int_value, text_value) VALUES (?1, ?2, ?3, ?4) "
-            "ON CONFLICT(key) DO UPDATE SET type = ?2, int_value = ?3, text_value = ?4",
-            -1, &s, nullptr) != SQLITE_OK)
-      throw std::runtime_error(sqlite3_errmsg(db_.get()));
-    upsert_.reset(s);
-    if (sqlite3_prepare_v2(db_.get(), "DELETE FROM preferences WHERE key = ?1", -1, &s, nullptr) != SQLITE_OK)
-      throw std::runtime_error(sqlite3_errmsg(db_.get()));
-    remove_.reset(s);
-  } catch (const std::exception& e) {
-    why = e.what();
-    return false;
+    if (neverWrite_ || pending_.empty()) return;
+    storePending(true, "the pending changes");
+    if (!pending_.empty())
+      say(std::to_string(pending_.size()) + " changes to the stored preferences in " + file_.string() +
+          " could not be stored (" + lastFailure_ + ") and are lost");
+  } catch (...) {
+    // Nothing can be done about it at the end of the run.
   }
-  return true;
 }
 
-void SqlitePreferenceStore::moveAside() {
-  const auto stamp = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm tm{};
-  gmtime_r(&stamp, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-  fs::path target;
-  for (int n = 0;; ++n) {
-    std::string suffix = ".damaged-";
-    suffix += buf;
-    if (n) {
-      suffix += '-';
-      suffix += std::to_string(n);
-    }
-    target = file_;
-    target += suffix;
-    if (!fs::exists(target)) break;
+void SqlitePreferenceStore::say(const std::string& line) const {
+  if (report_) report_(line);
+}
+
+PreferenceFileSettings SqlitePreferenceStore::settingsFor(bool wait) const {
+  PreferenceFileSettings s = settings_;
+  if (!wait) s.busyTimeout = std::chrono::milliseconds(0);
+  return s;
+}
+
+SqlitePreferenceStore::Opening SqlitePreferenceStore::openForWriting(bool wait, PreferenceTable* read) {
+  db_.reset();
+  std::string folderTrouble;
+  if (file_.has_parent_path()) {
+    std::error_code ec;
+    fs::create_directories(file_.parent_path(), ec);
+    if (ec)
+      folderTrouble = "folder " + file_.parent_path().string() + " could not be made: " + ec.message() + "; ";
   }
-  std::error_code ec;
-  fs::rename(file_, target, ec);
-  // The journal files belong to the damaged database; they go with it.
-  for (const char* suffix : {"-wal", "-shm"}) {
-    fs::path side = file_;
-    side += suffix;
-    fs::path sideTarget = target;
-    sideTarget += suffix;
-    if (fs::exists(side)) fs::rename(side, sideTarget, ec);
+  // SQLite opens a write-protected file read-only without a word, and the -shm file it
+  // makes beside it takes the file's permissions: read-only, which would keep later
+  // connections from writing even after the file is made writable. Ask first.
+  const int denied = faccessat(AT_FDCWD, file_.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+  if (denied != 0 && denied != ENOENT && denied != ENOTDIR)
+    return {Opened::Failed, folderTrouble + "the file cannot be written: " + std::strerror(denied), false};
+  try {
+    auto db =
+        std::make_unique<PreferenceDatabase>(file_, PreferenceDatabase::Access::Write, settingsFor(wait));
+    if (db->readOnly()) return {Opened::Failed, folderTrouble + "the file can only be read", false};
+    if (read) *read = db->readAll();
+    db_ = std::move(db);
+    return {Opened::Yes, {}, false};
+  } catch (const PreferenceDatabaseError& e) {
+    return {e.damaged() ? Opened::Damaged : Opened::Failed, folderTrouble + e.what(), e.busy()};
+  }
+}
+
+void SqlitePreferenceStore::start() {
+  const Opening o = openForWriting(true, &values_);
+  switch (o.outcome) {
+    case Opened::Yes:
+      fileRead_ = true;
+      return;
+    case Opened::Damaged:
+      setDamagedFileAside(o.why, true);
+      return;
+    case Opened::Failed:
+      playOnWithoutWriting(o);
+      return;
+  }
+}
+
+void SqlitePreferenceStore::setDamagedFileAside(const std::string& why, bool atStart) {
+  db_.reset();
+  const std::string damaged =
+      "stored preferences in " + file_.string() + " are damaged and could not be read (" + why + ")";
+  const fs::path target = freeAsideName(file_);
+  if (const std::error_code ec = moveWithJournals(file_, target)) {
+    neverWrite_ = true;
+    failing_ = true;
+    lastFailure_ = "the damaged file could not be moved aside: " + ec.message();
+    say(damaged + "; it could not be moved aside (" + ec.message() +
+        "), so the file is left as it is and nothing is stored this run; " +
+        (atStart ? "starting from defaults" : "playing on with the values in memory"));
+    return;
   }
   setAside_ = target;
+  say(damaged + "; kept as " + target.string() + ", " +
+      (atStart ? "starting from defaults" : "writing the values in memory to a new file"));
+  fileRead_ = true;  // the new file is this run's own
+  if (atStart)
+    pending_.clear();
+  else
+    pending_.rewrite(values_);
+  const Opening fresh = openForWriting(true, nullptr);
+  if (fresh.outcome != Opened::Yes) {
+    failing_ = true;
+    lastFailure_ = fresh.why;
+    say("a new file for the stored preferences could not be made at " + file_.string() + " (" + fresh.why +
+        "); playing on in memory, changes are stored once it can be written");
+  }
 }
 
-void SqlitePreferenceStore::persist(std::string_view key, const Value* value) {
-  sqlite3_stmt* s = value ? upsert_.get() : remove_.get();
-  sqlite3_reset(s);
-  sqlite3_clear_bindings(s);
-  sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  if (value) {
-    if (const int* i = std::get_if<int>(value)) {
-      sqlite3_bind_int(s, 2, 0);
-      sqlite3_bind_int64(s, 3, *i);
-      sqlite3_bind_null(s, 4);
-    } else {
-      const std::string& text = std::get<std::string>(*value);
-      sqlite3_bind_int(s, 2, 1);
-      sqlite3_bind_null(s, 3);
-      sqlite3_bind_text(s, 4, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+void SqlitePreferenceStore::playOnWithoutWriting(const Opening& failure) {
+  failing_ = true;
+  lastFailure_ = failure.why;
+  std::error_code ec;
+  const bool exists = fs::exists(file_, ec);
+  std::string readTrouble;
+  if (exists) {
+    // Read without locks and without making files beside it only when no other
+    // connection can be writing and no committed write waits in the journal.
+    const auto access = failure.busy || walHoldsFrames(file_) ? PreferenceDatabase::Access::Read
+                                                              : PreferenceDatabase::Access::Snapshot;
+    try {
+      PreferenceDatabase db(file_, access, settingsFor(false));
+      values_ = db.readAll();
+      fileRead_ = true;
+    } catch (const PreferenceDatabaseError& e) {
+      readTrouble = e.what();
     }
   }
-  const int rc = sqlite3_step(s);
-  sqlite3_reset(s);
-  if (rc != SQLITE_DONE)
-    throw PreferenceWriteError("could not store preference '" + std::string(key) +
-                               "': " + sqlite3_errmsg(db_.get()));
+  std::string line = "stored preferences in " + file_.string();
+  if (fileRead_) {
+    line += " cannot be written (" + failure.why + "); the file is left as it is, " +
+            (values_.empty() ? "it holds no values yet, playing on from defaults"
+                             : "playing on with its stored values");
+  } else {
+    line += " could not be opened (" + failure.why;
+    if (!readTrouble.empty()) line += "; reading it failed too: " + readTrouble;
+    line += "); ";
+    if (exists) line += "the file is left as it is, ";
+    line += "playing on from defaults in memory";
+  }
+  say(line + "; changes are kept in memory and stored once the file can be written");
 }
 
-void SqlitePreferenceStore::persistClear() {
-  try {
-    exec("DELETE FROM preferences");
-  } catch (const std::exception& e) {
-    throw PreferenceWriteError(std::string("could not clear the stored preferences: ") + e.what());
+void SqlitePreferenceStore::noteFailure(std::string_view what, const std::string& why) {
+  lastFailure_ = why;
+  if (failing_) return;
+  failing_ = true;
+  say("could not store " + std::string(what) + " in " + file_.string() + " (" + why +
+      "); changes are kept in memory and stored once the file can be written");
+}
+
+void SqlitePreferenceStore::storePending(bool wait, std::string_view what) {
+  if (neverWrite_ || pending_.empty()) return;
+  if (!db_) {
+    PreferenceTable found;
+    const Opening o = openForWriting(wait, fileRead_ ? nullptr : &found);
+    if (o.outcome == Opened::Failed) return noteFailure(what, o.why);
+    if (o.outcome == Opened::Damaged) {
+      setDamagedFileAside(o.why, false);
+      if (!db_) return;
+    } else if (!fileRead_) {
+      if (!found.empty()) {
+        // What the file holds was never read this run: this run's values started from
+        // defaults and must not replace it.
+        db_.reset();
+        neverWrite_ = true;
+        say("stored preferences in " + file_.string() +
+            " can be opened now but hold values this run could not read at its start; they are left as they "
+            "are, and this run's changes stay in memory only");
+        return;
+      }
+      fileRead_ = true;
+    }
   }
+  db_->setBusyTimeout(wait ? settings_.busyTimeout : std::chrono::milliseconds(0));
+  try {
+    for (const auto& [key, total] : db_->store(pending_)) values_.insert_or_assign(key, total);
+  } catch (const PreferenceDatabaseError& e) {
+    db_.reset();  // the next try opens the file afresh: it may have been made writable
+    return noteFailure(what, e.what());
+  }
+  const std::size_t stored = pending_.size();
+  pending_.clear();
+  if (failing_) {
+    failing_ = false;
+    say("stored preferences in " + file_.string() + " can be written again; " + std::to_string(stored) +
+        (stored == 1 ? " change" : " changes") + " stored");
+  }
+}
+
+void SqlitePreferenceStore::retryPendingWrites() { storePending(false, "the pending changes"); }
+
+void SqlitePreferenceStore::setInt(std::string_view key, int value) {
+  MemoryPreferenceStore::setInt(key, value);
+  pending_.set(key, value);
+  storePending(!failing_, describeKey(key));
+}
+
+void SqlitePreferenceStore::setString(std::string_view key, std::string_view value) {
+  MemoryPreferenceStore::setString(key, value);
+  pending_.set(key, std::string(value));
+  storePending(!failing_, describeKey(key));
+}
+
+int SqlitePreferenceStore::addInt(std::string_view key, int delta) {
+  const int total = MemoryPreferenceStore::addInt(key, delta);
+  pending_.add(key, delta, total);
+  storePending(!failing_, describeKey(key));
+  return getInt(key);
+}
+
+void SqlitePreferenceStore::deleteKey(std::string_view key) {
+  MemoryPreferenceStore::deleteKey(key);
+  pending_.remove(key);
+  storePending(!failing_, describeKey(key));
+}
+
+void SqlitePreferenceStore::deleteAll() {
+  MemoryPreferenceStore::deleteAll();
+  pending_.removeAll();
+  storePending(!failing_, "the cleared preferences");
 }
 
 }  // namespace stuntline

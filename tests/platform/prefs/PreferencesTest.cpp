@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "platform/prefs/MemoryPreferenceStore.hpp"
 #include "platform/prefs/SqlitePreferenceStore.hpp"
@@ -56,6 +57,31 @@ void checkTypedReads(PreferenceStore& p) {
   EXPECT_EQ(p.getString("score"), "high");
   p.deleteKey("score");
   EXPECT_FALSE(p.hasKey("score"));
+}
+
+void checkAdding(PreferenceStore& p) {
+  EXPECT_EQ(p.addInt("coins", 5), 5);  // a missing key counts as 0
+  EXPECT_EQ(p.addInt("coins", -2), 3);
+  p.setString("score", "high");
+  EXPECT_EQ(p.addInt("score", 4), 4);  // so does a string, which the int replaces
+  EXPECT_EQ(p.getString("score", "x"), "x");
+  p.setInt("big", std::numeric_limits<int>::max() - 1);
+  EXPECT_EQ(p.addInt("big", 10), std::numeric_limits<int>::max());
+  EXPECT_EQ(p.addInt("big", std::numeric_limits<int>::min()), -1);
+}
+
+TEST(MemoryPreferences, AddingCountsWhatIsNoIntAsZeroAndSaturates) {
+  MemoryPreferenceStore p;
+  checkAdding(p);
+}
+
+TEST_F(PrefsFile, AddingIsStoredLikeAnyWrite) {
+  checkAdding(*open());
+  auto p = open();
+  EXPECT_EQ(p->getInt("coins"), 3);
+  EXPECT_EQ(p->getInt("score"), 4);
+  EXPECT_EQ(p->getInt("big"), -1);
+  EXPECT_TRUE(reports.empty());
 }
 
 TEST(MemoryPreferences, TypedReadsAndDefaults) {
