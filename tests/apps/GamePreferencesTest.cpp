@@ -72,7 +72,7 @@ TEST(GamePreferences, TheMenuIsSetUpInFullWhenTheStoreCannotWrite) {
       Game game(headless(file));
       game.boot();
       for (int k = 0; k < 3; ++k) game.runFrame();
-      auto ui = UIManager1::instance;
+      auto ui = UIManager1::statics(game.engine()).instance;
       ASSERT_TRUE(ui);
       EXPECT_EQ(ui->reachedLevel(), c.reached);
       // What the set-up writes after its first write, and the levels it unlocks.
