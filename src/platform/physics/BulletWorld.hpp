@@ -3,6 +3,11 @@
 // (one shape, or a compound when there are several or they sit off the centre of mass);
 // each static collider and each trigger is a btCollisionObject of its own, so a trigger on
 // a body is a shape that follows the body after every step.
+//
+// The world owns one record per component in it; the component keeps a weak reference to
+// its record, which reads empty once the world lets the record go. The world reads the
+// components' settings through their public accessors. The world's work is spread over
+// the BulletWorld*.cpp files, one topic each.
 #pragma once
 
 #include <btBulletCollisionCommon.h>
@@ -49,6 +54,7 @@ struct BodyRecord {
   btVector3 spinBefore{0, 0, 0};
   btVector3 centreBefore{0, 0, 0};
   bool frozen = false;
+  bool leaving = false;  // on its way out of the world: its solids leave without rebuilding it
 };
 
 struct ColliderRecord {
@@ -90,21 +96,23 @@ class BulletWorld {
 
   Engine& engine() { return engine_; }
 
-  void addBody(RigidBody& c);
-  void removeBody(RigidBody& c);
+  // Each add returns the new record, which the world keeps until the matching remove.
+  std::weak_ptr<BodyRecord> addBody(RigidBody& c);
+  void removeBody(BodyRecord& b);
   void bodySettingsChanged(BodyRecord& b);
   void kinematicChanged(BodyRecord& b);
   void setCentreOfMass(BodyRecord& b, const Vec3& local);
   void teleport(BodyRecord& b, const Vec3& position, const Quat& rotation);
 
-  void addCollider(Collider& c);
-  void removeCollider(Collider& c);
+  std::weak_ptr<ColliderRecord> addCollider(Collider& c);
+  void removeCollider(ColliderRecord& r);
   void forgetCollider(const Collider& c);
-  void refreshCollider(Collider& c);
+  // Takes the collider out and puts it back in with its shape built afresh: a new record.
+  std::weak_ptr<ColliderRecord> refreshCollider(ColliderRecord& r);
 
-  void addJoint(Joint& j);
-  void removeJoint(Joint& j);
-  void refreshJoint(Joint& j);
+  std::weak_ptr<JointRecord> addJoint(Joint& j);
+  void removeJoint(JointRecord& j);
+  void refreshJoint(JointRecord& j);
 
   void step(double dt);
 
@@ -142,7 +150,15 @@ class BulletWorld {
     ColliderRecord* b;
     bool trigger;
   };
-  struct Event;
+  // A contact event with everything it names kept alive until it is delivered.
+  struct Event {
+    enum Kind { TriggerEntry, TriggerExit, CollisionEntry } kind;
+    std::shared_ptr<Component> colliderA, colliderB;
+    std::shared_ptr<SceneObject> objectA, bodyObjectA, objectB, bodyObjectB;
+    Vec3 point{0, 0, 0};
+    Vec3 normal{0, 1, 0};            // from B towards A
+    Vec3 relativeVelocity{0, 0, 0};  // A's minus B's
+  };
 
   std::uint64_t idOf(const Collider& c);
   RigidBody* ownerOf(const Collider& c, const RigidBody* excluding) const;
@@ -152,7 +168,8 @@ class BulletWorld {
   void enterOnBody(ColliderRecord& r, BodyRecord& b);
   void leaveWorld(ColliderRecord& r);
   void buildShape(ColliderRecord& r);
-  void rebuildBody(BodyRecord& b);
+  // Rebuilds the body about its centre of mass: the given one, else the component's choice.
+  void rebuildBody(BodyRecord& b, std::optional<Vec3> centre = std::nullopt);
   void applySettings(BodyRecord& b);
   void placeTriggers(BodyRecord& b);
   void refreshObject(btCollisionObject* o);
@@ -178,9 +195,9 @@ class BulletWorld {
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   std::unique_ptr<Filter> filter_;
 
-  std::vector<std::unique_ptr<BodyRecord>> bodies_;  // parents before children
-  std::vector<std::unique_ptr<ColliderRecord>> colliders_;
-  std::vector<std::unique_ptr<JointRecord>> joints_;
+  std::vector<std::shared_ptr<BodyRecord>> bodies_;  // parents before children
+  std::vector<std::shared_ptr<ColliderRecord>> colliders_;
+  std::vector<std::shared_ptr<JointRecord>> joints_;
   std::unordered_map<const Collider*, std::uint64_t> ids_;  // kept until the collider is freed
   std::uint64_t nextId_ = 1;
 
@@ -193,5 +210,8 @@ class BulletWorld {
   std::vector<Pair> active_;  // sorted by (lo, hi)
   std::vector<Event> pendingExits_;
 };
+
+// The collider's own frame (object frame moved to the scaled centre) in world space.
+btTransform colliderWorldPose(const Collider& c);
 
 }  // namespace stuntline::detail

@@ -49,13 +49,16 @@ std::optional<FieldFault> checkDirection(int direction) {
 
 Collider::~Collider() = default;
 
-void Collider::onBecameLive() { worldOf(*this)->addCollider(*this); }
+void Collider::onBecameLive() {
+  auto* world = worldOf(*this);
+  if (!inWorld()) record_ = world->addCollider(*this);
+}
 void Collider::onBecameDormant() {
-  if (record_) worldOf(*this)->removeCollider(*this);
+  if (auto* r = record()) worldOf(*this)->removeCollider(*r);
 }
 void Collider::onDestroying() {
   auto* w = worldOf(*this);
-  if (record_) w->removeCollider(*this);
+  if (auto* r = record()) w->removeCollider(*r);
   w->forgetCollider(*this);
 }
 
@@ -71,7 +74,7 @@ void Collider::setCenter(const Vec3& local) {
 }
 
 void Collider::shapeChanged() {
-  if (record_) worldOf(*this)->refreshCollider(*this);
+  if (auto* r = record()) record_ = worldOf(*this)->refreshCollider(*r);
 }
 
 std::optional<FieldFault> Collider::validateCommon() const {
@@ -81,7 +84,7 @@ std::optional<FieldFault> Collider::validateCommon() const {
 }
 
 Bounds Collider::bounds() const {
-  if (record_) return worldOf(*this)->bounds(*record_);
+  if (const auto* r = record()) return worldOf(*this)->bounds(*r);
   // Not in the world: the shape where the transform puts it.
   detail::ColliderRecord probe;
   probe.component = const_cast<Collider*>(this);
@@ -102,8 +105,9 @@ Bounds Collider::bounds() const {
 }
 
 Handle<RigidBody> Collider::attachedBody() const {
-  if (!record_ || !record_->body) return {};
-  return record_->body->component->handleAs<RigidBody>();
+  const auto* r = record();
+  if (!r || !r->body) return {};
+  return r->body->component->handleAs<RigidBody>();
 }
 
 // --- shapes ------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // enters the world (a later scale change needs a disable and enable).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,6 @@ namespace stuntline {
 
 namespace detail {
 struct ColliderRecord;
-class BulletWorld;
 }  // namespace detail
 
 // A collider's shape with the object's scale applied, in the collider's own frame
@@ -51,7 +51,7 @@ class Collider : public Component {
   Bounds bounds() const;
   // The rigid body this collider moves with; empty while it is static.
   Handle<RigidBody> attachedBody() const;
-  bool inWorld() const { return record_ != nullptr; }
+  bool inWorld() const { return !record_.expired(); }
 
   virtual ShapeSpec shapeSpec(const Vec3& scale) const = 0;
 
@@ -72,12 +72,13 @@ class Collider : public Component {
   void shapeChanged();
 
  private:
-  friend class detail::BulletWorld;
+  detail::ColliderRecord* record() const { return record_.lock().get(); }
+
   bool isTrigger_ = false;
   Vec3 center_{0, 0, 0};
   float friction_ = 0.6f;
   float bounciness_ = 0;
-  detail::ColliderRecord* record_ = nullptr;
+  std::weak_ptr<detail::ColliderRecord> record_;  // the world's record while the collider is in it
 };
 
 class BoxCollider : public Collider {

@@ -19,18 +19,31 @@ bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && 
 
 Joint::~Joint() = default;
 
-bool Joint::inWorld() const { return record_ && record_->constraint; }
+bool Joint::inWorld() const {
+  const auto* r = record();
+  return r && r->constraint;
+}
 
-void Joint::onBecameLive() { worldOf(*this)->addJoint(*this); }
+void Joint::onBecameLive() {
+  auto* world = worldOf(*this);
+  if (!record()) record_ = world->addJoint(*this);
+}
 void Joint::onBecameDormant() {
-  if (record_) worldOf(*this)->removeJoint(*this);
+  if (auto* r = record()) worldOf(*this)->removeJoint(*r);
 }
 void Joint::onDestroying() {
-  if (record_) worldOf(*this)->removeJoint(*this);
+  if (auto* r = record()) worldOf(*this)->removeJoint(*r);
 }
 
 void Joint::settingsChanged() {
-  if (record_) worldOf(*this)->refreshJoint(*this);
+  if (auto* r = record()) worldOf(*this)->refreshJoint(*r);
+}
+
+void Joint::breakOff() {
+  broken_ = true;
+  engine().log().write("physics: " + std::string(typeName()) + " on '" + object().path() + "' broke");
+  if (auto* r = record()) worldOf(*this)->removeJoint(*r);
+  engine().destroy(*this);
 }
 
 std::optional<FieldFault> Joint::validateCommon() const {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +22,6 @@ namespace stuntline {
 
 namespace detail {
 struct JointRecord;
-class BulletWorld;
 }  // namespace detail
 
 class Joint : public Component {
@@ -39,6 +39,9 @@ class Joint : public Component {
   void setBreakTorque(float newtonMetres) { breakTorque_ = newtonMetres; }
   bool broken() const { return broken_; }
   bool inWorld() const;
+  // Breaks the joint now, as an overload does: it leaves the world, logs one line and its
+  // component is destroyed.
+  void breakOff();
 
   void onBecameLive() override;
   void onBecameDormant() override;
@@ -59,7 +62,8 @@ class Joint : public Component {
   void settingsChanged();
 
  private:
-  friend class detail::BulletWorld;
+  detail::JointRecord* record() const { return record_.lock().get(); }
+
   Handle<RigidBody> connectedBody_;
   bool connectToWorld_ = false;
   Vec3 anchor_{0, 0, 0};
@@ -67,7 +71,7 @@ class Joint : public Component {
   float breakForce_ = std::numeric_limits<float>::infinity();
   float breakTorque_ = std::numeric_limits<float>::infinity();
   bool broken_ = false;
-  detail::JointRecord* record_ = nullptr;
+  std::weak_ptr<detail::JointRecord> record_;  // the world's record while the joint is in it
 };
 
 // Turns about `axis` through `anchor`; with limits, between lowerLimit and upperLimit

@@ -66,100 +66,115 @@ detail::BulletWorld* worldOf(Component& c) {
 }
 }  // namespace
 
-void RigidBody::onBecameLive() { worldOf(*this)->addBody(*this); }
+void RigidBody::onBecameLive() {
+  auto* world = worldOf(*this);
+  if (!inWorld()) record_ = world->addBody(*this);
+}
 void RigidBody::onBecameDormant() {
-  if (record_) worldOf(*this)->removeBody(*this);
+  if (auto* r = record()) worldOf(*this)->removeBody(*r);
 }
 void RigidBody::onDestroying() {
-  if (record_) worldOf(*this)->removeBody(*this);
+  if (auto* r = record()) worldOf(*this)->removeBody(*r);
 }
 
 void RigidBody::setMass(float mass) {
   if (!(mass > 0) || !std::isfinite(mass)) return;
   const float old = mass_;
   mass_ = mass;
-  if (record_) {
-    record_->inertia *= mass / old;  // the same shapes, heavier or lighter
-    worldOf(*this)->bodySettingsChanged(*record_);
+  if (auto* r = record()) {
+    r->inertia *= mass / old;  // the same shapes, heavier or lighter
+    worldOf(*this)->bodySettingsChanged(*r);
   }
 }
 
 void RigidBody::setUseGravity(bool on) {
   useGravity_ = on;
-  if (record_) worldOf(*this)->bodySettingsChanged(*record_);
+  if (auto* r = record()) worldOf(*this)->bodySettingsChanged(*r);
 }
 
 void RigidBody::setKinematic(bool on) {
   if (kinematic_ == on) return;
   kinematic_ = on;
-  if (record_) worldOf(*this)->kinematicChanged(*record_);
+  if (auto* r = record()) worldOf(*this)->kinematicChanged(*r);
 }
 
 void RigidBody::setConstraints(int bits) {
   constraints_ = bits & Freeze::kAll;
-  if (record_) worldOf(*this)->bodySettingsChanged(*record_);
+  if (auto* r = record()) worldOf(*this)->bodySettingsChanged(*r);
 }
 
 void RigidBody::setMaxAngularVelocity(float radiansPerSecond) {
   maxAngularVelocity_ = radiansPerSecond < 0 ? 0 : radiansPerSecond;
 }
 
-Vec3 RigidBody::centreOfMass() const { return record_ ? record_->com : centreOfMass_; }
+Vec3 RigidBody::centreOfMass() const {
+  const auto* r = record();
+  return r ? r->com : centreOfMass_;
+}
 
 void RigidBody::setCentreOfMass(const Vec3& local) {
   if (!std::isfinite(local.x) || !std::isfinite(local.y) || !std::isfinite(local.z)) return;
   automaticCentreOfMass_ = false;
   centreOfMass_ = local;
-  if (record_) worldOf(*this)->setCentreOfMass(*record_, local);
+  if (auto* r = record()) worldOf(*this)->setCentreOfMass(*r, local);
 }
 
 void RigidBody::resetCentreOfMass() {
   automaticCentreOfMass_ = true;
-  if (record_) worldOf(*this)->setCentreOfMass(*record_, record_->autoCom);
+  if (auto* r = record()) worldOf(*this)->setCentreOfMass(*r, r->autoCom);
 }
 
 Vec3 RigidBody::worldCentreOfMass() const {
-  if (record_) return toVec(record_->body->getCenterOfMassPosition());
+  if (const auto* r = record()) return toVec(r->body->getCenterOfMassPosition());
   return transform().position() + transform().rotation() * centreOfMass_;
 }
 
 Vec3 RigidBody::velocity() const {
-  return record_ ? toVec(record_->body->getLinearVelocity()) : initialVelocity_;
+  const auto* r = record();
+  return r ? toVec(r->body->getLinearVelocity()) : initialVelocity_;
 }
 void RigidBody::setVelocity(const Vec3& v) {
-  if (!record_) {
+  auto* r = record();
+  if (!r) {
     initialVelocity_ = v;
     return;
   }
   if (kinematic_) return;
-  record_->body->setLinearVelocity(toBt(v));
-  record_->body->activate(true);
+  r->body->setLinearVelocity(toBt(v));
+  r->body->activate(true);
 }
 Vec3 RigidBody::angularVelocity() const {
-  return record_ ? toVec(record_->body->getAngularVelocity()) : initialAngularVelocity_;
+  const auto* r = record();
+  return r ? toVec(r->body->getAngularVelocity()) : initialAngularVelocity_;
 }
 void RigidBody::setAngularVelocity(const Vec3& w) {
-  if (!record_) {
+  auto* r = record();
+  if (!r) {
     initialAngularVelocity_ = w;
     return;
   }
   if (kinematic_) return;
-  record_->body->setAngularVelocity(toBt(w));
-  record_->body->activate(true);
+  r->body->setAngularVelocity(toBt(w));
+  r->body->activate(true);
 }
 Vec3 RigidBody::pointVelocity(const Vec3& worldPoint) const {
-  if (!record_) return initialVelocity_;
-  const btRigidBody& b = *record_->body;
+  const auto* r = record();
+  if (!r) return initialVelocity_;
+  const btRigidBody& b = *r->body;
   return toVec(b.getVelocityInLocalPoint(toBt(worldPoint) - b.getCenterOfMassPosition()));
 }
 
 namespace {
-bool pushable(const RigidBody& c, const detail::BodyRecord* r) { return r && !c.isKinematic() && !r->frozen; }
+// The body's Bullet body when forces act on it: dynamic, in the world and not frozen.
+btRigidBody* pushable(const RigidBody& c, const detail::BodyRecord* r) {
+  return r && !c.isKinematic() && !r->frozen ? r->body.get() : nullptr;
+}
 }  // namespace
 
 void RigidBody::addForce(const Vec3& force, ForceMode mode) {
-  if (!pushable(*this, record_)) return;
-  btRigidBody& b = *record_->body;
+  btRigidBody* pushed = pushable(*this, record());
+  if (!pushed) return;
+  btRigidBody& b = *pushed;
   const btVector3 f = toBt(force);
   switch (mode) {
     case ForceMode::Force:
@@ -179,8 +194,9 @@ void RigidBody::addForce(const Vec3& force, ForceMode mode) {
 }
 
 void RigidBody::addTorque(const Vec3& torque, ForceMode mode) {
-  if (!pushable(*this, record_)) return;
-  btRigidBody& b = *record_->body;
+  btRigidBody* pushed = pushable(*this, record());
+  if (!pushed) return;
+  btRigidBody& b = *pushed;
   const btVector3 t = toBt(torque);
   // The world inertia tensor, for the modes that ignore the body's inertia.
   auto inertiaTimes = [&](const btVector3& v) {
@@ -205,8 +221,9 @@ void RigidBody::addTorque(const Vec3& torque, ForceMode mode) {
 }
 
 void RigidBody::addForceAtPoint(const Vec3& force, const Vec3& worldPoint, ForceMode mode) {
-  if (!pushable(*this, record_)) return;
-  btRigidBody& b = *record_->body;
+  btRigidBody* pushed = pushable(*this, record());
+  if (!pushed) return;
+  btRigidBody& b = *pushed;
   const btVector3 rel = toBt(worldPoint) - b.getCenterOfMassPosition();
   const btVector3 f = toBt(force);
   switch (mode) {
@@ -227,12 +244,16 @@ void RigidBody::addForceAtPoint(const Vec3& force, const Vec3& worldPoint, Force
 }
 
 void RigidBody::setPose(const Vec3& worldPosition, const Quat& worldRotation) {
-  if (record_ && !record_->frozen)
-    worldOf(*this)->teleport(*record_, worldPosition, worldRotation);
+  auto* r = record();
+  if (r && !r->frozen)
+    worldOf(*this)->teleport(*r, worldPosition, worldRotation);
   else
     transform().setPose(worldPosition, worldRotation);
 }
 
-bool RigidBody::frozenByFault() const { return record_ && record_->frozen; }
+bool RigidBody::frozenByFault() const {
+  const auto* r = record();
+  return r && r->frozen;
+}
 
 }  // namespace stuntline

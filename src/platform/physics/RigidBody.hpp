@@ -5,6 +5,7 @@
 // start of the next step, keeping the velocities, as is an explicit setPose.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -16,7 +17,6 @@ namespace stuntline {
 
 namespace detail {
 struct BodyRecord;
-class BulletWorld;
 }  // namespace detail
 
 class RigidBody : public Component {
@@ -53,6 +53,10 @@ class RigidBody : public Component {
   void setCentreOfMass(const Vec3& local);
   void resetCentreOfMass();
   Vec3 worldCentreOfMass() const;
+  // Whether the centre is the automatic one, and the centre given by the scene or by
+  // setCentreOfMass, which the body is built about while it is not.
+  bool automaticCentreOfMass() const { return automaticCentreOfMass_; }
+  const Vec3& givenCentreOfMass() const { return centreOfMass_; }
 
   // Velocity of the centre of mass, and spin in radians per second, world axes.
   Vec3 velocity() const;
@@ -60,6 +64,10 @@ class RigidBody : public Component {
   Vec3 angularVelocity() const;
   void setAngularVelocity(const Vec3& w);
   Vec3 pointVelocity(const Vec3& worldPoint) const;
+  // The velocities the body enters the world with: the scene's, or those set while it was
+  // out of the world.
+  const Vec3& startVelocity() const { return initialVelocity_; }
+  const Vec3& startAngularVelocity() const { return initialAngularVelocity_; }
 
   // Forces act on dynamic bodies in the world; kinematic and frozen bodies ignore them.
   void addForce(const Vec3& force, ForceMode mode = ForceMode::Force);
@@ -70,14 +78,14 @@ class RigidBody : public Component {
   void setPose(const Vec3& worldPosition, const Quat& worldRotation);
   // True once the body's pose turned non-finite and it was frozen in place.
   bool frozenByFault() const;
-  bool inWorld() const { return record_ != nullptr; }
+  bool inWorld() const { return !record_.expired(); }
 
   void onBecameLive() override;
   void onBecameDormant() override;
   void onDestroying() override;
 
  private:
-  friend class detail::BulletWorld;
+  detail::BodyRecord* record() const { return record_.lock().get(); }
 
   float mass_ = 1;
   float drag_ = 0;
@@ -90,7 +98,7 @@ class RigidBody : public Component {
   Vec3 centreOfMass_{0, 0, 0};
   Vec3 initialVelocity_{0, 0, 0};
   Vec3 initialAngularVelocity_{0, 0, 0};
-  detail::BodyRecord* record_ = nullptr;  // set while the body is in the world
+  std::weak_ptr<detail::BodyRecord> record_;  // the world's record while the body is in it
 };
 
 }  // namespace stuntline

@@ -52,6 +52,22 @@ TEST_F(PhysicsTest, HingeAndConfigurableJointsHoldALoadThenBreakAtBreakForceOne)
   }
 }
 
+TEST_F(PhysicsTest, AJointBrokenByHandGoesAsAnOverloadedOneDoes) {
+  load(hanging(
+      R"({"type": "HingeJoint", "connectedBody": "Anchor", "anchor": [0, 1, 0], "axis": [0, 0, 1]})"));
+  steps(10);
+  Handle<Joint> joint = object("Load").getComponent<Joint>();
+  ASSERT_TRUE(joint);
+  joint->breakOff();
+  EXPECT_FALSE(joint.exists());
+  EXPECT_TRUE(joint->broken()) << "still answers until the end of the frame";
+  EXPECT_EQ(world.jointCount(), 0u);
+  EXPECT_TRUE(engine.log().contains("physics: HingeJoint on 'Load' broke"));
+  steps(50);
+  EXPECT_TRUE(joint.empty());
+  EXPECT_LT(object("Load").transform().position().y, 2) << "falls once broken";
+}
+
 TEST_F(PhysicsTest, AHingeTurnsOnlyAboutItsAxisAndStopsAtItsLimits) {
   // A bar pivoting about z at its left end, free, then limited to ±20 degrees.
   for (const bool limited : {false, true}) {
