@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "bike/RideLab.hpp"
+#include "testing/RideLab.hpp"
 
 namespace stuntline {
 namespace {

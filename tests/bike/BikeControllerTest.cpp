@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "bike/BikePos.hpp"
-#include "bike/RideLab.hpp"
+#include "testing/RideLab.hpp"
 #include "platform/render/MeshRenderer.hpp"
 #include "track/SoundManger.hpp"
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "bike/RideLab.hpp"
+#include "testing/RideLab.hpp"
 
 namespace stuntline {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "bike/RideLab.hpp"
+#include "testing/RideLab.hpp"
 
 namespace stuntline {
 namespace {

@@ -3,7 +3,7 @@
 // landings on and off "Ground", and the posture step's corrections and shifts.
 #include <gtest/gtest.h>
 
-#include "bike/FakeRideRig.hpp"
+#include "testing/FakeRideRig.hpp"
 #include "bike/RideStep.hpp"
 
 namespace stuntline::ride {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/Engine.hpp"
-#include "core/Recorder.hpp"
+#include "testing/Recorder.hpp"
 
 namespace stuntline::test {
 namespace {

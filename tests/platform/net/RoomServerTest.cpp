@@ -3,7 +3,7 @@
 // broken, oversized and unknown messages and to the peer that keeps sending them.
 #include <gtest/gtest.h>
 
-#include "RawClient.hpp"
+#include "testing/RawClient.hpp"
 #include "platform/net/EmbeddedServer.hpp"
 
 namespace stuntline::net {

@@ -2,7 +2,7 @@
 // the freeze of a body whose numbers turn non-finite.
 #include <cmath>
 
-#include "PhysicsFixture.hpp"
+#include "testing/PhysicsFixture.hpp"
 
 namespace stuntline::testing {
 namespace {

@@ -1,5 +1,5 @@
 // Trigger entry and exit, collision entry, and ignoring by collider pair and by layer.
-#include "PhysicsFixture.hpp"
+#include "testing/PhysicsFixture.hpp"
 
 namespace stuntline::testing {
 namespace {

@@ -1,5 +1,5 @@
 // Joints hold a hanging load and break, once, when their break force is below the load.
-#include "PhysicsFixture.hpp"
+#include "testing/PhysicsFixture.hpp"
 
 namespace stuntline::testing {
 namespace {

@@ -1,5 +1,5 @@
 // Ray casts, collider bounds and static colliders that follow their transform.
-#include "PhysicsFixture.hpp"
+#include "testing/PhysicsFixture.hpp"
 
 namespace stuntline::testing {
 namespace {

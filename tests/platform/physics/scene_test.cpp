@@ -2,7 +2,7 @@
 // on a ribbon track runs the same, bit for bit, every time.
 #include <cstring>
 
-#include "PhysicsFixture.hpp"
+#include "testing/PhysicsFixture.hpp"
 
 namespace stuntline::testing {
 namespace {

@@ -2,8 +2,8 @@
 // forever), and additions to one total from both games all count.
 #include <gtest/gtest.h>
 
-#include "platform/prefs/PrefsTestSupport.hpp"
-#include "platform/prefs/TestVfs.hpp"
+#include "testing/PrefsTestSupport.hpp"
+#include "testing/TestVfs.hpp"
 
 namespace stuntline::test {
 namespace {

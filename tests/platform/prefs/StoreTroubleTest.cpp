@@ -9,8 +9,8 @@
 #include "core/Engine.hpp"
 #include "platform/prefs/PreferenceDatabase.hpp"
 #include "platform/prefs/PreferenceRetryService.hpp"
-#include "platform/prefs/PrefsTestSupport.hpp"
-#include "platform/prefs/TestVfs.hpp"
+#include "testing/PrefsTestSupport.hpp"
+#include "testing/TestVfs.hpp"
 
 namespace stuntline::test {
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/Image.hpp"
-#include "platform/ui/InterfaceFixture.hpp"
+#include "testing/InterfaceFixture.hpp"
 #include "platform/ui/TextLabel.hpp"
 #include "platform/ui/Toggle.hpp"
 #include "platform/ui/UiModule.hpp"

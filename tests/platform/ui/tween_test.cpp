@@ -1,7 +1,7 @@
 // Position and scale tweens: start delay, both directions, exact end states, replay.
 #include "platform/ui/Tween.hpp"
 
-#include "platform/ui/InterfaceFixture.hpp"
+#include "testing/InterfaceFixture.hpp"
 
 namespace stuntline {
 namespace {

@@ -1,7 +1,7 @@
 // Widget values: sliders and scrollbars stay in range, scroll views follow their
 // scrollbar and the finger, text fields keep their limit.
 #include "platform/ui/Button.hpp"
-#include "platform/ui/InterfaceFixture.hpp"
+#include "testing/InterfaceFixture.hpp"
 #include "platform/ui/ScrollView.hpp"
 #include "platform/ui/Slider.hpp"
 #include "platform/ui/TextInputField.hpp"

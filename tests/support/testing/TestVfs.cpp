@@ -1,4 +1,4 @@
-#include "platform/prefs/TestVfs.hpp"
+#include "testing/TestVfs.hpp"
 
 #include <stdexcept>
 
