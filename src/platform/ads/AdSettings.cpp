@@ -12,17 +12,9 @@ namespace stuntline {
 AdSettings AdSettings::read(const std::filesystem::path& contentRoot) {
   AdSettings s;
   const auto file = contentRoot / "ads.json";
-  std::ifstream in(file);
-  if (!in) return s;
+  if (!std::filesystem::is_regular_file(file)) return s;
   const std::string shown = "content/ads.json";
-  std::stringstream text;
-  text << in.rdbuf();
-  nlohmann::json doc;
-  try {
-    doc = parseJsonText(text.str());
-  } catch (const JsonTextError& e) {
-    throw std::runtime_error(shown + ": " + e.what());
-  }
+  const nlohmann::json doc = readJsonFile(file, shown);
   if (!doc.is_object()) throw std::runtime_error(shown + ": expected an object");
   for (const auto& [key, value] : doc.items()) {
     if (key == "videoReady" || key == "interstitialReady") {

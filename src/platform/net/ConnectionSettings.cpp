@@ -19,15 +19,7 @@ ConnectionSettings ConnectionSettings::read(const std::filesystem::path& content
   const auto file = contentRoot / "net.json";
   if (!std::filesystem::is_regular_file(file)) return s;
   const std::string shown = "content/net.json";
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  nlohmann::json doc;
-  try {
-    doc = parseJsonText(text.str());
-  } catch (const JsonTextError& e) {
-    throw std::runtime_error(shown + ": " + e.what());
-  }
+  const nlohmann::json doc = readJsonFile(file, shown);
   if (!doc.is_object()) throw std::runtime_error(shown + ": expected an object");
   for (const auto& [key, value] : doc.items()) {
     if (key == "address") {

@@ -1,5 +1,7 @@
 #include "platform/scene/JsonText.hpp"
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,6 +106,18 @@ json parseJsonText(std::string_view text) {
   DocumentBuilder builder;
   if (!json::sax_parse(text.begin(), text.end(), &builder)) throw JsonTextError(builder.fault);
   return std::move(builder.document);
+}
+
+nlohmann::json readJsonFile(const std::filesystem::path& file, std::string_view shown) {
+  std::ifstream in(file);
+  if (!in) throw JsonTextError(std::string(shown) + ": cannot open the file");
+  std::stringstream text;
+  text << in.rdbuf();
+  try {
+    return parseJsonText(text.str());
+  } catch (const JsonTextError& e) {
+    throw JsonTextError(std::string(shown) + ": " + e.what());
+  }
 }
 
 }  // namespace stuntline

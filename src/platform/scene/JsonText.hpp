@@ -4,6 +4,7 @@
 // and indices such as objects[0].position[1].
 #pragma once
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string_view>
@@ -20,5 +21,9 @@ class JsonTextError : public std::runtime_error {
 
 // Throws JsonTextError.
 nlohmann::json parseJsonText(std::string_view text);
+
+// Reads and parses a whole settings or content file; `shown` is how messages name it
+// ("content/net.json"). Throws JsonTextError naming it when it cannot be read or parsed.
+nlohmann::json readJsonFile(const std::filesystem::path& file, std::string_view shown);
 
 }  // namespace stuntline

@@ -14,15 +14,11 @@ SceneManager::SceneManager(Engine& engine, Content& content, std::vector<std::st
 
 std::vector<std::string> SceneManager::readBuildList(const std::filesystem::path& contentRoot) {
   const auto file = contentRoot / "scenes" / "build.json";
-  std::ifstream in(file);
-  if (!in) throw SceneLoadError("content/scenes/build.json: cannot open the build list");
-  std::stringstream text;
-  text << in.rdbuf();
   nlohmann::json doc;
   try {
-    doc = parseJsonText(text.str());
+    doc = readJsonFile(file, "content/scenes/build.json");
   } catch (const JsonTextError& e) {
-    throw SceneLoadError(std::string("content/scenes/build.json: ") + e.what());
+    throw SceneLoadError(e.what());
   }
   if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
     throw SceneLoadError("content/scenes/build.json: expected { \"scenes\": [names] }");
