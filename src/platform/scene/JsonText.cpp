@@ -89,10 +89,15 @@ class DocumentBuilder {
     std::string out;
     for (std::size_t i = 0; i < open_.size() && i < levels; ++i) {
       const Open& o = open_[i];
-      if (o.value->is_array())
-        out += "[" + std::to_string(o.count) + "]";
-      else
-        out += (out.empty() ? "" : ".") + o.key;
+      // Appended piece by piece (GCC 12 misreads "literal" + temporary as overlapping).
+      if (o.value->is_array()) {
+        out += '[';
+        out += std::to_string(o.count);
+        out += ']';
+      } else {
+        if (!out.empty()) out += '.';
+        out += o.key;
+      }
     }
     return out;
   }

@@ -154,9 +154,12 @@ TEST_F(SceneFiles, AssetsResolveUnderAContentFolderNamedWithATrailingSlash) {
 
 TEST_F(SceneFiles, LeavingASceneOfManyTopLevelObjectsFreesAllButTheSurvivors) {
   std::string text = R"({"objects": [)";
-  for (int i = 0; i < 5000; ++i)
-    text += (i ? "," : "") + std::string(R"({"name": "P)") + std::to_string(i) +
-            R"(", "children": [{"name": "C"}]})";
+  for (int i = 0; i < 5000; ++i) {
+    if (i) text += ',';
+    text += R"({"name": "P)";
+    text += std::to_string(i);
+    text += R"(", "children": [{"name": "C"}]})";
+  }
   write("scenes/First.json", text + "]}");
   scenes->loadNow("First");
   auto keep = engine.findByName("P17");
