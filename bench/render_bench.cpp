@@ -48,8 +48,9 @@ class WidgetSource : public Service, public UiDrawSource {
 void BM_FrameOf500MeshesAnd100Widgets(benchmark::State& state) {
   Engine engine;
   auto window = std::make_shared<SdlWindow>(1280, 720, "Stuntline render benchmark");
-  engine.addService(std::make_shared<RenderService>(
-      std::make_unique<GlRenderDevice>(window, GlRenderDevice::kDefaultFont), STUNTLINE_BENCH_CONTENT_DIR));
+  engine.addService(
+      std::make_shared<RenderService>(std::make_unique<GlRenderDevice>(window, GlRenderDevice::kDefaultFont),
+                                      ContentFolders(STUNTLINE_BENCH_CONTENT_DIR)));
   engine.addService(std::make_shared<WidgetSource>());
   auto cam = engine.createObject("Camera");
   cam->transform().setPosition({0, 12, -40});

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <string_view>
 
 #include "platform/prefs/MemoryPreferenceStore.hpp"
 #include "platform/prefs/PreferenceRetryService.hpp"
@@ -10,11 +11,29 @@
 #ifndef STUNTLINE_CONTENT_DIR
 #define STUNTLINE_CONTENT_DIR "content"
 #endif
+#ifndef STUNTLINE_GENERATED_CONTENT_DIR
+#define STUNTLINE_GENERATED_CONTENT_DIR ""
+#endif
 
 namespace stuntline {
 
+namespace {
+// Fills in the built-in content folder and the build's generated content. The build
+// generates its files from the built-in content folder, so they come with that folder
+// (named or by default) and with no other unless `generated` names them.
+void useBuiltInFolders(GameOptions& options) {
+  namespace fs = std::filesystem;
+  const fs::path builtIn = STUNTLINE_CONTENT_DIR;
+  std::error_code ec;
+  const bool isBuiltIn = options.content.empty() || fs::equivalent(options.content, builtIn, ec);
+  if (options.content.empty()) options.content = builtIn;
+  if (!options.generated && isBuiltIn && !std::string_view(STUNTLINE_GENERATED_CONTENT_DIR).empty())
+    options.generated = STUNTLINE_GENERATED_CONTENT_DIR;
+}
+}  // namespace
+
 Game::Game(GameOptions options, std::vector<GameModule> extraModules) : options_(std::move(options)) {
-  if (options_.content.empty()) options_.content = STUNTLINE_CONTENT_DIR;
+  useBuiltInFolders(options_);
   if (options_.logFile) {
     auto out = std::make_shared<std::ofstream>(*options_.logFile, std::ios::app);
     if (!*out) throw std::runtime_error("cannot write the log file " + options_.logFile->string());
@@ -35,7 +54,10 @@ Game::Game(GameOptions options, std::vector<GameModule> extraModules) : options_
     engine_.setPreferences(store);
     engine_.addService(std::make_shared<PreferenceRetryService>(store));
   }
-  content_ = std::make_unique<Content>(engine_, registry_, options_.content);
+  std::vector<std::filesystem::path> generated;
+  if (options_.generated) generated.push_back(*options_.generated);
+  content_ =
+      std::make_unique<Content>(engine_, registry_, ContentFolders(options_.content, std::move(generated)));
   scenes_ = std::make_shared<SceneManager>(engine_, *content_, std::vector<std::string>{});
   installPlatform(*this);
   ModuleContext context{engine_, registry_, *content_, options_};

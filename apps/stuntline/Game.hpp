@@ -21,6 +21,10 @@ namespace stuntline {
 // The run's options: what modules see (headless, content, server, adverts) and what
 // the game itself uses.
 struct GameOptions : ModuleSettings {
+  // The folder of generated content (level scenes, sounds), looked in after the content
+  // folder. Empty: the build's own, which belongs to the built-in content folder and so
+  // comes with it only.
+  std::optional<std::filesystem::path> generated;
   std::optional<std::filesystem::path> prefs;  // none: the user's data folder; "": keep nothing
   std::optional<std::uint64_t> seed;
   std::optional<std::filesystem::path> logFile;  // empty: standard error

@@ -14,15 +14,17 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: stuntline [--headless] [--drive FILE] [--prefs DB] [--content DIR] [--seed N]\n"
-    "                 [--log FILE] [--server HOST:PORT] [--ads-ready WHICH]\n"
+    "usage: stuntline [--headless] [--drive FILE] [--prefs DB] [--content DIR] [--generated DIR]\n"
+    "                 [--seed N] [--log FILE] [--server HOST:PORT] [--ads-ready WHICH]\n"
     "                 [--help] [--version]\n"
     "\n"
     "  --headless        no window and no sound device; frames run back to back\n"
     "  --drive FILE      play the drive script FILE and exit with its status\n"
     "  --prefs DB        the stored-preferences database (created when missing);\n"
     "                    --prefs \"\" keeps nothing: preferences live in memory only\n"
-    "  --content DIR     the content folder (scenes, templates, sounds)\n"
+    "  --content DIR     the content folder (scenes, templates, textures, level plans)\n"
+    "  --generated DIR   the generated content (level scenes, sounds), looked in after the\n"
+    "                    content folder; default: this build's, with its own content folder\n"
     "  --seed N          seed of the random source\n"
     "  --log FILE        write the engine log to FILE instead of standard error\n"
     "  --server H:P      the room service to race on\n"
@@ -64,6 +66,8 @@ int main(int argc, char** argv) {
       options.prefs = value();
     } else if (a == "--content") {
       options.content = value();
+    } else if (a == "--generated") {
+      options.generated = value();
     } else if (a == "--log") {
       options.logFile = value();
     } else if (a == "--server") {

@@ -1,5 +1,5 @@
 // soundsynth: writes the game's sound clips as WAV files into a folder (the build runs it
-// into content/sounds/), so every sound the game plays is made here from a few
+// into sounds/ of its generated content), so every sound the game plays is made here from a few
 // oscillators and noise rather than taken from elsewhere.
 //   soundsynth OUTDIR
 #include <cmath>

@@ -1,5 +1,6 @@
 // A sound clip held in memory as 16-bit samples, read from and written to WAV files.
-// The game's clips are synthesised into content/sounds/ at build time (tools/soundsynth).
+// The game's clips are synthesised at build time (tools/soundsynth) into the build's
+// generated-content folder, which the game looks in after content/.
 #pragma once
 
 #include <cstdint>

@@ -9,7 +9,7 @@ namespace stuntline {
 void installAudio(Engine& engine, ComponentRegistry& registry, Content& content, bool headless) {
   registry.add<AudioSource>().add<AudioListener>();
   engine.addService(
-      std::make_shared<AudioService>(AudioService::openDevice(headless, engine.log()), content.root()));
+      std::make_shared<AudioService>(AudioService::openDevice(headless, engine.log()), content.folders()));
   content.addAssetCheck(".wav", [](const std::filesystem::path& file) { checkWav(file); });
 }
 

@@ -10,8 +10,8 @@
 
 namespace stuntline {
 
-AudioService::AudioService(std::unique_ptr<AudioDevice> device, std::filesystem::path contentRoot)
-    : device_(std::move(device)), contentRoot_(std::move(contentRoot)) {}
+AudioService::AudioService(std::unique_ptr<AudioDevice> device, ContentFolders folders)
+    : device_(std::move(device)), folders_(std::move(folders)) {}
 
 std::unique_ptr<AudioDevice> AudioService::openDevice(bool headless, Log& log) {
   auto recording = [&log] {
@@ -30,7 +30,7 @@ std::shared_ptr<const AudioClip> AudioService::clip(const std::string& relativeP
   auto& slot = clips_[relativePath];
   if (!slot) {
     try {
-      auto c = std::make_shared<AudioClip>(readWav(contentRoot_ / relativePath));
+      auto c = std::make_shared<AudioClip>(readWav(folders_.find(relativePath)));
       c->name = relativePath;
       slot = std::move(c);
     } catch (...) {

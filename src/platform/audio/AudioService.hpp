@@ -1,4 +1,4 @@
-// The audio service: owns the sound device, loads clips once from the content folder, and
+// The audio service: owns the sound device, loads clips once from the content folders, and
 // each frame moves spatial sources' gain with their distance to the live listener. With
 // no sound device (or in headless runs) it records to the log instead.
 #pragma once
@@ -12,6 +12,7 @@
 #include "core/Engine.hpp"
 #include "core/Service.hpp"
 #include "platform/audio/AudioDevice.hpp"
+#include "platform/scene/ContentFolders.hpp"
 
 namespace stuntline {
 
@@ -20,14 +21,15 @@ class AudioListener;
 
 class AudioService : public Service {
  public:
-  AudioService(std::unique_ptr<AudioDevice> device, std::filesystem::path contentRoot);
+  AudioService(std::unique_ptr<AudioDevice> device, ContentFolders folders);
 
   // OpenAL Soft unless `headless`; the recording device when headless or when no output
   // opens (said in one log line).
   static std::unique_ptr<AudioDevice> openDevice(bool headless, Log& log);
 
   AudioDevice& device() { return *device_; }
-  // A clip under content/ by its relative path, read once. Throws AudioClipError.
+  // A clip by its path relative to content/ (found in the first content folder that has
+  // it), read once. Throws AudioClipError.
   std::shared_ptr<const AudioClip> clip(const std::string& relativePath);
 
   void latePhase(Engine& engine) override;
@@ -40,7 +42,7 @@ class AudioService : public Service {
 
  private:
   std::unique_ptr<AudioDevice> device_;
-  std::filesystem::path contentRoot_;
+  ContentFolders folders_;
   std::map<std::string, std::shared_ptr<const AudioClip>> clips_;
   std::vector<AudioSource*> sources_;      // live sources (non-owning; they leave before they go)
   std::vector<AudioListener*> listeners_;  // live listeners, the first one hears

@@ -27,14 +27,15 @@ std::shared_ptr<WindowRunner> installRender(Engine& engine, ComponentRegistry& r
   for (const char* ext : {".png", ".jpg", ".jpeg"})
     content.addAssetCheck(ext, [](const std::filesystem::path& file) { checkImage(file); });
   if (headless) {
-    engine.addService(std::make_shared<RenderService>(std::make_unique<NullRenderDevice>(), content.root()));
+    engine.addService(
+        std::make_shared<RenderService>(std::make_unique<NullRenderDevice>(), content.folders()));
     engine.addService<LinkOpener>(std::make_shared<LoggedLinkOpener>(engine.log()));
     return nullptr;
   }
   auto window = std::make_shared<SdlWindow>(1280, 720, "Stuntline");
   engine.addService<LinkOpener>(std::make_shared<SystemLinkOpener>(engine.log()));
   engine.addService(std::make_shared<RenderService>(
-      std::make_unique<GlRenderDevice>(window, GlRenderDevice::kDefaultFont), content.root()));
+      std::make_unique<GlRenderDevice>(window, GlRenderDevice::kDefaultFont), content.folders()));
   return std::make_shared<WindowRunner>(window);
 }
 

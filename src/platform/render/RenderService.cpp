@@ -8,8 +8,8 @@
 
 namespace stuntline {
 
-RenderService::RenderService(std::unique_ptr<RenderDevice> device, std::filesystem::path contentRoot)
-    : device_(std::move(device)), contentRoot_(std::move(contentRoot)) {}
+RenderService::RenderService(std::unique_ptr<RenderDevice> device, ContentFolders folders)
+    : device_(std::move(device)), folders_(std::move(folders)) {}
 
 std::shared_ptr<const MeshData> RenderService::primitive(const std::string& name) {
   auto& slot = primitives_[name];
@@ -22,7 +22,7 @@ const PixelImage* RenderService::image(const std::string& name) {
   auto& slot = images_[name];
   try {
     slot = std::make_unique<PixelImage>(isGeneratedImageName(name) ? generatedImage(name)
-                                                                   : readImage(contentRoot_ / name));
+                                                                   : readImage(folders_.find(name)));
   } catch (const std::exception& e) {
     if (log_) log_->write(std::string("render: texture ") + name + " cannot be used: " + e.what());
   }

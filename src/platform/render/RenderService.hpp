@@ -1,7 +1,7 @@
 // The drawing service: keeps the live cameras, lights, renderers, particle systems and
 // animators, applies the animators' IK goals after the IK pass, and in the draw phase
 // gathers the frame for the device, with the interface's draw list on top. Textures are
-// read once from content/ and kept.
+// read once from the content folders and kept.
 #pragma once
 
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include "core/Engine.hpp"
 #include "core/Service.hpp"
 #include "platform/render/RenderDevice.hpp"
+#include "platform/scene/ContentFolders.hpp"
 
 namespace stuntline {
 
@@ -24,7 +25,7 @@ class Animator;
 
 class RenderService : public Service, public ImageSource {
  public:
-  RenderService(std::unique_ptr<RenderDevice> device, std::filesystem::path contentRoot);
+  RenderService(std::unique_ptr<RenderDevice> device, ContentFolders folders);
 
   RenderDevice& device() { return *device_; }
   // The primitive mesh of that name, made once.
@@ -51,7 +52,7 @@ class RenderService : public Service, public ImageSource {
 
  private:
   std::unique_ptr<RenderDevice> device_;
-  std::filesystem::path contentRoot_;
+  ContentFolders folders_;
   Log* log_ = nullptr;
   std::map<std::string, std::shared_ptr<const MeshData>> primitives_;
   std::map<std::string, std::unique_ptr<PixelImage>> images_;  // null entry: failed, reported once

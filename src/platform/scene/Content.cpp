@@ -27,25 +27,10 @@ constexpr int kMaxTemplateDepth = 16;
 constexpr int kMaxObjectDepth = 64;
 // Positions, rotations (degrees) and scales lie within this many units of zero.
 constexpr double kMaxCoordinate = 1e6;
-
-// `base` is `file` or one of its folders, comparing whole names ("content/" and
-// "content" are the same folder).
-bool within(fs::path base, const fs::path& file) {
-  if (base.has_parent_path() && base.filename().empty()) base = base.parent_path();
-  const auto [baseEnd, _] = std::mismatch(base.begin(), base.end(), file.begin(), file.end());
-  return baseEnd == base.end();
-}
-
-// The file as the content folder names it (links not followed, so a message shows the
-// name the scene used).
-std::string relativeName(const fs::path& root, const fs::path& file) {
-  const fs::path rel = file.lexically_normal().lexically_relative(root.lexically_normal());
-  return rel.empty() || *rel.begin() == ".." ? file.string() : ("content/" + rel.generic_string());
-}
 }  // namespace
 
-Content::Content(Engine& engine, const ComponentRegistry& registry, fs::path root)
-    : engine_(engine), registry_(registry), root_(std::move(root)) {}
+Content::Content(Engine& engine, const ComponentRegistry& registry, ContentFolders folders)
+    : engine_(engine), registry_(registry), folders_(std::move(folders)) {}
 Content::~Content() = default;
 
 std::string Content::checkAsset(const fs::path& file) const {
@@ -64,10 +49,10 @@ std::string Content::checkAsset(const fs::path& file) const {
 }
 
 fs::path Content::scenePath(std::string_view name) const {
-  return root_ / "scenes" / (std::string(name) + ".json");
+  return folders_.find(fs::path("scenes") / (std::string(name) + ".json"));
 }
 fs::path Content::templatePath(std::string_view name) const {
-  return root_ / "templates" / (std::string(name) + ".json");
+  return folders_.find(fs::path("templates") / (std::string(name) + ".json"));
 }
 
 namespace {
@@ -85,25 +70,18 @@ bool Content::hasScene(std::string_view name) const {
   return plainName(name) && fs::is_regular_file(scenePath(name));
 }
 
-bool Content::insideRoot(const fs::path& file) const {
-  std::error_code ec;
-  const fs::path real = fs::weakly_canonical(file, ec);
-  if (ec) return false;
-  const fs::path root = fs::weakly_canonical(root_, ec);
-  return !ec && within(root, real);
-}
-
 const Content::Parsed& Content::parsed(const fs::path& file) const {
   const std::string key = file.string();
   std::error_code ec;
   const auto stamp = fs::last_write_time(file, ec);
-  if (ec) throw SceneLoadError(relativeName(root_, file) + ": cannot read the file (" + ec.message() + ")");
+  if (ec) throw SceneLoadError(folders_.shown(file) + ": cannot read the file (" + ec.message() + ")");
   auto it = cache_.find(key);
   if (it != cache_.end() && it->second->stamp == stamp) return *it->second;
-  if (!insideRoot(file))
-    throw SceneLoadError(relativeName(root_, file) + ": is a link that leads outside content/");
+  if (!folders_.holds(file))
+    throw SceneLoadError(folders_.shown(file) + ": is a link that leads outside " +
+                         folders_.shownFolder(file));
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw SceneLoadError(relativeName(root_, file) + ": cannot open the file");
+  if (!in) throw SceneLoadError(folders_.shown(file) + ": cannot open the file");
   std::stringstream text;
   text << in.rdbuf();
   auto p = std::make_shared<Parsed>();
@@ -111,7 +89,7 @@ const Content::Parsed& Content::parsed(const fs::path& file) const {
   try {
     p->doc = parseJsonText(text.str());
   } catch (const JsonTextError& e) {
-    throw SceneLoadError(relativeName(root_, file) + ": " + e.what());
+    throw SceneLoadError(folders_.shown(file) + ": " + e.what());
   }
   cache_[key] = p;
   return *p;
@@ -206,13 +184,14 @@ struct Content::Builder {
   std::string assetPath(const json& v, const std::string& path, std::string_view field) const {
     if (!v.is_string()) fail(path, field, "expected a path under content/");
     const std::string rel = v.get<std::string>();
-    const fs::path root = fs::absolute(content.root_).lexically_normal();
-    const fs::path full = (root / rel).lexically_normal();
-    if (rel.empty() || !within(root, full)) fail(path, field, "'" + rel + "' is not a path inside content/");
+    const ContentFolders& folders = content.folders_;
+    if (!ContentFolders::staysInside(rel)) fail(path, field, "'" + rel + "' is not a path inside content/");
+    const fs::path full = folders.find(fs::path(rel).lexically_normal());
     if (!fs::is_regular_file(full)) fail(path, field, "missing file content/" + rel);
-    if (!content.insideRoot(full)) fail(path, field, "'" + rel + "' is a link that leads outside content/");
+    if (!folders.holds(full))
+      fail(path, field, "'" + rel + "' is a link that leads outside " + folders.shownFolder(full));
     if (std::string why = content.checkAsset(full); !why.empty())
-      fail(path, field, "unreadable file content/" + rel + ": " + why);
+      fail(path, field, "unreadable file " + folders.shown(full) + ": " + why);
     return rel;
   }
 
@@ -560,7 +539,7 @@ struct Content::Builder {
 SceneObject* Content::buildTemplate(std::string_view name, SceneObject* parent, int depth, int level) {
   const fs::path file = templatePath(name);
   const Parsed& p = parsed(file);
-  Builder b{*this, relativeName(root_, file), depth, {}, {}, {}};
+  Builder b{*this, folders_.shown(file), depth, {}, {}, {}};
   if (!p.doc.is_object() || !p.doc.contains("object"))
     b.fail("(top)", "object", "a template file holds one \"object\"");
   const json& root = p.doc["object"];
@@ -579,10 +558,10 @@ SceneObject* Content::buildTemplate(std::string_view name, SceneObject* parent, 
 std::vector<Handle<SceneObject>> Content::buildScene(std::string_view name) {
   if (!plainName(name)) throw SceneLoadError("'" + std::string(name) + "' is not a scene name");
   const fs::path file = scenePath(name);
-  if (!fs::is_regular_file(file)) throw SceneLoadError(relativeName(root_, file) + ": no such scene file");
+  if (!fs::is_regular_file(file)) throw SceneLoadError(folders_.shown(file) + ": no such scene file");
   const Parsed& p = parsed(file);
   Engine::CreationBatch batch(engine_);
-  Builder b{*this, relativeName(root_, file), 0, {}, {}, {}};
+  Builder b{*this, folders_.shown(file), 0, {}, {}, {}};
   std::vector<Handle<SceneObject>> made;
   try {
     if (!p.doc.is_object() || !p.doc.contains("objects") || !p.doc["objects"].is_array())
@@ -620,10 +599,10 @@ Handle<SceneObject> Content::instantiate(std::string_view templateName, SceneObj
 }
 
 void Content::loadLayers() {
-  const fs::path file = root_ / "layers.json";
+  const fs::path file = root() / "layers.json";
   if (!fs::is_regular_file(file)) return;
   const Parsed& p = parsed(file);
-  const std::string shown = relativeName(root_, file);
+  const std::string shown = folders_.shown(file);
   if (!p.doc.is_object() || !p.doc.contains("layers") || !p.doc["layers"].is_object())
     throw SceneLoadError(shown + ": expected { \"layers\": { \"index\": \"name\" } }");
   for (const auto& [key, value] : p.doc["layers"].items()) {

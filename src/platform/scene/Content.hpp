@@ -1,4 +1,5 @@
-// Scene and object-template files under the content folder:
+// Scene and object-template files under the content folders (ContentFolders: the content
+// folder, then the build's generated files):
 //   content/scenes/NAME.json      { "objects": [ OBJECT, ... ] }
 //   content/templates/NAME.json   { "object": OBJECT }
 // where OBJECT is
@@ -18,7 +19,7 @@
 // FieldFault in core/Fields.hpp) checks its values, so a bad value stops the load too.
 // Every number must fit what it fills (an int, a float); positions and rotations lie
 // within ±1e6 and scales above 0; objects nest at most 64 deep; the files a scene names
-// (templates, textures, sounds) lie inside the content folder, links followed.
+// (templates, textures, sounds) lie inside the folder they are found in, links followed.
 #pragma once
 
 #include <filesystem>
@@ -33,6 +34,7 @@
 
 #include "core/Engine.hpp"
 #include "platform/scene/ComponentRegistry.hpp"
+#include "platform/scene/ContentFolders.hpp"
 
 namespace stuntline {
 
@@ -43,10 +45,13 @@ class SceneLoadError : public std::runtime_error {
 
 class Content {
  public:
-  Content(Engine& engine, const ComponentRegistry& registry, std::filesystem::path root);
+  Content(Engine& engine, const ComponentRegistry& registry, ContentFolders folders);
   ~Content();
 
-  const std::filesystem::path& root() const { return root_; }
+  // The content folder: the build list, the layer table and the settings files live here.
+  const std::filesystem::path& root() const { return folders_.content(); }
+  // Where scenes, templates and the files they name are looked up.
+  const ContentFolders& folders() const { return folders_; }
   std::filesystem::path scenePath(std::string_view name) const;
   std::filesystem::path templatePath(std::string_view name) const;
   bool hasTemplate(std::string_view name) const;
@@ -79,12 +84,10 @@ class Content {
   const Parsed& parsed(const std::filesystem::path& file) const;
   // `depth` counts the templates around this one, `level` the ancestors of its object.
   SceneObject* buildTemplate(std::string_view name, SceneObject* parent, int depth, int level);
-  // The file, its links followed, lies under the content folder.
-  bool insideRoot(const std::filesystem::path& file) const;
 
   Engine& engine_;
   const ComponentRegistry& registry_;
-  std::filesystem::path root_;
+  ContentFolders folders_;
   mutable std::map<std::string, std::shared_ptr<const Parsed>> cache_;
   std::map<std::string, AssetCheck> assetChecks_;
   mutable std::map<std::string, std::string> checkedAssets_;  // file -> reason (empty: fine)

@@ -151,6 +151,22 @@ TEST(Rolloff, LinearAndLogarithmicAttenuation) {
   EXPECT_FALSE(parseRolloffMode("Linear", m));
 }
 
+TEST_F(AudioTest, ClipsComeFromTheFirstContentFolderThatHoldsThem) {
+  const fs::path generated = root.string() + "-generated";
+  fs::create_directories(generated / "sounds");
+  AudioClip made;
+  made.sampleRate = 8000;
+  made.samples.assign(400, 7);
+  writeWav(generated / "sounds/made.wav", made);
+  writeWav(generated / "sounds/beep.wav", made);
+  AudioService service(std::make_unique<RecordingAudioDevice>([](const std::string&) {}),
+                       ContentFolders(root, {generated}));
+  EXPECT_EQ(service.clip("sounds/made.wav")->samples.size(), 400u);
+  EXPECT_EQ(service.clip("sounds/beep.wav")->samples.size(), 800u);  // the content folder's
+  EXPECT_THROW(service.clip("sounds/none.wav"), AudioClipError);
+  fs::remove_all(generated);
+}
+
 TEST_F(AudioTest, WavRoundTripAndBrokenFilesNameThemselves) {
   const AudioClip back = readWav(root / "sounds/beep.wav");
   EXPECT_EQ(back.sampleRate, 8000);

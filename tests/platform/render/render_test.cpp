@@ -202,6 +202,23 @@ TEST_F(RenderTest, RenderersOwnTheirMaterialsAndTheFrameGathersWhatIsLive) {
   EXPECT_NE(engine.service<RenderService>()->screenshot(root / "x.png").find("headless"), std::string::npos);
 }
 
+TEST_F(RenderTest, TexturesComeFromTheFirstContentFolderThatHoldsThem) {
+  const fs::path generated = root.string() + "-generated";
+  fs::create_directories(generated / "textures");
+  PixelImage wide{4, 2, std::vector<std::uint8_t>(4 * 2 * 4, 200)};
+  PixelImage small{1, 1, std::vector<std::uint8_t>(4, 50)};
+  writePng(generated / "textures/made.png", wide);
+  writePng(generated / "textures/both.png", wide);
+  writePng(root / "textures/both.png", small);
+  RenderService service(std::make_unique<NullRenderDevice>(), ContentFolders(root, {generated}));
+  ASSERT_NE(service.image("textures/made.png"), nullptr);
+  EXPECT_EQ(service.image("textures/made.png")->width, 4);
+  ASSERT_NE(service.image("textures/both.png"), nullptr);
+  EXPECT_EQ(service.image("textures/both.png")->width, 1);  // the content folder's
+  EXPECT_EQ(service.image("textures/none.png"), nullptr);
+  fs::remove_all(generated);
+}
+
 TEST(Meshes, PrimitivesAreClosedAndFaceOutwards) {
   for (const char* name : {"box", "cylinder", "sphere", "capsule"}) {
     const MeshData m = makePrimitive(name);

@@ -146,7 +146,7 @@ TEST_F(SceneFiles, AssetsResolveUnderAContentFolderNamedWithATrailingSlash) {
   write("textures/p.png", "png");
   write("scenes/Pictured.json", R"({"objects": [{"name": "X", "components": [
     {"type": "Probe", "picture": "textures/p.png"}]}]})");
-  Content slashed{engine, registry, root.string() + "/"};
+  Content slashed{engine, registry, fs::path(root.string() + "/")};
   const auto made = slashed.buildScene("Pictured");
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(made[0]->getComponent<Probe>()->picture.path, "textures/p.png");
