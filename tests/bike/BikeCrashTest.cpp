@@ -161,6 +161,81 @@ TEST(Crash, SwapsTheRiderForTheKickedRagdollAndTheBikeComesApart) {
   EXPECT_EQ(b.tempPosition, hipsTarget) << "the hips follow stops";
 }
 
+TEST(Crash, LiftsThePartsConstraintsUnlessTheBikeIs2D) {
+  for (const bool is2D : {true, false}) {
+    SCOPED_TRACE(is2D ? "2D" : "3D");
+    CrashLab t;
+    BikeController& b = t.bike();
+    b.is2D = is2D;
+    const std::vector<RigidBody*> parts = {b.body.tryGet(), b.frontFork->getComponent<RigidBody>().tryGet(),
+                                           b.frontWheel->getComponent<RigidBody>().tryGet(),
+                                           b.rearFork->getComponent<RigidBody>().tryGet(),
+                                           b.rearWheel->getComponent<RigidBody>().tryGet()};
+    std::vector<int> before;
+    for (const RigidBody* part : parts) before.push_back(part->constraints());
+    b.crash = true;
+    t.lab.frames(1);
+    for (std::size_t i = 0; i < parts.size(); ++i)
+      EXPECT_EQ(parts[i]->constraints(), is2D ? before[i] : 0) << parts[i]->object().name();
+  }
+}
+
+TEST(Crash, OfARaceBikeLeavesTheRagdollAndTheEndOfTheRideToTheRace) {
+  CrashLab t;
+  t.rideFor(1.0);
+  BikeController& b = t.bike();
+  b.multiplayer = true;
+  b.crash = true;
+  t.lab.frames(1);
+  EXPECT_TRUE(b.crashed);
+  EXPECT_FALSE(b.isControllable);
+  EXPECT_EQ(b.camPoint->parent(), nullptr);
+  EXPECT_EQ(t.crashSounds(), 1);
+  EXPECT_TRUE(b.character->activeInHierarchy());
+  EXPECT_FALSE(b.characterRagdoll->activeSelf());
+  EXPECT_TRUE(b.bodyTrigger->activeSelf());
+  EXPECT_TRUE(std::isinf(b.rearFork->getComponent<HingeJoint>()->breakForce()));
+  t.lab.runUntil(4.0, [] { return false; });
+  EXPECT_EQ(t.counting->gameOvers, 0);
+  EXPECT_TRUE(t.lab.jointsIntact(0.6f));
+}
+
+TEST(Crash, InMidAirHidesTheAirTimeLabelAndLeavesTheJumpUnpaid) {
+  CrashLab t;
+  t.lab.hold(true, false);
+  t.lab.runUntil(20.0, [&] { return t.bike().ride.inAir; });
+  BikeController& b = t.bike();
+  ASSERT_TRUE(b.ride.inAir) << "the ramp jump of Level1 leaves the ground";
+  // The label shows a scoring jump.
+  auto tween = t.lab.menu().AirTimeLabel->object().addComponent<ScaleTween>();
+  tween->PlayForward();
+  b.airScore = 6;
+  const int score = BikeController::score(t.lab.engine());
+  b.crash = true;
+  t.lab.frames(1);
+  t.lab.runUntil(0.25, [] { return false; });
+  EXPECT_TRUE(tween->forward()) << "the label stays for 0.3 s";
+  t.lab.runUntil(0.1, [] { return false; });
+  EXPECT_FALSE(tween->forward()) << "then shrinks away";
+  t.lab.runUntil(3.0, [] { return false; });
+  EXPECT_EQ(BikeController::score(t.lab.engine()), score) << "the jump's points are not paid";
+}
+
+TEST(RiderRaise, LiftsTheRiderToItsJumpPoseAndBringsItBack) {
+  CrashLab t;
+  t.lab.frames(10);
+  BikeController& b = t.bike();
+  const Vec3 rest = b.poses.initPos;
+  ASSERT_TRUE(b.startSequence("CharJump"));
+  float highest = 0;
+  t.lab.runUntil(0.6, [&] {
+    highest = std::max(highest, b.character->transform().localPosition().y - rest.y);
+    return false;
+  });
+  EXPECT_NEAR(highest, 0.2f, 0.01f) << "up to jumpPosition";
+  EXPECT_NEAR(glm::distance(b.character->transform().localPosition(), rest), 0, 0.01f) << "and back at rest";
+}
+
 // The angle of a ragdoll part about z relative to the part it hangs from, in degrees.
 float bendOf(const RigidBody& part, const HingeJoint& joint) {
   const Quat relative =
