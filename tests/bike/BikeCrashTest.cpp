@@ -80,17 +80,19 @@ std::vector<Handle<RigidBody>> ragdollParts(const BikeController& b) {
   return b.characterRagdoll->getComponentsInChildren<RigidBody>();
 }
 
-TEST(Crash, RunsOnceHoweverOftenItIsAskedAndAlsoAfterTheFinish) {
+TEST(Crash, RunsOnceHoweverOftenItIsAskedAlsoAfterTheFinishOrAHazard) {
   struct Case {
     const char* what;
     bool finished;  // the finish already made the bike uncontrollable
-  } cases[] = {{"riding", false}, {"after the finish", true}};
+    bool bodyGone;  // a "World" hazard switched the bike's body off as it asked for the crash
+  } cases[] = {{"riding", false, false}, {"after the finish", true, false}, {"at a hazard", false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     CrashLab t;
     t.rideFor(1.0);
     BikeController& b = t.bike();
     if (c.finished) b.isControllable = false;
+    if (c.bodyGone) b.body->object().setActive(false);
     // Three triggers in one frame, then more requests on every later frame.
     b.crash = true;
     b.crash = true;
