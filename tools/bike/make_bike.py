@@ -164,7 +164,8 @@ def bend(a, b, first, second, side):
 
 def ragdoll_part(name, centre, z, angle, collider, mass, shape, scale, texture=False, joint=None):
     """A ragdoll part at `centre` turned by `angle` degrees about z; joint = (parent,
-    world point, lower, upper) hinges it to its parent part at that point."""
+    point, lower, upper) hinges it to its parent part at that point of the ragdoll's
+    frame, within lower to upper degrees of the laid-out pose."""
     components = [collider, {"type": "RigidBody", "mass": mass, "drag": 0.05, "angularDrag": 0.6,
                              "constraints": PLANE}]
     if joint:
