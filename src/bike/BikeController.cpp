@@ -1,6 +1,6 @@
 // The bike's start-up, its frame tick and physics step in their fixed order, and the
-// rider-input and engine-sound steps (see BikeController.hpp). Flip scoring, air time and
-// the crash are steps that do nothing yet.
+// rider-input and engine-sound steps (see BikeController.hpp). Flip scoring and air time
+// are steps that do nothing yet; the crash and the rider's limbs are in BikeCrash.cpp.
 #include "bike/BikeController.hpp"
 
 #include <algorithm>
@@ -97,6 +97,8 @@ void BikeController::onCreate() {
   setBikeTextures();
   mobileTest = true;
   startSequence(waitForPlayable(), "waitForPlayable");
+  offerSequence("LoadGameOver", [this] { return LoadGameOver(); });
+  offerSequence("CharJump", [this] { return CharJump(); });
 }
 
 void BikeController::setBikeTextures() {
@@ -244,16 +246,6 @@ void BikeController::SetHipsPosition() {
 
 void BikeController::hipsFollow() {
   tempPosition = lerp(tempPosition, worldPos(hipsPosition), clamp01(ride.smooth));
-}
-
-void BikeController::SetCrashState() {
-  // The crash itself (ragdoll, the bike coming apart) comes with the crash rules.
-  if (crash || crashed) return;
-  hips->transform().setPose(tempPosition, hipsPosition->transform().rotation());
-  leftHand->transform().setPosition(worldPos(leftHandPosition));
-  rightHand->transform().setPosition(worldPos(rightHandPosition));
-  leftFoot->transform().setPosition(worldPos(leftFootPosition));
-  rightFoot->transform().setPosition(worldPos(rightFootPosition));
 }
 
 void BikeController::SetPitchForEngineSound() {

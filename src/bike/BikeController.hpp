@@ -2,7 +2,8 @@
 // every frame tick, drives the rear wheel and leans the body every physics step, probes
 // for ground, sets the engine-sound pitch and poses the rider on the bike. The level's
 // other scripts reach the newest bike through BikeController::instance and end a ride
-// through its public `crash` and `isControllable` flags.
+// through its public `crash` and `isControllable` flags; a crash asked for through
+// `crash` runs once, at the next frame tick (BikeCrash.cpp).
 #pragma once
 
 #include <optional>
@@ -84,6 +85,8 @@ class BikeController : public Component, private RideRig {
   void onPhysicsStep() override;
 
   void SetPitchForEngineSound();
+  // Waits 3 s of game time, then reports the lost ride to the menu controller.
+  Sequence LoadGameOver();
 
   // Ride-measurement access to the parts' bodies (empty before the first frame).
   RigidBody* rearWheelBody() const { return rearBody_.tryGet(); }
@@ -99,8 +102,15 @@ class BikeController : public Component, private RideRig {
   void SetKorrinEditorInputs();
   void SetFlipParticles();
   void SetCrashState();
+  void crashNow();
+  void swapInRagdoll();
+  void pinRider();
   void SetHipsPosition();
   void hipsFollow();
+  // Raise the rider model to jumpPosition over about 0.2 s, then lower it back to initPos.
+  Sequence CharJump();
+  Sequence GobackToInitPos();
+  Sequence DisableAirTimeText();
   void SetSound();
   void SetSpring();
   void airTimeStep();

@@ -1,7 +1,8 @@
 // What the bike reads from and writes to the menu controller: the play gate, the lean
-// slider, the control scheme, the four on-screen buttons, the tilt instructions and the
-// repositioning point. The menu controller offers it as a service; a bike without one
-// (a scene loaded on its own) sees the gate closed.
+// slider, the control scheme, the four on-screen buttons, the tilt instructions, the
+// repositioning point, the air-time label and the report of a lost ride. The menu
+// controller offers it as a service; a bike without one (a scene loaded on its own) sees
+// the gate closed.
 #pragma once
 
 #include "bike/RiderInput.hpp"
@@ -24,6 +25,10 @@ class BikeMenu : public Service {
   virtual void setRepositionedBike(bool repositioned) = 0;
   virtual Vec3 newBikePos() const = 0;
   virtual void setNewBikePos(const Vec3& p) = 0;
+  // Plays the air-time label's scale tween in reverse (the label shrinks away).
+  virtual void hideAirTimeLabel() = 0;
+  // The ride is lost: the menu controller's loss handling (its OnGameOver).
+  virtual void reportGameOver() = 0;
 };
 
 }  // namespace stuntline

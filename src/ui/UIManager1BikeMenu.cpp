@@ -2,6 +2,8 @@
 #include "ui/UIManager1BikeMenu.hpp"
 
 #include "platform/ui/Slider.hpp"
+#include "platform/ui/TextLabel.hpp"
+#include "platform/ui/Tween.hpp"
 #include "ui/UIManager1.hpp"
 
 namespace stuntline {
@@ -34,6 +36,15 @@ void UIManager1BikeMenu::setRepositionedBike(bool repositioned) {
 Vec3 UIManager1BikeMenu::newBikePos() const { return live() ? live()->newBikePos : Vec3(0, 0, 0); }
 void UIManager1BikeMenu::setNewBikePos(const Vec3& p) {
   if (auto* m = live()) m->newBikePos = p;
+}
+void UIManager1BikeMenu::hideAirTimeLabel() {
+  const UIManager1* m = live();
+  const TextLabel* label = m ? m->AirTimeLabel.tryGet() : nullptr;
+  if (!label) return;
+  if (auto tween = label->object().getComponent<ScaleTween>()) tween->PlayReverse();
+}
+void UIManager1BikeMenu::reportGameOver() {
+  if (auto* m = live()) m->OnGameOver();
 }
 
 }  // namespace stuntline

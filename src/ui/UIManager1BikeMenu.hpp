@@ -1,6 +1,7 @@
 // The bike's view of the menu controller: the play gate, the lean slider, the control
-// scheme, the on-screen buttons, the tilt instructions and the repositioning point of the
-// live UIManager1. With no controller alive the gate reads closed.
+// scheme, the on-screen buttons, the tilt instructions, the repositioning point, the
+// air-time label and the loss report of the live UIManager1. With no controller alive the
+// gate reads closed and the rest does nothing.
 #pragma once
 
 #include "bike/BikeMenu.hpp"
@@ -24,6 +25,8 @@ class UIManager1BikeMenu : public BikeMenu {
   void setRepositionedBike(bool repositioned) override;
   Vec3 newBikePos() const override;
   void setNewBikePos(const Vec3& p) override;
+  void hideAirTimeLabel() override;
+  void reportGameOver() override;
 
  private:
   UIManager1* live() const;

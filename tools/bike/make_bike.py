@@ -4,7 +4,8 @@ outfit textures it lists (content/textures/bike/*.png), one of each per garage b
 
 The bike rides towards +x with y up; every part is kept in the track plane (position z
 and rotation about x and y frozen). Hierarchy of the root "Bike" (BikeController):
-  0 RiderRagdoll (inactive; its child 1, Torso, carries the rigid body kicked at a crash)
+  0 RiderRagdoll (inactive: the jointed ragdoll rider that takes the rider's place at a
+                  crash; its child 1, Torso, carries the rigid body kicked upwards)
   1 Dirt         (spray kept at the rear wheel)
   2 Body         (the frame: rigid body, collider, audio source; rider, targets, camera
                   anchor, rider-body trigger, exhaust and flip particles ride on it)
@@ -19,6 +20,7 @@ regenerates them with --out and compares):
 """
 import argparse
 import json
+import math
 import os
 import struct
 import zlib
@@ -128,17 +130,92 @@ def rider():
     ])
 
 
+# The ragdoll rider, laid out in the seated rider's pose about the rider's origin (the
+# seat): hips, torso, head, and two-part arms and legs, each a rigid body in the track
+# plane hinged about z to the part it hangs from. The left limbs sit at +z, the right at
+# -z, far enough apart (and outside the frame's width) that no two parts that are not
+# hinged together touch where it appears. At a crash the bike puts it where the rider
+# sits, kicks its child 1 (the torso) upwards and lets it go.
+SPINE = math.radians(20)  # the rider leans forward by this much
+TORSO_BASE = (0.0, 0.05)
+TORSO_LENGTH, TORSO_RADIUS = 0.55, 0.15
+ARM_Z, LEG_Z = 0.26, 0.24
+UPPER_ARM, FOREARM, ARM_RADIUS = 0.26, 0.26, 0.055
+THIGH, SHIN, THIGH_RADIUS, SHIN_RADIUS = 0.36, 0.34, 0.075, 0.055
+HIP_JOINT = (0.02, -0.04)
+GRIP = (0.5, 0.32)  # the handlebar grips and pegs, seen from the seat
+PEG = (0.1, -0.34)
+
+
+def along(p, d, t):
+    return (p[0] + d[0] * t, p[1] + d[1] * t)
+
+
+def bend(a, b, first, second, side):
+    """The middle joint of a two-part limb from a to b: |a, joint| = first, |joint, b| =
+    second, on the side (+1 left of a -> b, -1 right) the limb bends to."""
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    d = math.hypot(dx, dy)
+    u = (dx / d, dy / d)
+    x = (first * first - second * second + d * d) / (2 * d)
+    h = math.sqrt(max(first * first - x * x, 0.0))
+    return (a[0] + u[0] * x - u[1] * h * side, a[1] + u[1] * x + u[0] * h * side)
+
+
+def ragdoll_part(name, centre, z, angle, collider, mass, shape, scale, texture=False, joint=None):
+    """A ragdoll part at `centre` turned by `angle` degrees about z; joint = (parent,
+    point, lower, upper) hinges it to its parent part at that point of the ragdoll's
+    frame, within lower to upper degrees of the laid-out pose."""
+    components = [collider, {"type": "RigidBody", "mass": mass, "drag": 0.05, "angularDrag": 0.6,
+                             "constraints": PLANE}]
+    if joint:
+        parent, point, lower, upper = joint
+        a = math.radians(-angle)
+        px, py = point[0] - centre[0], point[1] - centre[1]
+        anchor = [round(px * math.cos(a) - py * math.sin(a), 4), round(px * math.sin(a) + py * math.cos(a), 4), 0]
+        components.append({"type": "HingeJoint", "connectedBody": B + "RiderRagdoll/" + parent, "anchor": anchor,
+                           "axis": [0, 0, 1], "useLimits": True, "lowerLimit": lower, "upperLimit": upper})
+    colour = "#ffffff" if texture else ("#d9a27a" if name == "Head" else "#303036")
+    return obj(name, (round(centre[0], 4), round(centre[1], 4), z), components, layer="Ragdoll",
+               rot=(0, 0, round(angle, 3)) if angle else None,
+               children=[obj("Shape", (0, 0, 0), [renderer(shape, colour)], layer="Ragdoll", scale=scale)])
+
+
+def segment(name, a, b, z, radius, mass, joint):
+    """A limb part from joint point a to b, hinged at a to its parent."""
+    angle = math.degrees(math.atan2(-(b[0] - a[0]), b[1] - a[1]))
+    length = math.hypot(b[0] - a[0], b[1] - a[1])
+    parent, lower, upper = joint
+    collider = {"type": "CapsuleCollider", "radius": radius, "height": round(length + radius, 4), "friction": 0.8}
+    return ragdoll_part(name, ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2), z, angle, collider, mass, "capsule",
+                        (2 * radius, round((length + 2 * radius) / 2, 4), 2 * radius), joint=(parent, a, lower, upper))
+
+
 def ragdoll():
-    part = lambda n, p, s, mass, mesh="capsule", tex=None: obj(n, p, [
-        renderer(mesh, "#ffffff" if tex else "#303036"),
-        {"type": "CapsuleCollider", "radius": 0.12, "height": 0.5},
-        {"type": "RigidBody", "mass": mass, "constraints": PLANE},
-    ], layer="Ragdoll", scale=s)
-    return obj("RiderRagdoll", (BODY_X + 0.05, BODY_Y + 0.5, 0), layer="Ragdoll", active=False, children=[
-        part("Head", (0.12, 0.72, 0), (0.26, 0.26, 0.26), 4, "sphere"),
-        part("Torso", (0, 0.32, 0), (0.3, 0.6, 0.3), 30, tex=True),
-        part("Legs", (0.05, -0.15, 0), (0.2, 0.5, 0.2), 12),
-    ])
+    spine = (math.sin(SPINE), math.cos(SPINE))
+    top = along(TORSO_BASE, spine, TORSO_LENGTH)
+    torso_centre = along(TORSO_BASE, spine, TORSO_LENGTH / 2)
+    head_centre = along(top, spine, 0.16)
+    shoulder = along(top, spine, -0.06)
+    elbow = bend(shoulder, GRIP, UPPER_ARM, FOREARM, -1)
+    knee = bend(HIP_JOINT, PEG, THIGH, SHIN, 1)
+    children = [
+        ragdoll_part("Hips", (0, 0), 0, 0, {"type": "BoxCollider", "size": [0.28, 0.2, 0.3], "friction": 0.8}, 12,
+                     "sphere", (0.3, 0.22, 0.3)),
+        ragdoll_part("Torso", torso_centre, 0, -math.degrees(SPINE),
+                     {"type": "CapsuleCollider", "radius": TORSO_RADIUS, "height": TORSO_LENGTH, "friction": 0.8},
+                     22, "capsule", (2 * TORSO_RADIUS, TORSO_LENGTH / 2, 2 * TORSO_RADIUS), texture=True,
+                     joint=("Hips", TORSO_BASE, -35, 35)),
+        ragdoll_part("Head", head_centre, 0, 0, {"type": "SphereCollider", "radius": 0.13, "friction": 0.8}, 5,
+                     "sphere", (0.26, 0.26, 0.26), joint=("Torso", top, -25, 25)),
+    ]
+    for side, z in (("Left", ARM_Z), ("Right", -ARM_Z)):
+        children += [segment(side + "UpperArm", shoulder, elbow, z, ARM_RADIUS, 2.5, ("Torso", -110, 110)),
+                     segment(side + "Forearm", elbow, GRIP, z, ARM_RADIUS, 2, (side + "UpperArm", -70, 70))]
+    for side, z in (("Left", LEG_Z), ("Right", -LEG_Z)):
+        children += [segment(side + "Thigh", HIP_JOINT, knee, z, THIGH_RADIUS, 7, ("Hips", -80, 80)),
+                     segment(side + "Shin", knee, PEG, z, SHIN_RADIUS, 4, (side + "Thigh", -65, 65))]
+    return obj("RiderRagdoll", (BODY_X + 0.05, BODY_Y + 0.5, 0), layer="Ragdoll", active=False, children=children)
 
 
 def body():
@@ -191,7 +268,7 @@ def template():
         "bikeTextures": ["textures/bike/paint%d.png" % i for i in range(len(PAINTS))],
         "bikerTextures": ["textures/bike/outfit%d.png" % i for i in range(len(OUTFITS))],
         "bikeBody": B + "Body/Frame", "bikerBody": B + "Body/Character/Torso",
-        "bikerRagdoll": B + "RiderRagdoll/Torso",
+        "bikerRagdoll": B + "RiderRagdoll/Torso/Shape",
     }
     children = [
         ragdoll(),
