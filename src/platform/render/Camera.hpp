@@ -4,6 +4,7 @@
 
 #include "core/Component.hpp"
 #include "core/Fields.hpp"
+#include "platform/render/CameraProjection.hpp"
 
 namespace stuntline {
 
@@ -23,6 +24,14 @@ class Camera : public Component {
   float farClip = 1000;
   Color skyTop{0.23f, 0.45f, 0.78f, 1};
   Color skyHorizon{0.78f, 0.87f, 0.95f, 1};
+
+  // Where and how this camera looks from now.
+  CameraView view() const;
+  // The world point at a screen pixel of a screen `screenSize` pixels large, `screen.z`
+  // in front of the camera (see screenToWorld).
+  Vec3 screenToWorldPoint(const Vec3& screen, Vec2 screenSize) const {
+    return screenToWorld(view(), screenSize, screen);
+  }
 
   void onBecameLive() override;
   void onBecameDormant() override;

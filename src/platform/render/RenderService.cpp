@@ -74,6 +74,8 @@ void RenderService::drawPhase(Engine& engine) {
   device_->draw(frame, *this);
 }
 
+CameraView Camera::view() const { return {transform().position(), transform().rotation(), fieldOfView}; }
+
 // --- joining ----------------------------------------------------------------------------
 
 void Camera::onBecameLive() {
