@@ -1,12 +1,28 @@
 // Installs the track module (see TrackModule.hpp).
 #include "track/TrackModule.hpp"
 
+#include "track/BodyTrigger.hpp"
+#include "track/CheckPointManager.hpp"
+#include "track/CoinManager.hpp"
+#include "track/GameManager.hpp"
+#include "track/ObstacleAnimations.hpp"
 #include "track/SoundManger.hpp"
 
 namespace stuntline {
 
 GameModule trackModule() {
-  return {"track", [](ModuleContext& m) { m.registry.add<SoundManger>(); }};
+  return {"track", [](ModuleContext& m) {
+            m.registry.add<SoundManger>()
+                .add<BodyTrigger>()
+                .add<CheckPointManager>()
+                .add<FinishLine>()
+                .add<RampDownAnimatorControl>()
+                .add<ContainerAnimation>()
+                .add<ContainerRotateAnimationControl>()
+                .add<ContainerRotateUp>()
+                .add<GameManager>()
+                .add<CoinManager>();
+          }};
 }
 
 }  // namespace stuntline

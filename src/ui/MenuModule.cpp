@@ -7,6 +7,7 @@
 #include "ui/StartUp.hpp"
 #include "ui/UIManager1.hpp"
 #include "ui/UIManager1BikeMenu.hpp"
+#include "ui/UIManager1TrackMenu.hpp"
 
 namespace stuntline {
 
@@ -15,6 +16,7 @@ namespace {
 void install(ModuleContext& m) {
   m.registry.add<UIManager1>().add<Initializer>().add<DonotDestroy>().add<ShowInfo>().add<LevelEditor>();
   m.engine.addService(std::make_shared<UIManager1BikeMenu>(m.engine));
+  m.engine.addService(std::make_shared<UIManager1TrackMenu>(m.engine));
   UIManager1Statics& statics = UIManager1::statics(m.engine);
   auto& published = m.engine.statics();
   published.add("UIManager1.isGameStart",

@@ -129,7 +129,9 @@ class UIManager1 : public Component {
   // --- play, pause and the end pages -----------------------------------------------------
   void OnPause();
   void OnContinue();
-  void OnRepos() {}
+  // A fresh bike at the last checkpoint after a loss, still for 0.7 s (UIManager1Repositioning.cpp).
+  void OnRepos();
+  Sequence WaitToRegenerateBike();
   void OnReset();
   void OnGameComplete() {}
   void OnGameOver() {}

@@ -1,0 +1,46 @@
+// Repositioning from the loss page: the crashed bike's rider is cleared away, a fresh bike
+// stands at the last checkpoint passed (or the level starts again when none was), and
+// after 0.7 s of standing still the play gate opens again.
+#include "bike/BikeController.hpp"
+#include "storage/PreferenceKeys.hpp"
+#include "track/GameManager.hpp"
+#include "track/SoundManger.hpp"
+#include "ui/UIManager1.hpp"
+
+namespace stuntline {
+
+namespace {
+// How long a regenerated bike stands before forces apply, in game time.
+constexpr double kStandStillSeconds = 0.7;
+}  // namespace
+
+void UIManager1::OnRepos() {
+  gameOver = false;
+  auto& prefs = engine().preferences();
+  if (prefs.getInt(prefkeys::IsForFirstTime) == 1 && prefs.getString(prefkeys::Controls) == "Tilt") {
+    show(instructionPanel, true);
+    prefs.setInt(prefkeys::IsForFirstTime, 0);
+  }
+  bLeft = bRight = bAccelrate = bBrake = false;
+  statics().isGameStart = false;
+  if (BikeController* crashed = BikeController::instance(engine())) show(crashed->characterRagdoll, false);
+  show(gameOverPanel, false);
+  show(inGamePlayPanel, true);
+  if (GameManager* level = GameManager::instance(engine())) level->GenrateNewBike();
+  if (SoundManger* sounds = SoundManger::instance(engine())) sounds->EngineSound();
+  startSequence(WaitToRegenerateBike(), "WaitToRegenerateBike");
+}
+
+Sequence UIManager1::WaitToRegenerateBike() {
+  double t = engine().time().frameDelta();
+  for (;;) {
+    co_await nextFrame();
+    if (t >= kStandStillSeconds) {
+      statics().isGameStart = true;
+      co_return;
+    }
+    t += engine().time().frameDelta();
+  }
+}
+
+}  // namespace stuntline
