@@ -146,11 +146,12 @@ TEST(RideQuality, TheBrakeAtRestRollsBackwards) {
 
 TEST(RideQuality, ARampJumpLeavesTheGroundAndLandsWithOneTyreSound) {
   RideLab lab("Level1");
-  lab.hold(true, false);
   bool airborne = false;
   double airTime = 0;
   int soundsAtTakeOff = 0;
   lab.runUntil(20.0, [&] {
+    // Under throttle alone the bike turns over in the air and the rider lands on his head.
+    lab.rideKeepingLevel();
     if (lab.bike().ride.inAir && !airborne) {
       airborne = true;
       soundsAtTakeOff = lab.tyreLandings();

@@ -1,6 +1,8 @@
 // Ten minutes of random riding on each shipped level, headless: every frame the bike's
-// parts stay finite, its four joints hold (no crash is asked for: the crash comes with
-// the rider-body trigger), and neither wheel sinks into the ground.
+// parts stay finite, its four joints hold, and neither wheel sinks into the ground. A
+// crash (the rider's body touching the ground, a fall into water) lets the bike come
+// apart on purpose: that bike's ride is over, and a fresh one takes over where the last
+// one rode upright, as the level manager puts a new bike at a checkpoint.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,10 +41,33 @@ TEST_P(RideStability, RandomRidingKeepsTheBikeWholeAndAboveTheGround) {
   BikeController* bike = &lab.bike();
 
   Vec3 lastCentre[2] = {bike->frontWheel->transform().position(), bike->rearWheel->transform().position()};
-  Vec3 lastUpright = bike->body->transform().position();
+  const Vec3 start = bike->body->transform().position();
+  Vec3 lastUpright = start;
   double nextChange = 0, worstSink = 0, furthest = 0, upsideDownSince = -1, worstDrift = 0;
-  int changes = 0, airborneFrames = 0, respawns = 0;
+  int changes = 0, airborneFrames = 0, respawns = 0, crashes = 0;
   bool failed = false;
+  // A new bike a little before where the last one rode upright, over the track's ground
+  // (stepping back from a gap's edge, never behind the start, where the start wall
+  // stands); a crashed bike's ragdoll, thrown clear of it, goes too.
+  auto freshBike = [&] {
+    if (SceneObject* ragdoll = bike->characterRagdoll.tryGet(); ragdoll && !ragdoll->parent())
+      lab.engine().destroy(*ragdoll);
+    Vec3 at{std::max(lastUpright.x - 3, start.x), lastUpright.y + 1.5f, 0};
+    for (int step = 0; step < 30; ++step) {
+      const auto under = lab.trackRay({at.x, at.y + 5, 0}, {0, -1, 0}, 15);
+      const Collider* ground = under ? under->collider.tryGet() : nullptr;
+      if (ground && ground->object().name().rfind("Ground", 0) == 0) {
+        at.y = under->point.y + 1.5f;
+        break;
+      }
+      at.x = std::max(at.x - 3, start.x);
+    }
+    lab.respawn(at);
+    bike = &lab.bike();
+    lastCentre[0] = bike->frontWheel->transform().position();
+    lastCentre[1] = bike->rearWheel->transform().position();
+    upsideDownSince = -1;
+  };
   const double seconds = rideSeconds();
   const double elapsed = lab.runUntil(seconds, [&] {
     const double now = lab.engine().time().gameTime();
@@ -52,6 +77,11 @@ TEST_P(RideStability, RandomRidingKeepsTheBikeWholeAndAboveTheGround) {
       lab.hold(p < 65, p >= 65 && p < 80, pick(rng) < 30, pick(rng) < 20);
       nextChange = now + hold(rng);
       ++changes;
+    }
+    if (bike->crash) {
+      freshBike();
+      ++crashes;
+      return false;
     }
     BikeController& b = *bike;
     // A bike that lies on its back, or sits in a pit, for 2 s is replaced where it last
@@ -67,11 +97,7 @@ TEST_P(RideStability, RandomRidingKeepsTheBikeWholeAndAboveTheGround) {
     } else if (upsideDownSince < 0) {
       upsideDownSince = now;
     } else if (now - upsideDownSince > 2) {
-      lab.respawn({lastUpright.x - 3, lastUpright.y + 1.5f, 0});
-      bike = &lab.bike();
-      lastCentre[0] = bike->frontWheel->transform().position();
-      lastCentre[1] = bike->rearWheel->transform().position();
-      upsideDownSince = -1;
+      freshBike();
       ++respawns;
       return false;
     }
@@ -107,12 +133,10 @@ TEST_P(RideStability, RandomRidingKeepsTheBikeWholeAndAboveTheGround) {
     return failed;
   });
   std::printf(
-      "[stability] %s: %.0f s ridden, %d input changes, %d fresh bikes after loop-outs and pits, furthest x "
-      "%.1f, "
-      "airborne "
-      "%.0f s, deepest wheel %.3f m, largest joint stretch %.2f m\n",
-      GetParam(), elapsed, changes, respawns, furthest, airborneFrames * lab.frameSeconds(), -worstSink,
-      worstDrift);
+      "[stability] %s: %.0f s ridden, %d input changes, %d fresh bikes after crashes and %d after loop-outs "
+      "and pits, furthest x %.1f, airborne %.0f s, deepest wheel %.3f m, largest joint stretch %.2f m\n",
+      GetParam(), elapsed, changes, crashes, respawns, furthest, airborneFrames * lab.frameSeconds(),
+      -worstSink, worstDrift);
   EXPECT_GE(elapsed, seconds - 0.1);
 }
 

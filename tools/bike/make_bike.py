@@ -7,8 +7,9 @@ and rotation about x and y frozen). Hierarchy of the root "Bike" (BikeController
   0 RiderRagdoll (inactive: the jointed ragdoll rider that takes the rider's place at a
                   crash; its child 1, Torso, carries the rigid body kicked upwards)
   1 Dirt         (spray kept at the rear wheel)
-  2 Body         (the frame: rigid body, collider, audio source; rider, targets, camera
-                  anchor, rider-body trigger, exhaust and flip particles ride on it)
+  2 Body         (the frame, tagged "Bike": rigid body, collider, audio source, coin
+                  pickup; rider, targets, camera anchor, rider-body trigger, exhaust and
+                  flip particles ride on it)
   3 FrontFork    (configurable joint to the body)
   4 FrontWheel   (configurable joint to the front fork, turns about z)
   5 RearFork     (hinge joint to the body: the swing arm)
@@ -41,6 +42,8 @@ FORK_MASS = float(os.environ.get('FORK_MASS', 5))
 FRONT_WHEEL_MASS = float(os.environ.get('FW_MASS', 2.5))
 REAR_WHEEL_MASS = float(os.environ.get('RW_MASS', 3))
 HINGE = float(os.environ.get('HINGE', 4))
+# Score of a coin; the levels' star thresholds (tools/interface/make_interface.py) count on it.
+COIN_SCORE = 100
 
 # One paint and one outfit per garage bike: (main colour, stripe colour).
 PAINTS = [((214, 60, 40), (250, 250, 250)), ((40, 110, 214), (250, 200, 40)),
@@ -222,11 +225,12 @@ def body():
     targets = [obj(n, p) for n, p in (("Seat", (0.05, 0.5, 0)), ("LeftGrip", (0.55, 0.82, 0.16)),
                                       ("RightGrip", (0.55, 0.82, -0.16)), ("LeftPeg", (0.15, 0.16, 0.16)),
                                       ("RightPeg", (0.15, 0.16, -0.16)))]
-    return obj("Body", (BODY_X, BODY_Y, 0), [
+    frame = obj("Body", (BODY_X, BODY_Y, 0), [
         {"type": "BoxCollider", "size": [1.2, 0.3, 0.36], "center": [0, 0.05, 0]},
         {"type": "RigidBody", "mass": BODY_MASS, "angularDrag": 0.4, "constraints": PLANE},
         {"type": "AudioSource", "clip": "sounds/engine_loop.wav", "loop": True, "playOnAwake": False,
          "volume": 0.3},
+        {"type": "CoinManager", "CoinScore": COIN_SCORE},
     ], children=[
         obj("Frame", (0, 0.05, 0), [renderer("box", "#ffffff")], scale=(1.2, 0.3, 0.36)),
         visual("Tank", (0.35, 0.28, 0), (0.45, 0.2, 0.3), "box", "#202020"),
@@ -235,13 +239,17 @@ def body():
         rider(),
         *targets,
         obj("CamPoint", (0, 0.8, 0)),
-        obj("body trigger", (-0.05, 1.05, 0), [{"type": "BoxCollider", "size": [0.45, 0.7, 0.3], "isTrigger": True}]),
+        obj("body trigger", (-0.05, 1.05, 0), [{"type": "BoxCollider", "size": [0.45, 0.7, 0.3], "isTrigger": True},
+                                               {"type": "BodyTrigger", "bonesCrackSound": "sounds/crash.wav",
+                                                "hitSound": "sounds/hit.wav", "oohCrowdSound": "sounds/crowd.wav"}]),
         particles("Exhaust", (-0.65, 0.0, 0), 50, "#8a8a8a80", True, lifetime=0.8, speed=0.8, size=0.12,
                   gravity=(0, 0.6, 0), spread=15),
         particles("BackFlipBurst", (0, 1.0, 0), 0, "#ffd23c", False, lifetime=1.0, speed=4, size=0.4),
         particles("FrontFlipBurst", (0, 1.0, 0), 0, "#3cc8ff", False, lifetime=1.0, speed=4, size=0.4),
         obj("SpringRef", (-0.3, 0.05, 0)),
     ])
+    frame["tag"] = "Bike"  # what the finish line's trigger recognises
+    return frame
 
 
 def template():

@@ -37,8 +37,13 @@ def coins_per_level():
 
 
 COINS_PER_LEVEL = coins_per_level()
-# The score above which the first star lights.
-MIN_SCORE = [400, 600, 800] + [1000] * (LEVELS - 3)
+# The score above which the first star lights; the second and third light 500 and 1000
+# above it. A coin scores 100 (tools/bike/make_bike.py), so on the first three levels
+# (22, 24 and 26 coins) one star takes about a third of the coins, two take over half,
+# and three take all but a handful.
+MIN_SCORE = [600, 800, 1000] + [1000] * (LEVELS - 3)
+# Checkpoint marks the progress bar holds; a level shows one per checkpoint.
+TRACK_MARKS = 4
 CAR_PRICE = [500, 1200, 2500]
 
 UI = "MainParent/"  # references are paths inside this template
@@ -239,6 +244,18 @@ def control_choice_page():
     ], active=False)
 
 
+def track_bar_children():
+    """The player's progress bar: its start and finish flags, then one mark per checkpoint
+    (a slider of its own on the bar's scale that shows only its handle), hidden until the
+    level manager places them."""
+    marks = [obj("CheckPointMark%d" % k, (0, 0), [{"type": "Slider", "size": [900, 22], "interactable": False,
+                                                    "blocksPointer": False, "color": "#00000000",
+                                                    "fillColor": "#00000000", "handleColor": BLUE}],
+                 active=False) for k in range(1, TRACK_MARKS + 1)]
+    return [image("StartFlag", (-462, 0), (18, 44), WHITE),
+            image("FinishFlag", (462, 0), (18, 44), GOLD)] + marks
+
+
 def in_game_page():
     return obj("InGamePanel", None, None, [
         image("ScoreBox", (CX, 1010), (380, 90), PANEL, children=[
@@ -246,7 +263,7 @@ def in_game_page():
         image("CoinIcon", (1560, 1010), (70, 70), GOLD),
         label("CollectedCoins", (1700, 1010), "0/0", size=(220, 90), font=52, color=GOLD, align="left"),
         obj("TrackSlider0", (CX, 930), [{"type": "Slider", "size": [900, 22], "interactable": False,
-                                         "blocksPointer": False, "fillColor": GREEN}]),
+                                         "blocksPointer": False, "fillColor": GREEN}], track_bar_children()),
         obj("TrackSlider1", (CX, 895), [{"type": "Slider", "size": [900, 16], "interactable": False,
                                          "blocksPointer": False, "fillColor": RED}], active=False),
         button("Pause", (90, 990), "II", "OnPause", size=(120, 120), color=GREY, font=60),

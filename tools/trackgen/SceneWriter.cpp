@@ -1,6 +1,8 @@
 // The scene a track plan becomes (see SceneWriter.hpp).
 #include "SceneWriter.hpp"
 
+#include <cmath>
+#include <numbers>
 #include <string>
 
 namespace trackgen {
@@ -12,8 +14,17 @@ constexpr float kTrackWidth = 6;  // across the track (z)
 constexpr float kBikeDrop =
     0.4f;                       // the bike template's root (its wheel centres) sits this far above the ground
 constexpr float kPitDepth = 6;  // floors under gaps, so a short jump is never a fall forever
+constexpr float kWaterDepth = 1.5f;     // the water in a pit, over its floor
+constexpr float kGateHeight = 6;        // checkpoint and finish gates
+constexpr float kStationSide = 4.8f;    // a fuel station stands this far behind the track (z)
+constexpr float kRampTriggerLead = 30;  // a drop ramp falls when the bike comes this close
+constexpr float kRaisedRamp = 84;       // degrees a drop ramp stands up before it falls
+constexpr float kPlank = 0.3f;          // a ramp plank's thickness
+constexpr float kContainerRampRun = 3;  // a container's plank runs 3 along for each 1 up
 
 json vec(float x, float y, float z) { return json::array({x, y, z}); }
+
+float degrees(float radians) { return radians * 180 / std::numbers::pi_v<float>; }
 
 json profileJson(const std::vector<Point>& profile) {
   json out = json::array();
@@ -36,13 +47,31 @@ json groundObject(const std::string& name, const std::vector<Point>& profile, co
                                        {"color", colour}}})}};
 }
 
+json renderer(const char* mesh, const char* colour) {
+  return {{"type", "MeshRenderer"}, {"mesh", mesh}, {"color", colour}};
+}
+
+// A box drawn with no collider, at a local position, sized by its scale.
+json look(const std::string& name, json position, json size, const char* colour, json rotation = nullptr) {
+  json o = {{"name", name},
+            {"position", std::move(position)},
+            {"scale", std::move(size)},
+            {"components", json::array({renderer("box", colour)})}};
+  if (!rotation.is_null()) o["rotation"] = std::move(rotation);
+  return o;
+}
+
+// A box of w x h x d centred at (x, y): a collider sized by the object's scale, drawn
+// unless `visible` is false.
 json box(const std::string& name, const std::string& tag, float x, float y, float w, float h, float d,
          bool trigger, const char* colour, bool visible = true) {
-  json components = json::array({{{"type", "BoxCollider"}, {"size", vec(w, h, d)}, {"isTrigger", trigger}}});
-  if (visible) components.push_back({{"type", "MeshRenderer"}, {"mesh", "box"}, {"color", colour}});
-  json o = {{"name", name}, {"tag", tag}, {"position", vec(x, y, 0)}, {"components", components}};
-  if (visible) o["scale"] = vec(1, 1, 1);
-  return o;
+  json components = json::array({{{"type", "BoxCollider"}, {"isTrigger", trigger}}});
+  if (visible) components.push_back(renderer("box", colour));
+  return {{"name", name},
+          {"tag", tag},
+          {"position", vec(x, y, 0)},
+          {"scale", vec(w, h, d)},
+          {"components", components}};
 }
 
 json audio(const std::string& name, const std::string& clip, bool loop, float volume) {
@@ -54,21 +83,229 @@ json audio(const std::string& name, const std::string& clip, bool loop, float vo
                                        {"volume", volume}}})}};
 }
 
+// A pose track of a clip: times with local positions and rotations (Euler degrees).
+json clip(const std::string& name, std::vector<float> times, const std::vector<json>& positions,
+          const std::vector<json>& rotations) {
+  json c = {{"type", "AnimationClip"}, {"name", name}, {"times", times}};
+  if (!positions.empty()) c["positions"] = positions;
+  if (!rotations.empty()) c["rotations"] = rotations;
+  return c;
+}
+
+json coin(int n, const Point& at) {
+  return {{"name", "Coin" + std::to_string(n)},
+          {"tag", "Coin"},
+          {"layer", "Pickup"},
+          {"position", vec(at.x, at.y, 0)},
+          {"components", json::array({{{"type", "CapsuleCollider"},
+                                       {"radius", 0.5},
+                                       {"height", 1.6},
+                                       {"direction", 1},
+                                       {"isTrigger", true}}})},
+          {"children", json::array({{{"name", "Face"},
+                                     {"rotation", vec(90, 0, 0)},
+                                     {"scale", vec(0.8f, 0.1f, 0.8f)},
+                                     {"components", json::array({renderer("cylinder", "#f2c230"),
+                                                                 {{"type", "TyreRotator"},
+                                                                  {"speed", 3},
+                                                                  {"helecope", true},
+                                                                  {"rotAxis", vec(0, 1, 0)}}})}}})}};
+}
+
+// The two posts and the banner of a gate across the track, from the ground up, for an
+// object standing `lift` above the ground.
+json gateLooks(float lift, const char* colour) {
+  const float side = kTrackWidth / 2 + 0.3f;
+  return json::array(
+      {look("PostNear", vec(0, kGateHeight / 2 - lift, -side), vec(0.25f, kGateHeight, 0.25f), colour),
+       look("PostFar", vec(0, kGateHeight / 2 - lift, side), vec(0.25f, kGateHeight, 0.25f), colour),
+       look("Banner", vec(0, kGateHeight - 0.4f - lift, 0), vec(0.2f, 0.8f, 2 * side), colour)});
+}
+
+// A checkpoint gate whose own position is where a new bike's root is put, and its fuel
+// station behind the track, whose stand pops up turning the first time the rider leaves.
+void checkpoint(json& track, int n, const Point& at) {
+  const std::string station = "FuelStation" + std::to_string(n);
+  track.push_back({{"name", "CheckPoint" + std::to_string(n)},
+                   {"tag", "CheckPoint"},
+                   {"position", vec(at.x, at.y + kBikeDrop, 0)},
+                   {"components", json::array({{{"type", "BoxCollider"},
+                                                {"size", vec(1, kGateHeight, kTrackWidth)},
+                                                {"center", vec(0, kGateHeight / 2 - kBikeDrop, 0)},
+                                                {"isTrigger", true}},
+                                               {{"type", "CheckPointManager"},
+                                                {"fuelStationStand", "Track/" + station + "/Stand"}}})},
+                   {"children", gateLooks(kBikeDrop, "#30a0f2")}});
+  const std::vector<float> times{0, 0.4f, 0.8f, 1.2f, 1.4f};
+  const std::vector<json> positions{vec(0, 0.6f, 0), vec(0, 2.5f, 0), vec(0, 2.5f, 0), vec(0, 2.5f, 0),
+                                    vec(0, 2.3f, 0)};
+  const std::vector<json> rotations{vec(0, 0, 0), vec(0, 120, 0), vec(0, 240, 0), vec(0, 360, 0),
+                                    vec(0, 360, 0)};
+  json stand = {
+      {"name", "Stand"},
+      {"position", vec(0, 0.6f, 0)},
+      {"components", json::array({{{"type", "LegacyAnimation"}, {"clip", "Refuel"}},
+                                  clip("Refuel", times, positions, rotations)})},
+      {"children", json::array({look("Pole", vec(0, 0.4f, 0), vec(0.12f, 0.8f, 0.12f), "#d0d0d0"),
+                                look("Sign", vec(0, 1, 0), vec(1.3f, 0.7f, 0.12f), "#ffc83c"),
+                                look("Stripe", vec(0, 1, -0.07f), vec(1.1f, 0.18f, 0.02f), "#d64541")})}};
+  track.push_back(
+      {{"name", station},
+       {"position", vec(at.x + 3, at.y, kStationSide)},
+       {"children", json::array({look("Base", vec(0, 0.1f, 0), vec(3, 0.2f, 2), "#5b6b80"),
+                                 look("Pump", vec(0, 1, 0), vec(1, 1.8f, 0.8f), "#d64541"),
+                                 look("Screen", vec(0, 1.4f, -0.41f), vec(0.6f, 0.35f, 0.02f), "#203040"),
+                                 look("Hose", vec(0.55f, 0.9f, 0), vec(0.1f, 1, 0.1f), "#202020"), stand})}});
+}
+
+// A wooden plank hinged at its foot (the object's origin), `length` long along its own x
+// with its top face through the hinge, turned up by `angle` degrees.
+json plank(const std::string& name, float length, float angle) {
+  return {{"name", name},
+          {"tag", "Ground"},
+          {"rotation", vec(0, 0, angle)},
+          {"components", json::array({{{"type", "BoxCollider"},
+                                       {"size", vec(length, kPlank, 3)},
+                                       {"center", vec(length / 2, -kPlank / 2, 0)},
+                                       {"friction", 1.0}}})},
+          {"children",
+           json::array({look("Boards", vec(length / 2, -kPlank / 2, 0), vec(length, kPlank, 3), "#a67c4e"),
+                        look("Edge", vec(length - 0.1f, 0.01f, 0), vec(0.2f, 0.02f, 3.02f), "#ffc83c")})}};
+}
+
+// A plank from the ground at `foot` up to `rise` above it, `run` further on.
+json ramp(const std::string& name, const Point& foot, float run, float rise) {
+  // The hinge sits a little under the ground, so the plank's top meets the ground flush.
+  return {
+      {"name", name},
+      {"position", vec(foot.x, foot.y - 0.05f, 0)},
+      {"children",
+       json::array({plank("Plank", std::hypot(run, rise + 0.05f), degrees(std::atan2(rise + 0.05f, run)))})}};
+}
+
+// A container standing on `at`, with a plank up to its top to ride onto it; a sinking or
+// turning one carries the animator its first touch sets off.
+json container(int n, const Marker& m) {
+  json o = {
+      {"name", "Container" + std::to_string(n)},
+      {"position", vec(m.at.x, m.at.y, 0)},
+      {"components", json::array({{{"type", "BoxCollider"},
+                                   {"size", vec(m.width, m.height, 3)},
+                                   {"center", vec(0, m.height / 2, 0)}}})},
+      {"children", json::array({look("Box", vec(0, m.height / 2, 0), vec(m.width, m.height, 3), "#b04030"),
+                                look("Band", vec(0, m.height * 0.75f, -1.51f),
+                                     vec(m.width * 0.9f, m.height * 0.12f, 0.02f), "#e8e0d0")})}};
+  auto& components = o["components"];
+  if (m.motion == Marker::Motion::Sink) {
+    // Down into the ground to a third of its height, easing in.
+    const float depth = -m.height * 2 / 3;
+    components.push_back({{"type", "Animator"}, {"parameters", {"IsDown"}}, {"clips", {"Down"}}});
+    components.push_back(
+        clip("Down", {0, 0.5f, 1.2f}, {vec(0, 0, 0), vec(0, depth * 0.3f, 0), vec(0, depth, 0)}, {}));
+    components.push_back({{"type", "ContainerAnimation"}});
+  } else if (m.motion == Marker::Motion::Turn) {
+    components.push_back({{"type", "Animator"}, {"parameters", {"IsRotate"}}, {"clips", {"Rotate"}}});
+    components.push_back(clip("Rotate", {0, 0.75f, 1.5f}, {}, {vec(0, 0, 0), vec(0, 45, 0), vec(0, 90, 0)}));
+    components.push_back({{"type", "ContainerRotateAnimationControl"}});
+  }
+  // Clips move the object in its parent's frame: the container sits in a holder at its
+  // place, so that its clip's poses are offsets from there, with its plank beside it.
+  o["position"] = vec(0, 0, 0);
+  const float run = m.height * kContainerRampRun;
+  json approach = ramp("Approach", {-m.width / 2 - run, 0}, run, m.height);
+  return {{"name", "Container" + std::to_string(n) + "Place"},
+          {"position", vec(m.at.x, m.at.y, 0)},
+          {"children", json::array({o, approach})}};
+}
+
+// A plank ramp hinged at its foot, standing raised; a ramp trigger ahead of it drops it
+// into place.
+void dropRamp(json& track, int n, const Marker& m) {
+  const std::string name = "DropRamp" + std::to_string(n);
+  json placed = ramp(name, m.at, m.width, m.height);
+  json& board = placed["children"][0];
+  const float angle = board["rotation"][2].get<float>();
+  const std::vector<json> rotations{vec(0, 0, kRaisedRamp), vec(0, 0, angle), vec(0, 0, angle + 5),
+                                    vec(0, 0, angle)};
+  board["rotation"] = vec(0, 0, kRaisedRamp);
+  board["components"].push_back({{"type", "LegacyAnimation"}, {"clip", "Drop"}});
+  board["components"].push_back(clip("Drop", {0, 0.55f, 0.7f, 0.85f}, {}, rotations));
+  track.push_back(placed);
+  track.push_back({{"name", name + "Trigger"},
+                   {"tag", "RampTrigger"},
+                   {"position", vec(m.at.x - kRampTriggerLead, m.at.y + kGateHeight / 2, 0)},
+                   {"scale", vec(2, kGateHeight, kTrackWidth)},
+                   {"components", json::array({{{"type", "BoxCollider"}, {"isTrigger", true}},
+                                               {{"type", "RampDownAnimatorControl"},
+                                                {"rampDown", "Track/" + name + "/Plank"}}})}});
+}
+
+// A pad on the ground and, `reach` further on, a container lying across the track that
+// turns up out of the way about its far end once anything touches the pad.
+void liftGate(json& track, int n, const Marker& m, float gateGround) {
+  const std::string gate = "LiftGate" + std::to_string(n);
+  constexpr float kGateLength = kTrackWidth + 1, kGateHeightUp = 1.4f, kGateThickness = 1.6f;
+  track.push_back({{"name", gate + "Pad"},
+                   {"position", vec(m.at.x + 1, m.at.y + 0.02f, 0)},
+                   {"components", json::array({{{"type", "BoxCollider"}, {"size", vec(2, 0.06f, 2.5f)}},
+                                               {{"type", "ContainerRotateUp"},
+                                                {"ContainerToRotate", "Track/" + gate + "/Arm"}}})},
+                   {"children", json::array({look("Plate", vec(0, 0, 0), vec(2, 0.06f, 2.5f), "#ffc83c")})}});
+  const float far = kGateLength / 2;
+  json arm = {
+      {"name", "Arm"},
+      {"components",
+       json::array({{{"type", "BoxCollider"},
+                     {"size", vec(kGateThickness, kGateHeightUp, kGateLength)},
+                     {"center", vec(0, kGateHeightUp / 2, -far)}},
+                    {{"type", "Animator"}, {"parameters", {"IsUp"}}, {"clips", {"Up"}}},
+                    clip("Up", {0, 0.6f, 0.8f}, {}, {vec(0, 0, 0), vec(95, 0, 0), vec(90, 0, 0)})})},
+      {"children", json::array({look("Box", vec(0, kGateHeightUp / 2, -far),
+                                     vec(kGateThickness, kGateHeightUp, kGateLength), "#2f80d1"),
+                                look("Band", vec(-kGateThickness / 2 - 0.01f, kGateHeightUp * 0.7f, -far),
+                                     vec(0.02f, 0.2f, kGateLength * 0.9f), "#e8e0d0")})}};
+  // The hinge is the container's far bottom edge, beside the track.
+  track.push_back({{"name", gate},
+                   {"position", vec(m.at.x + m.reach, gateGround, far)},
+                   {"children", json::array({arm})}});
+}
+
+// The end-of-level camera flight: from behind the bike at the finish out to the side and
+// round to face the finish gate, held at its last pose.
+json cutScene(const Point& finish) {
+  const float x = finish.x, y = finish.y;
+  json times = json::array({0, 2, 4, 6});
+  json positions = json::array(
+      {vec(x - 14, y + 4, -16), vec(x - 4, y + 7, -20), vec(x + 10, y + 6, -16), vec(x + 16, y + 3.5f, -8)});
+  json rotations = json::array({vec(10, 25, 0), vec(15, 10, 0), vec(15, -25, 0), vec(8, -60, 0)});
+  return {{"type", "TimelinePlayer"},
+          {"times", times},
+          {"positions", positions},
+          {"rotations", rotations},
+          {"holdAtEnd", true}};
+}
+
 }  // namespace
 
 json writeScene(const Plan& plan) {
   json objects = json::array();
+  const Marker* finish = nullptr;
+  for (const auto& m : plan.markers)
+    if (m.kind == Marker::Kind::Finish) finish = &m;
 
-  objects.push_back({{"name", "Main Camera"},
-                     {"tag", "MainCamera"},
-                     {"position", vec(plan.startX - 18, plan.groundAt(plan.startX) + 4, -10)},
-                     {"components", json::array({{{"type", "Camera"}},
-                                                 {{"type", "SmoothFollow"},
-                                                  {"target", "BikeFollower"},
-                                                  {"distance", 18},
-                                                  {"height", 4},
-                                                  {"damping", 3}},
-                                                 {{"type", "AudioListener"}}})}});
+  objects.push_back(
+      {{"name", "Main Camera"},
+       {"tag", "MainCamera"},
+       {"position", vec(plan.startX - 18, plan.groundAt(plan.startX) + 4, -10)},
+       {"components", json::array({{{"type", "Camera"}},
+                                   {{"type", "SmoothFollow"},
+                                    {"target", "BikeFollower"},
+                                    {"distance", 18},
+                                    {"height", 4},
+                                    {"damping", 3}},
+                                   {{"type", "AudioListener"}},
+                                   cutScene(finish ? finish->at : Point{}),
+                                   {{"type", "CMScript"}, {"playableDirector", "Main Camera"}}})}});
   objects.push_back({{"name", "Light"},
                      {"rotation", vec(50, -30, 0)},
                      {"components", json::array({{{"type", "DirectionalLight"}}})}});
@@ -97,6 +334,10 @@ json writeScene(const Plan& plan) {
   objects.push_back({{"name", "Bike"},
                      {"template", "Bike"},
                      {"position", vec(plan.startX, plan.groundAt(plan.startX) + kBikeDrop, 0)}});
+  // The level manager regenerates the bike from its template after a loss.
+  objects.push_back(
+      {{"name", "GameManager"},
+       {"components", json::array({{{"type", "GameManager"}, {"Bike", "Bike"}, {"oldBike", "Bike"}}})}});
 
   json track = json::array();
   int n = 0;
@@ -105,12 +346,15 @@ json writeScene(const Plan& plan) {
     std::string name = "Ground" + std::to_string(n);
     track.push_back(groundObject(name, s.profile, "#7a6a4f"));
   }
-  // Pit floors under the gaps between sections, and walls at both ends of the track.
+  // Pit floors under the gaps between sections, with water that ends a run, and walls at
+  // both ends of the track.
   for (std::size_t i = 1; i < plan.sections.size(); ++i) {
     const Point a = plan.sections[i - 1].profile.back(), b = plan.sections[i].profile.front();
     const float floor = std::min(a.y, b.y) - kPitDepth;
     track.push_back(
         groundObject("Pit" + std::to_string(i), {{a.x - 0.5f, floor}, {b.x + 0.5f, floor}}, "#4b3f2f"));
+    track.push_back(box("PitWater" + std::to_string(i), "World", (a.x + b.x) / 2, floor + kWaterDepth / 2,
+                        b.x - a.x, kWaterDepth, kTrackWidth, true, "#2a6fb0"));
     // The pit's sides, from its floor up to the edges of the ground on either side, so
     // nothing rolls off the floor into the space under the track.
     const std::pair<Point, const char*> sides[] = {{a, "A"}, {b, "B"}};
@@ -123,40 +367,44 @@ json writeScene(const Plan& plan) {
     }
   }
   const Point first = plan.sections.front().profile.front(), last = plan.sections.back().profile.back();
-  track.push_back(
-      box("StartWall", "Untagged", first.x - 0.5f, first.y + 5, 1, 10, kTrackWidth, false, "#555555"));
-  track.push_back(
-      box("EndWall", "Untagged", last.x + 0.5f, last.y + 5, 1, 10, kTrackWidth, false, "#555555"));
+  // Thick enough that a bike running into them flat out does not go through in one step.
+  constexpr float kEndWall = 4;
+  track.push_back(box("StartWall", "Untagged", first.x - kEndWall / 2, first.y + 5, kEndWall, 10, kTrackWidth,
+                      false, "#555555"));
+  track.push_back(box("EndWall", "Untagged", last.x + kEndWall / 2, last.y + 5, kEndWall, 10, kTrackWidth,
+                      false, "#555555"));
 
-  int coins = 0, checkpoints = 0, containers = 0;
+  int coins = 0, checkpoints = 0, containers = 0, ramps = 0, gates = 0;
   for (const auto& m : plan.markers) {
     switch (m.kind) {
-      case Marker::Kind::Coin: {
-        json coin = {{"name", "Coin" + std::to_string(++coins)},
-                     {"tag", "Coin"},
-                     {"layer", "Pickup"},
-                     {"position", vec(m.at.x, m.at.y, 0)},
-                     {"rotation", vec(90, 0, 0)},
-                     {"scale", vec(0.8f, 0.1f, 0.8f)},
-                     {"components",
-                      json::array({{{"type", "SphereCollider"}, {"radius", 0.6}, {"isTrigger", true}},
-                                   {{"type", "MeshRenderer"}, {"mesh", "cylinder"}, {"color", "#f2c230"}},
-                                   {{"type", "TyreRotator"}, {"speed", 3}}})}};
-        track.push_back(coin);
+      case Marker::Kind::Coin:
+        track.push_back(coin(++coins, m.at));
         break;
-      }
       case Marker::Kind::CheckPoint:
-        track.push_back(box("CheckPoint" + std::to_string(++checkpoints), "CheckPoint", m.at.x, m.at.y + 3, 1,
-                            6, kTrackWidth, true, "#30a0f2", false));
+        checkpoint(track, ++checkpoints, m.at);
         break;
       case Marker::Kind::Container:
-        track.push_back(box("Container" + std::to_string(++containers), "Untagged", m.at.x,
-                            m.at.y + m.height / 2, m.width, m.height, 3, false, "#b04030"));
+        track.push_back(container(++containers, m));
         break;
-      case Marker::Kind::Finish:
-        track.push_back(
-            box("Finish", "Finish", m.at.x, m.at.y + 3, 1, 6, kTrackWidth, true, "#ffffff", false));
+      case Marker::Kind::DropRamp:
+        dropRamp(track, ++ramps, m);
         break;
+      case Marker::Kind::LiftGate:
+        liftGate(track, ++gates, m, plan.groundAt(m.at.x + m.reach));
+        break;
+      case Marker::Kind::Finish: {
+        json gate = box("Finish", "Finish", m.at.x, m.at.y + kGateHeight / 2, 1, kGateHeight, kTrackWidth,
+                        true, "#ffffff", false);
+        gate["components"].push_back({{"type", "FinishLine"}});
+        track.push_back(gate);
+        json looks = gateLooks(0, "#f0f0f0");
+        for (int k = 0; k < 6; ++k)
+          looks.push_back(look("Check" + std::to_string(k),
+                               vec(-0.11f, kGateHeight - 0.4f, -2.75f + k * 1.1f), vec(0.02f, 0.8f, 0.55f),
+                               k % 2 ? "#ffffff" : "#111111"));
+        track.push_back({{"name", "FinishGate"}, {"position", vec(m.at.x, m.at.y, 0)}, {"children", looks}});
+        break;
+      }
     }
   }
   objects.push_back({{"name", "Track"}, {"children", track}});

@@ -207,10 +207,36 @@ Plan readPlan(const std::string& text, const std::string& source) {
     } else if (word == "container") {
       const float width = r.positive(in, "width", PlanLimits::kSize);
       const float height = r.positive(in, "height", PlanLimits::kSize);
+      Marker::Motion motion = Marker::Motion::None;
+      if (std::string how; in >> how) {
+        if (how == "sink")
+          motion = Marker::Motion::Sink;
+        else if (how == "turn")
+          motion = Marker::Motion::Turn;
+        else
+          r.fail("a container may 'sink' or 'turn', not " + quoted(how));
+      }
       r.end(in);
       if (newSection) r.fail("a container needs ground under it");
       r.atMost(++containers, PlanLimits::kContainers, "containers");
-      plan.markers.push_back({Marker::Kind::Container, {cursor.x + width / 2, cursor.y}, width, height});
+      Marker m{Marker::Kind::Container, {cursor.x + width / 2, cursor.y}, width, height};
+      m.motion = motion;
+      plan.markers.push_back(m);
+    } else if (word == "dropramp") {
+      const float length = r.positive(in, "length", PlanLimits::kSize);
+      const float rise = r.positive(in, "rise", PlanLimits::kSize);
+      r.end(in);
+      if (newSection) r.fail("a drop ramp needs ground under it");
+      r.atMost(++containers, PlanLimits::kContainers, "containers");
+      plan.markers.push_back({Marker::Kind::DropRamp, cursor, length, rise});
+    } else if (word == "liftgate") {
+      const float reach = r.positive(in, "the distance to the gate", PlanLimits::kPieceLength);
+      r.end(in);
+      if (newSection) r.fail("a lift gate's pad needs ground under it");
+      r.atMost(++containers, PlanLimits::kContainers, "containers");
+      Marker m{Marker::Kind::LiftGate, cursor};
+      m.reach = reach;
+      plan.markers.push_back(m);
     } else {
       r.fail("unknown piece " + quoted(word));
     }

@@ -11,11 +11,18 @@
 //   slope 20 2            a straight incline
 //   gap 8 [dy]            no ground for 8 (a jump); the far side is dy higher
 //   coins 5 1.2 2.5       5 coins 1.2 above the ground, 2.5 apart, from here on
-//   checkpoint            a checkpoint gate here
-//   container 3 2         a 3 wide, 2 high container standing here
+//   checkpoint            a checkpoint gate here, with a fuel station beside it
+//   container 3 2 [sink|turn]
+//                         a 3 wide, 2 high container standing here; the first touch
+//                         makes a "sink" one sink into the ground and a "turn" one turn
+//                         a quarter round on the spot
+//   dropramp 8 2          a plank ramp here, up by 2 over 8, that stands raised until
+//                         the bike comes near and then drops into place
+//   liftgate 25           a pad here; 25 further on a container lies across the track
+//                         and lifts out of the way once the pad is touched
 //   finish                the finish gate here
-// "#" starts a comment. The level's name is a plain file name (letters, digits, '_', '-'),
-// since the scene is written as NAME.json in the output folder.
+// A gap's pit holds water: falling in ends the run. "#" starts a comment. The level's name is a plain file
+// name (letters, digits, '_', '-'), since the scene is written as NAME.json in the output folder.
 #pragma once
 
 #include <cstddef>
@@ -36,9 +43,13 @@ struct Section {
 };
 
 struct Marker {
-  enum class Kind { Coin, CheckPoint, Container, Finish } kind;
-  Point at;  // on the ground (coins: their centre)
-  float width = 0, height = 0;
+  enum class Kind { Coin, CheckPoint, Container, DropRamp, LiftGate, Finish } kind;
+  // What the first touch does to a container.
+  enum class Motion { None, Sink, Turn };
+  Point at;                     // on the ground (coins: their centre; containers: the middle of their base)
+  float width = 0, height = 0;  // containers; drop ramps: length and rise
+  Motion motion = Motion::None;
+  float reach = 0;  // lift gates: from the pad to the gate
 };
 
 struct Plan {
@@ -60,7 +71,7 @@ struct PlanLimits {
   static constexpr int kPieces = 1000;                // ground pieces and gaps
   static constexpr int kCoins = 2000;                 // coins over the whole plan
   static constexpr int kCheckpoints = 100;
-  static constexpr int kContainers = 500;
+  static constexpr int kContainers = 500;      // containers, drop ramps and lift gates
   static constexpr float kPieceLength = 1000;  // one piece or gap
   static constexpr float kTrackLength =
       20000;                              // from the first ground to the last, and the start x either way

@@ -67,6 +67,13 @@ class RideLab {
     m.bRight = right;
   }
   void release() { hold(false, false); }
+  // Throttle held and the bike kept level as a rider keeps it: leaning forward while the
+  // nose is up and back while it is down, a quarter second ahead of the body's turn, more
+  // than `tolerance` degrees either way. Called every frame, it rides a level through.
+  void rideKeepingLevel(float tolerance = 10) {
+    const float ahead = noseAngle() + 0.25f * glm::degrees(body().angularVelocity().z);
+    hold(true, false, ahead<-tolerance, ahead> tolerance);
+  }
 
   void frames(int n) {
     for (int i = 0; i < n; ++i) game_->runFrame();
