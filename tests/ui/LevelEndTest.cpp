@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,26 +30,34 @@ namespace fs = std::filesystem;
 
 class LevelEnd : public ::testing::Test {
  protected:
-  void SetUp() override { bootIntoLevel1(); }
+  void SetUp() override {
+    fs::remove_all(dir);
+    bootIntoLevel1();
+  }
   void TearDown() override {
     game.reset();
     fs::remove_all(dir);
   }
 
-  // A fresh game: the menu, then Level1 picked from the grid and played.
-  void bootIntoLevel1() {
+  // A fresh game on the shipped content (or the given folder) at the menu.
+  void bootMenu(const fs::path& content = {}) {
     game.reset();
-    fs::remove_all(dir);
+    fs::remove_all(dir / "prefs.db");
     GameOptions o;
     o.headless = true;
     o.prefs = dir / "prefs.db";
     o.logToStderr = false;
+    o.content = content;
     game = std::make_unique<Game>(o);
     game->boot();
     prefs().setString("Controls", "UI");
     frames(3);
     ui = UIManager1::statics(engine()).instance;
     ASSERT_TRUE(ui);
+  }
+  // A fresh game: the menu, then Level1 picked from the grid and played.
+  void bootIntoLevel1() {
+    bootMenu();
     ui->OnPlay();
     frames(60);
     click(ui->Levels[0]);
@@ -246,6 +255,37 @@ TEST_F(LevelEnd, ALossReportedAfterTheFinishIsIgnored) {
   EXPECT_FALSE(engine().log().contains("Whether gameover"));
   seconds(4);
   EXPECT_TRUE(ui->levelCompletePanel->activeInHierarchy());
+}
+
+TEST_F(LevelEnd, AfterARaceTheWinPageLeadsOnlyBackToTheLobbyAndRecordsNoLevel) {
+  // The shipped content with a race track: Level1's scene under the name of track 1.
+  const fs::path content = dir / "content";
+  fs::copy(STUNTLINE_TEST_CONTENT_DIR, content, fs::copy_options::recursive);
+  fs::copy_file(content / "scenes" / "Level1.json", content / "scenes" / "LvlMultiplayer1.json");
+  auto list = game->scenes().buildList();
+  list.push_back("LvlMultiplayer1");
+  std::string json = "{\"scenes\": [";
+  for (const auto& name : list) json += (name == list.front() ? "\"" : ", \"") + name + "\"";
+  std::ofstream(content / "scenes" / "build.json") << json << "]}\n";
+  bootMenu(content);
+  prefs().setInt("LvlMultiplayerNo", 1);
+  game->scenes().loadNow("LvlMultiplayer1");
+  UIManager1::statics(engine()).currentLevel = 1;
+  ui->mainPanel->setActive(false);
+  ui->inGamePlayPanel->setActive(true);
+  frames(3);
+
+  run().score = 260;
+  run().coinsCollected = 2;
+  ui->OnGameComplete();
+  EXPECT_TRUE(ui->lobbyMenuBtn->activeSelf());
+  for (const auto& hidden : {ui->NextlevelButton, ui->restartButton, ui->menuBtn})
+    EXPECT_FALSE(hidden->activeSelf()) << hidden->name();
+  EXPECT_EQ(prefs().getInt("score"), 260);
+  EXPECT_EQ(prefs().getInt("coins"), 2);
+  seconds(9);
+  EXPECT_EQ(winScore(), "260");
+  EXPECT_FALSE(prefs().hasKey("LevelCompleted"));
 }
 
 TEST_F(LevelEnd, TheNextLevelButtonIsOfferedOnlyWhereANextLevelExists) {
