@@ -103,9 +103,9 @@ void UIManager1::playCutScene() {
     script->OnPlay();
     return;
   }
+  const auto* scenes = engine().service<SceneManager>();
   engine().log().write("cut-scene: no main camera with a CMScript in " +
-                       (engine().service<SceneManager>() ? engine().service<SceneManager>()->currentName()
-                                                         : std::string("this scene")));
+                       (scenes ? scenes->currentName() : std::string("this scene")));
 }
 
 Sequence UIManager1::waitForWin() {

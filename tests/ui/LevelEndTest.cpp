@@ -363,5 +363,15 @@ TEST_F(LevelEnd, ReplayReloadsTheLevelBehindTheFadeAndMenuReturnsToTheStartAtFul
   EXPECT_DOUBLE_EQ(engine().time().timeScale(), 1.0);
 }
 
+TEST_F(LevelEnd, AReplayWhoseSceneCannotLoadSaysSoAndReturnsToTheMenu) {
+  ui->OnGameOver();
+  seconds(3.1);
+  UIManager1::statics(engine()).currentLevelName = "Level9";  // in no build list
+  ui->OnReplay();
+  frames(3);
+  EXPECT_TRUE(engine().log().contains("replay: Level9 could not be loaded; back to the menu"));
+  EXPECT_EQ(game->scenes().currentName(), "StartScene");
+}
+
 }  // namespace
 }  // namespace stuntline
