@@ -48,6 +48,8 @@ class LevelEnd : public ::testing::Test {
     o.prefs = dir / "prefs.db";
     o.logToStderr = false;
     o.content = content;
+    // A copy of the content folder takes the build's level scenes and sounds with it.
+    if (!content.empty()) o.generated = STUNTLINE_TEST_GENERATED_DIR;
     game = std::make_unique<Game>(o);
     game->boot();
     prefs().setString("Controls", "UI");
@@ -261,7 +263,8 @@ TEST_F(LevelEnd, AfterARaceTheWinPageLeadsOnlyBackToTheLobbyAndRecordsNoLevel) {
   // The shipped content with a race track: Level1's scene under the name of track 1.
   const fs::path content = dir / "content";
   fs::copy(STUNTLINE_TEST_CONTENT_DIR, content, fs::copy_options::recursive);
-  fs::copy_file(content / "scenes" / "Level1.json", content / "scenes" / "LvlMultiplayer1.json");
+  fs::copy_file(fs::path(STUNTLINE_TEST_GENERATED_DIR) / "scenes" / "Level1.json",
+                content / "scenes" / "LvlMultiplayer1.json");
   auto list = game->scenes().buildList();
   list.push_back("LvlMultiplayer1");
   std::string json = "{\"scenes\": [";
