@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "ui/CMScript.hpp"
+#include "ui/LevelComplete.hpp"
 #include "ui/LevelEditor.hpp"
 #include "ui/StartUp.hpp"
 #include "ui/UIManager1.hpp"
@@ -15,6 +17,7 @@ namespace {
 
 void install(ModuleContext& m) {
   m.registry.add<UIManager1>().add<Initializer>().add<DonotDestroy>().add<ShowInfo>().add<LevelEditor>();
+  m.registry.add<LevelComplete>().add<CMScript>().add<TimelineControlScript>();
   m.engine.addService(std::make_shared<UIManager1BikeMenu>(m.engine));
   m.engine.addService(std::make_shared<UIManager1TrackMenu>(m.engine));
   UIManager1Statics& statics = UIManager1::statics(m.engine);

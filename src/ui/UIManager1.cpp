@@ -165,6 +165,8 @@ void UIManager1::onCreate() {
   statics().isGameStart = false;
   offerSequence("FalseBooleanValue", [this] { return FalseBooleanValue(); });
   offerSequence("LoadLevel", [this] { return LoadLevel(); });
+  offerSequence("ScoreCounting", [this] { return ScoreCounting(); });
+  offerSequence("loadScene", [this] { return loadScene(); });
 }
 
 void UIManager1::onDestroying() {
@@ -468,11 +470,6 @@ Sequence UIManager1::FalseBooleanValue() {
 
 void UIManager1::OnReset() {
   if (auto* scenes = engine().service<SceneManager>()) scenes->load(0);
-}
-
-void UIManager1::OnMenu() {
-  engine().time().setTimeScale(1);
-  if (auto* scenes = engine().service<SceneManager>()) scenes->load("StartScene");
 }
 
 }  // namespace stuntline

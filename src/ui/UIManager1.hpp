@@ -4,7 +4,9 @@
 // display and the end pages, until the next visit to the start scene replaces it.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,10 +135,15 @@ class UIManager1 : public Component {
   void OnRepos();
   Sequence WaitToRegenerateBike();
   void OnReset();
-  void OnGameComplete() {}
-  void OnGameOver() {}
-  void OnReplay() {}
-  void OnNextLevel() {}
+  // --- level end (UIManager1LevelEnd.cpp) -----------------------------------------------
+  // The finish reached: banks the run once, plays the camera's cut-scene, and 7 s later
+  // opens the win page with the score counting up.
+  void OnGameComplete();
+  // The run lost: the loss page 3 s later, an interstitial with every second loss. Ignored
+  // once the level is complete or while a loss is already under way.
+  void OnGameOver();
+  void OnReplay();
+  void OnNextLevel();
   void OnMenu();
   void OnClickLeftDown() { bLeft = true; }
   void OnClickLeftUp() { bLeft = false; }
@@ -168,6 +175,24 @@ class UIManager1 : public Component {
   bool levelLoadFailed() const;
   void lookUpAdverts();
   static void show(const Handle<SceneObject>& page, bool shown);
+
+  // --- level end (UIManager1LevelEnd.cpp) -----------------------------------------------
+  Sequence waitForWin();
+  Sequence ScoreCounting();
+  Sequence waitForlose();
+  Sequence FadeInOut();
+  Sequence loadScene();
+  // Unlights the win page's stars and closes it, when it is open.
+  void ResetStars();
+  // Starts the cut-scene of the level's main camera.
+  void playCutScene();
+  // Lights star k (0 to 2) of the win page; its tween and sound play when it first lights
+  // in a count-up.
+  void lightStar(std::size_t k, bool& litBefore);
+  // The first-star threshold of the current level; none outside the minScore list.
+  std::optional<int> starThreshold() const;
+  // True when the level after the current one has a scene in the build list.
+  bool nextLevelBuilt() const;
 
   Handle<PositionTween> homePanelPosition, levelPanelPosition, playPosition, settingsPosition,
       upgradesPosition;

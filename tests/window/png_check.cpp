@@ -1,5 +1,5 @@
-// png_check FILE R G B: passes when the PNG is not blank (it holds many colours, not one
-// flat fill) and some of its pixels show the colour R G B (the demo label's colour).
+// png_check FILE R G B [MIN]: passes when the PNG is not blank (it holds many colours, not
+// one flat fill) and at least MIN of its pixels (default 200) show the colour R G B.
 #include <cstdlib>
 #include <iostream>
 #include <set>
@@ -7,8 +7,8 @@
 #include "platform/render/PixelImage.hpp"
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::cerr << "usage: png_check FILE R G B\n";
+  if (argc != 5 && argc != 6) {
+    std::cerr << "usage: png_check FILE R G B [MIN]\n";
     return 2;
   }
   stuntline::PixelImage img;
@@ -27,13 +27,14 @@ int main(int argc, char** argv) {
     if (std::abs(r - want[0]) <= 12 && std::abs(g - want[1]) <= 12 && std::abs(b - want[2]) <= 12) ++matching;
   }
   std::cout << argv[1] << ": " << img.width << "x" << img.height << ", " << colours.size() << " colours, "
-            << matching << " pixels of the label colour\n";
+            << matching << " pixels of the colour\n";
   if (colours.size() < 50) {
     std::cerr << "png_check: the frame looks blank\n";
     return 1;
   }
-  if (matching < 200) {
-    std::cerr << "png_check: the label's colour is not in the frame\n";
+  const long least = argc == 6 ? std::atol(argv[5]) : 200;
+  if (matching < least) {
+    std::cerr << "png_check: the colour shows in " << matching << " pixels, fewer than " << least << "\n";
     return 1;
   }
   return 0;

@@ -1,17 +1,21 @@
 #!/usr/bin/env python3
-"""Writes the interface templates content/templates/MainParent.json and EventSystem.json.
+"""Writes the interface templates content/templates/MainParent.json and EventSystem.json,
+and the star image of the win page (content/textures/ui/star.png).
 
 The interface is one canvas laid out for 1920 x 1080 (x right, y up from the bottom-left;
 a widget's position is its centre). Pages are children of the canvas, drawn back to front
-in child order. Run this after changing the layout or a level's coins and commit both
+in child order. Run this after changing the layout or a level's coins and commit the
 outputs (a test regenerates them with --out and compares):
 
     python3 tools/interface/make_interface.py [--out CONTENT_DIR]
 """
 import argparse
 import json
+import math
 import os
 import re
+import struct
+import zlib
 
 CONTENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
 W, H = 1920, 1080
@@ -58,6 +62,44 @@ BLUE = "#2f80d1"
 GREY = "#5b6b80"
 GOLD = "#ffc83c"
 WHITE = "#ffffff"
+
+
+STAR_TEXTURE = "textures/ui/star.png"
+
+
+def star_png(path, size=128):
+    """A white five-pointed star on a clear ground (tinted by the images that use it),
+    its edges smoothed by sampling each pixel 4 x 4 times; written without any image library."""
+    points = []
+    for k in range(10):
+        r = 0.48 if k % 2 == 0 else 0.2
+        a = math.pi / 2 + k * math.pi / 5
+        points.append((0.5 + r * math.cos(a), 0.52 - r * math.sin(a)))
+
+    def inside(x, y):
+        hit = False
+        for (x1, y1), (x2, y2) in zip(points, points[1:] + points[:1]):
+            if (y1 > y) != (y2 > y) and x < x1 + (y - y1) * (x2 - x1) / (y2 - y1):
+                hit = not hit
+        return hit
+
+    rows = b""
+    for py in range(size):
+        row = b"\x00"
+        for px in range(size):
+            cover = sum(inside((px + (i + 0.5) / 4) / size, (py + (j + 0.5) / 4) / size)
+                        for i in range(4) for j in range(4))
+            row += bytes((255, 255, 255, round(255 * cover / 16)))
+        rows += row
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+    data += chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
 
 
 def obj(name, pos=None, components=None, children=None, active=True, tag=None):
@@ -292,15 +334,28 @@ def end_pages():
         button("PauseReplay", (CX, 460), "REPLAY", "OnReplay", size=(520, 120), color=BLUE),
         button("PauseMenu", (CX, 310), "MENU", "OnMenu", size=(520, 120), color=GREY),
     ], active=False)
-    win = obj("LevelCompletePanel", None, None, card("LEVEL COMPLETE", GOLD) + [
-        image("Star1", (CX - 180, 700), (130, 130), GOLD, active=False),
-        image("Star2", (CX, 730), (150, 150), GOLD, active=False),
-        image("Star3", (CX + 180, 700), (130, 130), GOLD, active=False),
-        label("WinScore", (CX, 570), "0", size=(600, 110), font=88),
-        button("NextLevel", (CX, 430), "NEXT LEVEL", "OnNextLevel", size=(520, 120), color=GREEN),
-        button("Restart", (CX - 200, 270), "REPLAY", "OnReplay", size=(360, 110), color=BLUE, font=48),
-        button("WinMenu", (CX + 200, 270), "MENU", "OnMenu", size=(360, 110), color=GREY, font=48),
-        button("RaceMenu", (CX + 200, 270), "LOBBY", "OnMenu", size=(360, 110), color=GREY, font=48),
+    def star(k, x, y, size):
+        # A dim star slot; its first child is the lit star, which grows in with its scale tween.
+        return obj("StarSlot%d" % k, (x, y), [{"type": "Image", "size": [size, size], "color": "#34465eff",
+                                                "texture": STAR_TEXTURE}], [
+            obj("Star%d" % k, (0, 0), [{"type": "Image", "size": [size, size], "color": GOLD, "texture": STAR_TEXTURE},
+                                       {"type": "ScaleTween", "from": [0, 0, 0], "to": [1, 1, 1], "duration": 0.35}],
+                active=False)])
+    race_menu = button("RaceMenu", (CX + 200, 260), "LOBBY", "OnMenu", size=(360, 110), color=GREY, font=48)
+    race_menu["active"] = False  # shown in place of the menu button after a race only
+    win_page = UI + "LevelCompletePanel/"
+    win = obj("LevelCompletePanel", None, [
+        {"type": "LevelComplete", "stars": [win_page + "StarSlot%d" % k for k in (1, 2, 3)],
+         "score": win_page + "WinScore"}], card("LEVEL COMPLETE", GOLD) + [
+        star(1, CX - 200, 690, 150),
+        star(2, CX, 720, 180),
+        star(3, CX + 200, 690, 150),
+        label("WinScoreCaption", (CX, 600), "SCORE", size=(400, 50), font=36, color="#9fb6d4"),
+        label("WinScore", (CX, 540), "0", size=(600, 100), font=88),
+        button("NextLevel", (CX, 410), "NEXT LEVEL", "OnNextLevel", size=(520, 120), color=GREEN),
+        button("Restart", (CX - 200, 260), "REPLAY", "OnReplay", size=(360, 110), color=BLUE, font=48),
+        button("WinMenu", (CX + 200, 260), "MENU", "OnMenu", size=(360, 110), color=GREY, font=48),
+        race_menu,
     ], active=False)
     loss = obj("GameOverPanel", None, None, card("CRASHED!", RED) + [
         button("Reposition", (CX, 620), "LAST CHECKPOINT", "OnRepos", size=(620, 130), color=GREEN, font=52),
@@ -402,8 +457,10 @@ def event_system():
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=CONTENT, help="content folder to write templates/ into")
-    root = os.path.join(parser.parse_args().out, "templates")
+    out = parser.parse_args().out
+    root = os.path.join(out, "templates")
     os.makedirs(root, exist_ok=True)
+    star_png(os.path.join(out, STAR_TEXTURE))
     for name, doc in (("MainParent", main_parent()), ("EventSystem", event_system())):
         with open(os.path.join(root, name + ".json"), "w") as f:
             json.dump(doc, f, indent=1)

@@ -493,6 +493,9 @@ void GlRenderDevice::Gl::drawInterface(const DrawList& list, glm::ivec2 size, Im
   GLuint bound = 0;
   auto use = [&](int m, GLuint tex) {
     if (m == mode && tex == bound) return;
+    // Fetching `tex` may have just made it, which binds it: the sprites waiting to be drawn
+    // are drawn with the texture they were queued for.
+    glBindTexture(GL_TEXTURE_2D, bound);
     flushSprites();
     mode = m;
     bound = tex;

@@ -14,7 +14,10 @@ namespace stuntline {
 class TimelinePlayer : public Component, public Keyframes {
  public:
   static constexpr std::string_view kTypeName = "TimelinePlayer";
-  static void describe(FieldList<TimelinePlayer>& f) {
+  static void describe(FieldList<TimelinePlayer>& f) { describePlayer(f); }
+  // The player's fields, for a type of the game's own built on it.
+  template <class C>
+  static void describePlayer(FieldList<C>& f) {
     f.field("target", &TimelinePlayer::target)
         .field("times", &TimelinePlayer::times)
         .field("positions", &TimelinePlayer::positions)

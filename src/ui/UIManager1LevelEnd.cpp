@@ -1,0 +1,268 @@
+// The level end of the menu controller. A win banks the run's score and coins into the
+// stored totals once, plays the level camera's cut-scene and 7 s later opens the win page,
+// where the score counts up 20 a frame tick and lights up to three stars by the level's
+// threshold, and records the level. A loss opens the loss page 3 s later; every second
+// loss brings an interstitial. From the pages the player goes on to the next level,
+// replays (the level reloads behind a fade) or returns to the start scene.
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "ads/AdManager.hpp"
+#include "bike/BikeStatics.hpp"
+#include "platform/scene/SceneManager.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/Slider.hpp"
+#include "platform/ui/TextLabel.hpp"
+#include "platform/ui/Tween.hpp"
+#include "storage/DataManager.hpp"
+#include "storage/PreferenceKeys.hpp"
+#include "track/SoundManger.hpp"
+#include "ui/CMScript.hpp"
+#include "ui/LevelComplete.hpp"
+#include "ui/ScoreCount.hpp"
+#include "ui/UIManager1.hpp"
+
+namespace stuntline {
+
+namespace {
+
+constexpr int kLastLevel = 60;
+constexpr double kWinPageDelay = 7.0;
+constexpr double kLossPageDelay = 3.0;
+constexpr double kFadeHold = 0.5;
+// The loss that brings an interstitial: every second one.
+constexpr int kLossesPerInterstitial = 2;
+
+void showImage(const Handle<Image>& image, bool shown) {
+  if (image) image->object().setActive(shown);
+}
+
+// The level number in a level's scene name ("Level12": 12), read after its first five
+// characters; none when no number follows.
+std::optional<int> levelNumberOf(const std::string& name) {
+  if (name.size() <= 5) return std::nullopt;
+  try {
+    return std::stoi(name.substr(5));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// The star's lit image: its first child.
+Handle<SceneObject> litImageOf(const Handle<SceneObject>& star) { return star ? star->child(0) : nullptr; }
+
+}  // namespace
+
+// --- win ---------------------------------------------------------------------------------
+
+void UIManager1::OnGameComplete() {
+  Engine& e = engine();
+  auto& prefs = e.preferences();
+  e.log().write("Complete");
+
+  auto* scenes = e.service<SceneManager>();
+  const std::string race = "LvlMultiplayer" + std::to_string(prefs.getInt(prefkeys::LvlMultiplayerNo));
+  if (scenes && scenes->currentName() == race) {
+    multiPlayerMode = true;
+    show(NextlevelButton, false);
+    show(restartButton, false);
+    show(menuBtn, false);
+    show(lobbyMenuBtn, true);
+  }
+
+  // One completion per run: a finish touched again (the rider bouncing through it) banks
+  // nothing more and starts no second win page, count-up or level record.
+  if (LevelCompleteCheck) {
+    e.log().write("level end: completion reported again; the run is already banked");
+    return;
+  }
+  LevelCompleteCheck = true;
+  const auto& run = e.state<BikeStatics>();
+  prefs.addInt(prefkeys::Score, run.score);
+  prefs.addInt(prefkeys::Coins, run.coinsCollected);
+  prefs.setInt(prefkeys::IsForFirstTime, 1);
+
+  statics().isGameStart = false;
+  show(inGamePlayPanel, false);
+  if (statics().currentLevel == kLastLevel || (!multiPlayerMode && !nextLevelBuilt()))
+    show(NextlevelButton, false);
+  startSequence(waitForWin(), "waitForWin");
+  playCutScene();
+}
+
+bool UIManager1::nextLevelBuilt() const {
+  const auto* scenes = engine().service<SceneManager>();
+  return !scenes || scenes->buildIndexOf("Level" + std::to_string(statics(engine()).currentLevel + 1)) >= 0;
+}
+
+void UIManager1::playCutScene() {
+  const Handle<SceneObject> camera = engine().findByTag("MainCamera");
+  const Handle<CMScript> cut = camera ? camera->getComponent<CMScript>() : Handle<CMScript>{};
+  if (auto* script = cut.tryGet()) {
+    script->OnPlay();
+    return;
+  }
+  const auto* scenes = engine().service<SceneManager>();
+  engine().log().write("cut-scene: no main camera with a CMScript in " +
+                       (scenes ? scenes->currentName() : std::string("this scene")));
+}
+
+Sequence UIManager1::waitForWin() {
+  co_await waitSeconds(kWinPageDelay);
+  show(levelCompletePanel, true);
+  if (korrinAds) korrinAds->ShowAd();
+  startSequence("ScoreCounting");
+}
+
+std::optional<int> UIManager1::starThreshold() const {
+  const int level = statics(engine()).currentLevel;
+  if (level < 1 || static_cast<std::size_t>(level) > minScore.size()) return std::nullopt;
+  return minScore[static_cast<std::size_t>(level - 1)];
+}
+
+void UIManager1::lightStar(std::size_t k, bool& litBefore) {
+  const LevelComplete* page = LevelComplete::instance(engine());
+  if (!page || k >= page->stars.size()) return;
+  const Handle<SceneObject> lit = litImageOf(page->stars[k]);
+  if (!lit) return;
+  lit->setActive(true);
+  if (litBefore) return;
+  // Played once per count-up: a tween played again starts over from nothing, and a
+  // sound played again restarts, so a star replayed each tick would stay unseen and buzz.
+  litBefore = true;
+  if (auto tween = lit->getComponent<ScaleTween>()) tween->PlayForward();
+  if (auto* sounds = SoundManger::instance(engine())) sounds->StarSound();
+}
+
+Sequence UIManager1::ScoreCounting() {
+  Engine& e = engine();
+  int counted = 0;
+  if (!multiPlayerMode) {
+    const auto* scenes = e.service<SceneManager>();
+    reachedLevelNumber =
+        DataManager::OnLevelComplete(e.preferences(), scenes ? scenes->currentBuildIndex() : -1,
+                                     reachedLevelNumber, statics().currentLevelName, 0);
+  }
+  const std::optional<int> threshold = starThreshold();
+  if (!threshold)
+    e.log().write("level end: no star thresholds for level " + std::to_string(statics().currentLevel));
+  bool lit[3] = {false, false, false};
+  for (;;) {
+    const int runScore = e.state<BikeStatics>().score;
+    if (counted == runScore) co_return;
+    counted = scorecount::next(counted, runScore);
+    const int stars = threshold ? scorecount::starsLit(counted, *threshold) : 0;
+    for (int k = 0; k < stars; ++k) lightStar(static_cast<std::size_t>(k), lit[k]);
+    if (const LevelComplete* page = LevelComplete::instance(e); page && page->score)
+      page->score->text = std::to_string(counted);
+    co_await nextFrame();
+  }
+}
+
+void UIManager1::ResetStars() {
+  if (!levelCompletePanel || !levelCompletePanel->activeInHierarchy()) return;
+  if (const LevelComplete* page = LevelComplete::instance(engine()))
+    for (const auto& star : page->stars)
+      if (const auto lit = litImageOf(star)) lit->transform().setLocalScale({0, 0, 0});
+  show(levelCompletePanel, false);
+}
+
+// --- loss --------------------------------------------------------------------------------
+
+void UIManager1::OnGameOver() {
+  if (LevelCompleteCheck || gameOver) return;
+  gameOver = true;
+  ++i;
+  show(inGamePlayPanel, false);
+  startSequence(waitForlose(), "waitForlose");
+  engine().log().write("Whether gameover");
+  engine().preferences().setInt(prefkeys::IsForFirstTime, 1);
+}
+
+Sequence UIManager1::waitForlose() {
+  co_await waitSeconds(kLossPageDelay);
+  show(gameOverPanel, true);
+  if (i == kLossesPerInterstitial) {
+    showInterstitial();
+    i = 0;
+  }
+}
+
+// --- from the end pages ------------------------------------------------------------------
+
+void UIManager1::OnNextLevel() {
+  const std::optional<int> number = levelNumberOf(statics().currentLevelName);
+  if (!number) {
+    engine().log().write("next level: '" + statics().currentLevelName + "' is not named Level + number");
+    return;
+  }
+  auto& run = engine().state<BikeStatics>();
+  run.score = 0;
+  run.coinsCollected = 0;
+  bLeft = bRight = bAccelrate = bBrake = false;
+  stopSequence("ScoreCounting");
+  ResetStars();
+  if (loadingSlider) loadingSlider->setValue(0);
+  show(mainPanel, true);
+  show(loadingpanel, true);
+  statics().currentLevel = *number + 1;
+  statics().currentLevelName = "Level" + std::to_string(statics().currentLevel);
+  engine().log().write("OnNext");
+  startLevel();
+}
+
+void UIManager1::OnReplay() {
+  bLeft = bRight = bAccelrate = bBrake = false;
+  LevelCompleteCheck = false;
+  // A replayed run can be lost again: without this, every crash after a replay would be
+  // taken for the loss already shown and no loss page would ever open.
+  gameOver = false;
+  auto& run = engine().state<BikeStatics>();
+  run.score = 0;
+  run.coinsCollected = 0;
+  stopSequence("ScoreCounting");
+  ResetStars();
+  show(gameOverPanel, false);
+  show(pausePanel, false);
+  if (loadingSlider) loadingSlider->setValue(0);
+  engine().time().setTimeScale(1);
+  showImage(fadepanel, true);
+  startSequence(FadeInOut(), "FadeInOut");
+}
+
+Sequence UIManager1::FadeInOut() {
+  Engine& e = engine();
+  auto* scenes = e.service<SceneManager>();
+  const std::shared_ptr<AsyncOperation> load =
+      scenes ? scenes->loadAsync(statics().currentLevelName) : nullptr;
+  if (load) co_await waitFor(load);
+  if (!load || load->failed) {
+    // The level stays as it was, lost or won: the menu is the way on.
+    e.log().write("replay: " + statics().currentLevelName + " could not be loaded; back to the menu");
+    OnMenu();
+    co_return;
+  }
+  co_await waitSeconds(kFadeHold);
+  show(levelPanel, false);
+  show(homePanel, false);
+  show(loadingpanel, false);
+  show(mainPanel, false);
+  showImage(fadepanel, false);
+  show(inGamePlayPanel, true);
+  statics().isGameStart = true;
+  if (auto* sounds = SoundManger::instance(e)) sounds->EngineSound();
+}
+
+void UIManager1::OnMenu() {
+  engine().time().setTimeScale(1);
+  ResetStars();
+  if (auto* scenes = engine().service<SceneManager>()) scenes->load("StartScene");
+}
+
+Sequence UIManager1::loadScene() {
+  co_await waitSeconds(kFadeHold);
+  if (auto* scenes = engine().service<SceneManager>()) scenes->load("StartScene");
+}
+
+}  // namespace stuntline

@@ -1,0 +1,380 @@
+// The level end over the real interface, in a real level: the win banks the run once,
+// plays the camera's cut-scene and opens the win page 7 s later, where the score counts up
+// and lights the stars by the level's threshold; a loss opens the loss page 3 s later with
+// an interstitial every second time; the latches keep a finished level from being lost and
+// a loss from counting twice; next level, replay and menu lead on.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Game.hpp"
+#include "bike/BikeStatics.hpp"
+#include "platform/ads/InterstitialAd.hpp"
+#include "platform/render/TimelinePlayer.hpp"
+#include "platform/ui/Control.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/InterfaceService.hpp"
+#include "platform/ui/TextLabel.hpp"
+#include "ui/CMScript.hpp"
+#include "ui/UIManager1.hpp"
+
+namespace stuntline {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LevelEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::remove_all(dir);
+    bootIntoLevel1();
+  }
+  void TearDown() override {
+    game.reset();
+    fs::remove_all(dir);
+  }
+
+  // A fresh game on the shipped content (or the given folder) at the menu.
+  void bootMenu(const fs::path& content = {}) {
+    game.reset();
+    fs::remove_all(dir / "prefs.db");
+    GameOptions o;
+    o.headless = true;
+    o.prefs = dir / "prefs.db";
+    o.logToStderr = false;
+    o.content = content;
+    // A copy of the content folder takes the build's level scenes and sounds with it.
+    if (!content.empty()) o.generated = STUNTLINE_TEST_GENERATED_DIR;
+    game = std::make_unique<Game>(o);
+    game->boot();
+    prefs().setString("Controls", "UI");
+    frames(3);
+    ui = UIManager1::statics(engine()).instance;
+    ASSERT_TRUE(ui);
+  }
+  // A fresh game: the menu, then Level1 picked from the grid and played.
+  void bootIntoLevel1() {
+    bootMenu();
+    ui->OnPlay();
+    frames(60);
+    click(ui->Levels[0]);
+    seconds(2.2);
+    ASSERT_EQ(game->scenes().currentName(), "Level1");
+    ASSERT_TRUE(ui->inGamePlayPanel->activeInHierarchy());
+    ASSERT_TRUE(UIManager1::statics(engine()).isGameStart);
+  }
+  Engine& engine() { return game->engine(); }
+  PreferenceStore& prefs() { return engine().preferences(); }
+  BikeStatics& run() { return engine().state<BikeStatics>(); }
+  void frames(int n) {
+    for (int k = 0; k < n; ++k) game->runFrame();
+  }
+  // Frames until `s` seconds of real (unscaled) time have passed.
+  void seconds(double s) {
+    const double until = engine().time().unscaledTime() + s;
+    while (engine().time().unscaledTime() < until) game->runFrame();
+  }
+  void click(const Handle<SceneObject>& object) {
+    engine().service<InterfaceService>()->queueClick(*object->getComponent<Control>());
+    frames(1);
+  }
+  int logCount(const std::string& text) const {
+    const auto& lines = game->engine().log().lines();
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                          [&](const std::string& l) { return l.find(text) != l.npos; }));
+  }
+  int interstitials() { return engine().service<LocalInterstitialService>()->shown(); }
+  Handle<SceneObject> litStar(int k) {
+    return engine().findByPath("MainParent/LevelCompletePanel/StarSlot" + std::to_string(k) + "/Star" +
+                               std::to_string(k));
+  }
+  std::string winScore() {
+    return engine().findByPath("MainParent/LevelCompletePanel/WinScore")->getComponent<TextLabel>()->text;
+  }
+  // Gives the level's main camera a short cut-scene, unless the level brings its own.
+  Handle<TimelinePlayer> cutScene() {
+    auto camera = engine().findByTag("MainCamera");
+    if (!camera->getComponent<CMScript>()) {
+      camera->setActive(false);
+      auto timeline = camera->addComponent<TimelinePlayer>();
+      timeline->times = {0, 3};
+      timeline->positions = {{0, 5, -20}, {10, 3, -12}};
+      camera->addComponent<CMScript>();
+      camera->setActive(true);
+    }
+    return camera->getComponent<TimelinePlayer>();
+  }
+  // Reports the win with this score and threshold, waits for the win page and follows the
+  // count-up to its end: the label at each frame tick from the page's first, and the count
+  // at which each star lit.
+  struct CountUp {
+    std::vector<int> counts;
+    int litAt[3] = {0, 0, 0};
+  };
+  CountUp winAndCount(int score, int minScore) {
+    ui->minScore[0] = minScore;
+    run().score = score;
+    ui->OnGameComplete();
+    seconds(6.9);
+    for (int guard = 0; guard < 60 && !ui->levelCompletePanel->activeSelf(); ++guard) frames(1);
+    EXPECT_TRUE(ui->levelCompletePanel->activeInHierarchy());
+    CountUp out;
+    for (int guard = 0; guard < 2000; ++guard) {
+      const int shown = std::stoi(winScore());
+      out.counts.push_back(shown);
+      for (int k = 0; k < 3; ++k)
+        if (!out.litAt[k] && litStar(k + 1)->activeSelf()) out.litAt[k] = shown;
+      if (shown == score) break;
+      frames(1);
+    }
+    return out;
+  }
+
+  fs::path dir = fs::temp_directory_path() / ("stuntline-level-end-" + std::to_string(::getpid()));
+  std::unique_ptr<Game> game;
+  Handle<UIManager1> ui;
+};
+
+TEST_F(LevelEnd, AWinBanksTheRunOncePlaysTheCutSceneAndOpensTheWinPageSevenSecondsLater) {
+  prefs().setInt("score", 100);
+  prefs().setInt("coins", 5);
+  prefs().setInt("isForFirstTime", 0);
+  const auto timeline = cutScene();
+  run().score = 340;
+  run().coinsCollected = 4;
+  ui->OnGameComplete();
+  EXPECT_TRUE(engine().log().contains("Complete"));
+  EXPECT_EQ(prefs().getInt("score"), 440);
+  EXPECT_EQ(prefs().getInt("coins"), 9);
+  EXPECT_EQ(prefs().getInt("isForFirstTime"), 1);
+  EXPECT_FALSE(UIManager1::statics(engine()).isGameStart);
+  EXPECT_FALSE(ui->inGamePlayPanel->activeSelf());
+  EXPECT_TRUE(timeline->isPlaying());
+  seconds(1);
+  ui->OnGameComplete();  // the rider passes through the finish again
+  EXPECT_EQ(prefs().getInt("score"), 440);
+  EXPECT_EQ(prefs().getInt("coins"), 9);
+  seconds(5.9);
+  EXPECT_FALSE(ui->levelCompletePanel->activeSelf());
+  seconds(0.1);
+  EXPECT_TRUE(ui->levelCompletePanel->activeInHierarchy());
+  EXPECT_TRUE(ui->NextlevelButton->activeInHierarchy());
+  EXPECT_FALSE(ui->lobbyMenuBtn->activeInHierarchy());
+  seconds(10);
+  EXPECT_EQ(winScore(), "340");
+  EXPECT_EQ(logCount("advert: video shown"), 1) << "one win page, one video advert";
+  EXPECT_EQ(prefs().getInt("LevelCompleted"), 1) << "Level1 recorded";
+}
+
+TEST_F(LevelEnd, TheScoreCountsUpTwentyATickAndLightsEachStarOnceAsItPassesItsThreshold) {
+  struct Case {
+    const char* what;
+    int score, minScore;
+    int litAt[3];  // the count at which each star lights; 0: never
+  };
+  const Case cases[] = {
+      {"1600 over 1000", 1600, 1000, {1020, 1520, 0}},
+      {"1510 over 1000: the second star only at the capped last step", 1510, 1000, {1020, 1510, 0}},
+      {"a score not a multiple of 20 ends on itself", 1234, 1000, {1020, 0, 0}},
+      {"all three", 2000, 400, {420, 920, 1420}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bootIntoLevel1();
+    const int starSoundsBefore = logCount("audio: play Sound/Stars");
+    const CountUp up = winAndCount(c.score, c.minScore);
+    std::vector<int> expected;
+    for (int n = 20; n < c.score; n += 20) expected.push_back(n);
+    expected.push_back(c.score);
+    EXPECT_EQ(up.counts, expected);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(up.litAt[k], c.litAt[k]) << "star " << k + 1;
+    const int lit =
+        static_cast<int>(std::count_if(std::begin(c.litAt), std::end(c.litAt), [](int n) { return n; }));
+    frames(30);
+    EXPECT_EQ(logCount("audio: play Sound/Stars") - starSoundsBefore, lit) << "one chime per star";
+    for (int k = 0; k < lit; ++k)
+      EXPECT_FLOAT_EQ(litStar(k + 1)->transform().localScale().x, 1.0f) << "star " << k + 1 << " grown in";
+  }
+}
+
+TEST_F(LevelEnd, AScoreOfNothingCountsNothingAndLeavesTheLabelAsItWas) {
+  run().score = 0;
+  engine().findByPath("MainParent/LevelCompletePanel/WinScore")->getComponent<TextLabel>()->text =
+      "untouched";
+  ui->OnGameComplete();
+  seconds(7.5);
+  EXPECT_TRUE(ui->levelCompletePanel->activeInHierarchy());
+  EXPECT_EQ(winScore(), "untouched");
+  for (int k = 1; k <= 3; ++k) EXPECT_FALSE(litStar(k)->activeSelf());
+}
+
+TEST_F(LevelEnd, AReplayedWinShowsOnlyTheStarsItEarnsAgain) {
+  winAndCount(2000, 400);
+  ui->OnReplay();
+  EXPECT_FALSE(ui->levelCompletePanel->activeSelf());
+  for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(litStar(k)->transform().localScale().x, 0.0f);
+  seconds(1);
+  ASSERT_TRUE(ui->inGamePlayPanel->activeInHierarchy());
+  winAndCount(500, 400);
+  frames(30);
+  EXPECT_FLOAT_EQ(litStar(1)->transform().localScale().x, 1.0f);
+  EXPECT_FLOAT_EQ(litStar(2)->transform().localScale().x, 0.0f);
+  EXPECT_FLOAT_EQ(litStar(3)->transform().localScale().x, 0.0f);
+}
+
+TEST_F(LevelEnd, EverySecondLossBringsAnInterstitialAndTwoReportsOfOneLossCountOnce) {
+  const int before = interstitials();
+  const int expected[] = {0, 1, 1, 2};  // interstitials after the first to the fourth loss
+  for (int loss = 0; loss < 4; ++loss) {
+    SCOPED_TRACE("loss " + std::to_string(loss + 1));
+    ui->OnGameOver();
+    ui->OnGameOver();  // the coin trigger's "World" contact and the crash both report it
+    EXPECT_FALSE(ui->inGamePlayPanel->activeSelf());
+    EXPECT_EQ(prefs().getInt("isForFirstTime"), 1);
+    seconds(2.9);
+    EXPECT_FALSE(ui->gameOverPanel->activeSelf());
+    seconds(0.15);
+    EXPECT_TRUE(ui->gameOverPanel->activeInHierarchy());
+    EXPECT_EQ(interstitials() - before, expected[loss]);
+    EXPECT_EQ(logCount("Whether gameover"), loss + 1);
+    ui->OnReplay();  // a replayed run can be lost again
+    EXPECT_FALSE(ui->gameOverPanel->activeSelf());
+    seconds(1);
+    ASSERT_TRUE(ui->inGamePlayPanel->activeInHierarchy());
+  }
+}
+
+TEST_F(LevelEnd, ALossReportedAfterTheFinishIsIgnored) {
+  ui->OnGameComplete();
+  ui->OnGameOver();
+  seconds(4);
+  EXPECT_FALSE(ui->gameOverPanel->activeSelf());
+  EXPECT_FALSE(engine().log().contains("Whether gameover"));
+  seconds(4);
+  EXPECT_TRUE(ui->levelCompletePanel->activeInHierarchy());
+}
+
+TEST_F(LevelEnd, AfterARaceTheWinPageLeadsOnlyBackToTheLobbyAndRecordsNoLevel) {
+  // The shipped content with a race track: Level1's scene under the name of track 1.
+  const fs::path content = dir / "content";
+  fs::copy(STUNTLINE_TEST_CONTENT_DIR, content, fs::copy_options::recursive);
+  fs::copy_file(fs::path(STUNTLINE_TEST_GENERATED_DIR) / "scenes" / "Level1.json",
+                content / "scenes" / "LvlMultiplayer1.json");
+  auto list = game->scenes().buildList();
+  list.push_back("LvlMultiplayer1");
+  std::string json = "{\"scenes\": [";
+  for (const auto& name : list) json += (name == list.front() ? "\"" : ", \"") + name + "\"";
+  std::ofstream(content / "scenes" / "build.json") << json << "]}\n";
+  bootMenu(content);
+  prefs().setInt("LvlMultiplayerNo", 1);
+  game->scenes().loadNow("LvlMultiplayer1");
+  UIManager1::statics(engine()).currentLevel = 1;
+  ui->mainPanel->setActive(false);
+  ui->inGamePlayPanel->setActive(true);
+  frames(3);
+
+  run().score = 260;
+  run().coinsCollected = 2;
+  ui->OnGameComplete();
+  EXPECT_TRUE(ui->lobbyMenuBtn->activeSelf());
+  for (const auto& hidden : {ui->NextlevelButton, ui->restartButton, ui->menuBtn})
+    EXPECT_FALSE(hidden->activeSelf()) << hidden->name();
+  EXPECT_EQ(prefs().getInt("score"), 260);
+  EXPECT_EQ(prefs().getInt("coins"), 2);
+  seconds(9);
+  EXPECT_EQ(winScore(), "260");
+  EXPECT_FALSE(prefs().hasKey("LevelCompleted"));
+}
+
+TEST_F(LevelEnd, TheNextLevelButtonIsOfferedOnlyWhereANextLevelExists) {
+  struct Case {
+    const char* what;
+    int level;
+    bool extraScene;  // the build list also names the scene after it
+    bool offered;
+  };
+  const Case cases[] = {
+      {"level 1, Level2 built", 1, false, true},
+      {"level 3, the last built", 3, false, false},
+      {"level 60 is the last, whatever is built", 60, true, false},
+  };
+  const auto shipped = game->scenes().buildList();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto list = shipped;
+    if (c.extraScene) list.push_back("Level" + std::to_string(c.level + 1));
+    game->scenes().setBuildList(list);
+    game->scenes().loadNow("StartScene");  // a fresh controller
+    frames(3);
+    ui = UIManager1::statics(engine()).instance;
+    UIManager1::statics(engine()).currentLevel = c.level;
+    UIManager1::statics(engine()).currentLevelName = "Level" + std::to_string(c.level);
+    ui->OnGameComplete();
+    EXPECT_EQ(ui->NextlevelButton->activeSelf(), c.offered);
+    EXPECT_TRUE(ui->restartButton->activeSelf());
+    EXPECT_TRUE(ui->menuBtn->activeSelf());
+  }
+}
+
+TEST_F(LevelEnd, NextLevelLoadsTheFollowingLevelWithAFreshRun) {
+  winAndCount(700, 400);
+  run().coinsCollected = 3;
+  ui->OnNextLevel();
+  EXPECT_TRUE(engine().log().contains("OnNext"));
+  EXPECT_FALSE(ui->levelCompletePanel->activeSelf());
+  EXPECT_FLOAT_EQ(litStar(1)->transform().localScale().x, 0.0f);
+  EXPECT_EQ(run().score, 0);
+  EXPECT_EQ(run().coinsCollected, 0);
+  EXPECT_EQ(UIManager1::statics(engine()).currentLevel, 2);
+  EXPECT_EQ(UIManager1::statics(engine()).currentLevelName, "Level2");
+  EXPECT_TRUE(ui->loadingpanel->activeInHierarchy());
+  seconds(2.2);
+  EXPECT_EQ(game->scenes().currentName(), "Level2");
+  EXPECT_TRUE(ui->inGamePlayPanel->activeInHierarchy());
+  EXPECT_TRUE(UIManager1::statics(engine()).isGameStart);
+  ui->OnGameComplete();  // the new level can be completed again
+  EXPECT_FALSE(UIManager1::statics(engine()).isGameStart);
+}
+
+TEST_F(LevelEnd, ReplayReloadsTheLevelBehindTheFadeAndMenuReturnsToTheStartAtFullSpeed) {
+  ui->OnPause();
+  run().score = 90;
+  ui->OnReplay();
+  EXPECT_FALSE(ui->pausePanel->activeSelf());
+  EXPECT_TRUE(ui->fadepanel->object().activeInHierarchy());
+  EXPECT_DOUBLE_EQ(engine().time().timeScale(), 1.0);
+  EXPECT_EQ(run().score, 0);
+  const int loads = logCount("scene loaded: Level1");
+  frames(3);
+  EXPECT_EQ(logCount("scene loaded: Level1"), loads + 1);
+  EXPECT_TRUE(ui->fadepanel->object().activeInHierarchy()) << "the fade holds half a second";
+  seconds(0.55);
+  EXPECT_FALSE(ui->fadepanel->object().activeSelf());
+  EXPECT_TRUE(ui->inGamePlayPanel->activeInHierarchy());
+  EXPECT_FALSE(ui->mainPanel->activeSelf());
+  EXPECT_TRUE(UIManager1::statics(engine()).isGameStart);
+
+  ui->OnPause();
+  ui->OnMenu();
+  frames(1);
+  EXPECT_EQ(game->scenes().currentName(), "StartScene");
+  EXPECT_DOUBLE_EQ(engine().time().timeScale(), 1.0);
+}
+
+TEST_F(LevelEnd, AReplayWhoseSceneCannotLoadSaysSoAndReturnsToTheMenu) {
+  ui->OnGameOver();
+  seconds(3.1);
+  UIManager1::statics(engine()).currentLevelName = "Level9";  // in no build list
+  ui->OnReplay();
+  frames(3);
+  EXPECT_TRUE(engine().log().contains("replay: Level9 could not be loaded; back to the menu"));
+  EXPECT_EQ(game->scenes().currentName(), "StartScene");
+}
+
+}  // namespace
+}  // namespace stuntline
