@@ -2,6 +2,8 @@
 // and faults that name the file and line.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "SceneWriter.hpp"
 #include "TrackPlan.hpp"
 
@@ -60,6 +62,13 @@ TEST(TrackPlan, FaultsNameTheFileAndLine) {
       {"level L\nflat 5 6\n", "t.track:2: unexpected '6'"},
       {"level L\nflat 5\n", "t.track: a plan has one finish, found 0"},
       {"level L\nflat 5\ncoins 2.5 1 1\nfinish\n", "t.track:3: a whole number of coins"},
+      {"level L\nflat 5\ncontainer 4 1 wobble\n", "t.track:3: a container may 'sink' or 'tip', not 'wobble'"},
+      {"level L\nflat 5\ncontainer 4 1 sink tip\n", "t.track:3: unexpected 'tip'"},
+      {"level L\nflat 5\ndropramp 8\n", "t.track:3: missing rise"},
+      {"level L\nflat 5\ndropramp 8 -1\n", "t.track:3: rise must be above 0"},
+      {"level L\nflat 5\ngap 4\ndropramp 8 1\n", "t.track:4: a drop ramp needs ground under it"},
+      {"level L\nflat 5\nliftgate 0\n", "t.track:3: the distance to the gate must be above 0"},
+      {"level L\nflat 5\ngap 4\nliftgate 20\n", "t.track:4: a lift gate's pad needs ground under it"},
   };
   for (const auto& c : cases) {
     try {
@@ -130,6 +139,82 @@ TEST(TrackPlan, TheLevelNameIsAPlainFileName) {
   EXPECT_EQ(readPlan("level " + std::string(64, 'a') + rest, "t.track").level, std::string(64, 'a'));
 }
 
+// The object at a path of names among the scene's objects, or null.
+const nlohmann::json* find(const nlohmann::json& scene, const std::string& path) {
+  const nlohmann::json* list = &scene["objects"];
+  const nlohmann::json* found = nullptr;
+  std::istringstream names(path);
+  for (std::string name; std::getline(names, name, '/');) {
+    if (!list) return nullptr;
+    found = nullptr;
+    for (const auto& o : *list)
+      if (o.value("name", "") == name) found = &o;
+    if (!found) return nullptr;
+    list = found->contains("children") ? &(*found)["children"] : nullptr;
+  }
+  return found;
+}
+
+// The component of a type on a scene object, or null.
+const nlohmann::json* component(const nlohmann::json& object, const std::string& type) {
+  if (!object.contains("components")) return nullptr;
+  for (const auto& c : object["components"])
+    if (c.value("type", "") == type) return &c;
+  return nullptr;
+}
+
+TEST(SceneWriter, MovingObstaclesCheckpointsAndTheFinishAreWiredToWhatTheyMove) {
+  const Plan p = readPlan(
+      "level L\nflat 40\ncheckpoint\ndropramp 8 2\nflat 20\nliftgate 15\ncontainer 12 1.5 sink\nflat 20\n"
+      "container 12 1.5 tip\nflat 20\ngap 5\nflat 10\nfinish\nflat 5\n",
+      "t.track");
+  const auto scene = writeScene(p);
+  // Every reference a component holds names an object of the scene.
+  struct Link {
+    const char* holder;
+    const char* type;
+    const char* field;
+  } links[] = {{"Track/CheckPoint1", "CheckPointManager", "fuelStationStand"},
+               {"Track/DropRamp1Trigger", "RampDownAnimatorControl", "rampDown"},
+               {"Track/LiftGate1Pad", "ContainerRotateUp", "ContainerToRotate"},
+               {"GameManager", "GameManager", "oldBike"},
+               {"Main Camera", "CMScript", "playableDirector"}};
+  for (const auto& l : links) {
+    const auto* holder = find(scene, l.holder);
+    ASSERT_TRUE(holder) << l.holder;
+    const auto* c = component(*holder, l.type);
+    ASSERT_TRUE(c) << l.holder << " " << l.type;
+    EXPECT_TRUE(find(scene, (*c)[l.field].get<std::string>())) << l.holder << "." << l.field;
+  }
+  struct Moving {
+    const char* object;
+    const char* animator;  // the component that plays its clip
+    const char* clip;
+  } moving[] = {{"Track/FuelStation1/Stand", "LegacyAnimation", "Refuel"},
+                {"Track/DropRamp1/Plank", "LegacyAnimation", "Drop"},
+                {"Track/LiftGate1/Arm", "Animator", "Up"},
+                {"Track/Container1Place/Container1", "Animator", "Down"},
+                {"Track/Container2Place/Container2", "Animator", "Rotate"}};
+  for (const auto& m : moving) {
+    const auto* o = find(scene, m.object);
+    ASSERT_TRUE(o) << m.object;
+    EXPECT_TRUE(component(*o, m.animator)) << m.object;
+    const auto* c = component(*o, "AnimationClip");
+    ASSERT_TRUE(c) << m.object;
+    EXPECT_EQ((*c)["name"], m.clip);
+  }
+  EXPECT_TRUE(component(*find(scene, "Track/Container1Place/Container1"), "ContainerAnimation"));
+  EXPECT_TRUE(component(*find(scene, "Track/Container2Place/Container2"), "ContainerRotateAnimationControl"));
+  EXPECT_EQ((*find(scene, "Track/DropRamp1Trigger"))["tag"], "RampTrigger");
+  EXPECT_EQ((*find(scene, "Track/PitWater1"))["tag"], "World");
+  EXPECT_TRUE((*component(*find(scene, "Track/PitWater1"), "BoxCollider"))["isTrigger"]);
+  EXPECT_TRUE(component(*find(scene, "Track/Finish"), "FinishLine"));
+  EXPECT_TRUE(component(*find(scene, "Main Camera"), "TimelinePlayer"));
+  // A new bike's root goes where the checkpoint stands: on the track, as the bike is placed.
+  const auto& at = (*find(scene, "Track/CheckPoint1"))["position"];
+  EXPECT_FLOAT_EQ(at[1].get<float>(), (*find(scene, "Bike"))["position"][1].get<float>());
+}
+
 TEST(SceneWriter, TheSceneHoldsTaggedGroundMarkersAndTheBike) {
   const Plan p = readPlan("level L\nflat 10\ncoins 2 1 1\ncheckpoint\ngap 3\nflat 5\nfinish\n", "t.track");
   const auto scene = writeScene(p);
@@ -146,6 +231,13 @@ TEST(SceneWriter, TheSceneHoldsTaggedGroundMarkersAndTheBike) {
   EXPECT_EQ(tags["Coin"], 2);
   EXPECT_EQ(tags["CheckPoint"], 1);
   EXPECT_EQ(tags["Finish"], 1);
+  EXPECT_EQ(tags["World"], 1) << "water in the pit";
+  for (const auto& c : (*find(scene, "Track"))["children"])
+    if (c.value("tag", "") == "Coin") {
+      const auto* capsule = component(c, "CapsuleCollider");
+      ASSERT_TRUE(capsule);
+      EXPECT_TRUE((*capsule)["isTrigger"]);
+    }
 }
 
 }  // namespace

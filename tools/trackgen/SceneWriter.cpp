@@ -20,7 +20,9 @@ constexpr float kStationSide = 4.8f;    // a fuel station stands this far behind
 constexpr float kRampTriggerLead = 30;  // a drop ramp falls when the bike comes this close
 constexpr float kRaisedRamp = 84;       // degrees a drop ramp stands up before it falls
 constexpr float kPlank = 0.3f;          // a ramp plank's thickness
-constexpr float kContainerRampRun = 3;  // a container's plank runs 3 along for each 1 up
+constexpr float kContainerRampRun = 5;  // a container's plank runs 5 along for each 1 up
+constexpr float kPlinth = 0.8f;         // a tipping container rests this high on its plinth
+constexpr float kTip = 6;               // degrees a tipping container leans forward
 
 json vec(float x, float y, float z) { return json::array({x, y, z}); }
 
@@ -183,12 +185,15 @@ json ramp(const std::string& name, const Point& foot, float run, float rise) {
        json::array({plank("Plank", std::hypot(run, rise + 0.05f), degrees(std::atan2(rise + 0.05f, run)))})}};
 }
 
-// A container standing on `at`, with a plank up to its top to ride onto it; a sinking or
-// turning one carries the animator its first touch sets off.
+// A container standing on `at`, with a plank up to its top to ride onto it. The first
+// touch makes a sinking one sink to a third of its height, and a tipping one, which rests
+// on a plinth under its middle like a see-saw, tip forward.
 json container(int n, const Marker& m) {
+  const bool tips = m.motion == Marker::Motion::Tip;
+  const float base = tips ? kPlinth : 0;
   json o = {
       {"name", "Container" + std::to_string(n)},
-      {"position", vec(m.at.x, m.at.y, 0)},
+      {"position", vec(0, base, 0)},
       {"components", json::array({{{"type", "BoxCollider"},
                                    {"size", vec(m.width, m.height, 3)},
                                    {"center", vec(0, m.height / 2, 0)}}})},
@@ -197,25 +202,31 @@ json container(int n, const Marker& m) {
                                      vec(m.width * 0.9f, m.height * 0.12f, 0.02f), "#e8e0d0")})}};
   auto& components = o["components"];
   if (m.motion == Marker::Motion::Sink) {
-    // Down into the ground to a third of its height, easing in.
     const float depth = -m.height * 2 / 3;
     components.push_back({{"type", "Animator"}, {"parameters", {"IsDown"}}, {"clips", {"Down"}}});
     components.push_back(
         clip("Down", {0, 0.5f, 1.2f}, {vec(0, 0, 0), vec(0, depth * 0.3f, 0), vec(0, depth, 0)}, {}));
     components.push_back({{"type", "ContainerAnimation"}});
-  } else if (m.motion == Marker::Motion::Turn) {
+  } else if (tips) {
     components.push_back({{"type", "Animator"}, {"parameters", {"IsRotate"}}, {"clips", {"Rotate"}}});
-    components.push_back(clip("Rotate", {0, 0.75f, 1.5f}, {}, {vec(0, 0, 0), vec(0, 45, 0), vec(0, 90, 0)}));
+    components.push_back(
+        clip("Rotate", {0, 0.6f, 0.8f, 1}, {},
+             {vec(0, 0, 0), vec(0, 0, -kTip - 1), vec(0, 0, -kTip + 0.5f), vec(0, 0, -kTip)}));
     components.push_back({{"type", "ContainerRotateAnimationControl"}});
   }
   // Clips move the object in its parent's frame: the container sits in a holder at its
   // place, so that its clip's poses are offsets from there, with its plank beside it.
-  o["position"] = vec(0, 0, 0);
-  const float run = m.height * kContainerRampRun;
-  json approach = ramp("Approach", {-m.width / 2 - run, 0}, run, m.height);
+  const float top = base + m.height;
+  const float run = top * kContainerRampRun;
+  json children = json::array({o, ramp("Approach", {-m.width / 2 - run, 0}, run, top)});
+  if (tips) {
+    json plinth = look("Plinth", vec(0, kPlinth / 2, 0), vec(m.width * 0.25f, kPlinth, 2.6f), "#5b6b80");
+    plinth["components"].push_back({{"type", "BoxCollider"}});
+    children.push_back(plinth);
+  }
   return {{"name", "Container" + std::to_string(n) + "Place"},
           {"position", vec(m.at.x, m.at.y, 0)},
-          {"children", json::array({o, approach})}};
+          {"children", children}};
 }
 
 // A plank ramp hinged at its foot, standing raised; a ramp trigger ahead of it drops it
@@ -270,14 +281,14 @@ void liftGate(json& track, int n, const Marker& m, float gateGround) {
                    {"children", json::array({arm})}});
 }
 
-// The end-of-level camera flight: from behind the bike at the finish out to the side and
-// round to face the finish gate, held at its last pose.
+// The end-of-level camera flight: from behind the finish gate, out to the side and along
+// the run-out after the coasting bike, up to the rise it stops on; held at its last pose.
 json cutScene(const Point& finish) {
   const float x = finish.x, y = finish.y;
   json times = json::array({0, 2, 4, 6});
-  json positions = json::array(
-      {vec(x - 14, y + 4, -16), vec(x - 4, y + 7, -20), vec(x + 10, y + 6, -16), vec(x + 16, y + 3.5f, -8)});
-  json rotations = json::array({vec(10, 25, 0), vec(15, 10, 0), vec(15, -25, 0), vec(8, -60, 0)});
+  json positions = json::array({vec(x - 10, y + 3, -14), vec(x + 15, y + 6, -20), vec(x + 50, y + 12, -22),
+                                vec(x + 105, y + 16, -20)});
+  json rotations = json::array({vec(8, 30, 0), vec(12, 20, 0), vec(15, 15, 0), vec(20, 10, 0)});
   return {{"type", "TimelinePlayer"},
           {"times", times},
           {"positions", positions},

@@ -211,10 +211,10 @@ Plan readPlan(const std::string& text, const std::string& source) {
       if (std::string how; in >> how) {
         if (how == "sink")
           motion = Marker::Motion::Sink;
-        else if (how == "turn")
-          motion = Marker::Motion::Turn;
+        else if (how == "tip")
+          motion = Marker::Motion::Tip;
         else
-          r.fail("a container may 'sink' or 'turn', not " + quoted(how));
+          r.fail("a container may 'sink' or 'tip', not " + quoted(how));
       }
       r.end(in);
       if (newSection) r.fail("a container needs ground under it");

@@ -12,10 +12,10 @@
 //   gap 8 [dy]            no ground for 8 (a jump); the far side is dy higher
 //   coins 5 1.2 2.5       5 coins 1.2 above the ground, 2.5 apart, from here on
 //   checkpoint            a checkpoint gate here, with a fuel station beside it
-//   container 3 2 [sink|turn]
-//                         a 3 wide, 2 high container standing here; the first touch
-//                         makes a "sink" one sink into the ground and a "turn" one turn
-//                         a quarter round on the spot
+//   container 12 2 [sink|tip]
+//                         a 12 long, 2 high container standing here, with a plank up to
+//                         its top; the first touch makes a "sink" one sink into the
+//                         ground and a "tip" one, resting on a plinth, tip forward
 //   dropramp 8 2          a plank ramp here, up by 2 over 8, that stands raised until
 //                         the bike comes near and then drops into place
 //   liftgate 25           a pad here; 25 further on a container lies across the track
@@ -45,7 +45,7 @@ struct Section {
 struct Marker {
   enum class Kind { Coin, CheckPoint, Container, DropRamp, LiftGate, Finish } kind;
   // What the first touch does to a container.
-  enum class Motion { None, Sink, Turn };
+  enum class Motion { None, Sink, Tip };
   Point at;                     // on the ground (coins: their centre; containers: the middle of their base)
   float width = 0, height = 0;  // containers; drop ramps: length and rise
   Motion motion = Motion::None;
