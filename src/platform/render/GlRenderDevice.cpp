@@ -13,6 +13,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
 #include <stdexcept>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -135,7 +136,11 @@ struct SurfaceFree {
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 
+// Leaves the texture binding as it was: the interface pass uploads new texts between
+// quads that are batched for the texture bound before, and draws them later.
 Texture upload(const PixelImage& img, bool repeat) {
+  GLint before = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &before);
   Texture t(genTexture());
   glBindTexture(GL_TEXTURE_2D, t.id);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -145,6 +150,7 @@ Texture upload(const PixelImage& img, bool repeat) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(before));
   return t;
 }
 
@@ -175,7 +181,7 @@ struct GlRenderDevice::Gl {
   std::unordered_map<const MeshData*, GpuMesh> meshes;
   std::map<std::string, Texture> textures;  // by name; id 0: could not be had
   std::map<int, std::unique_ptr<TTF_Font, FontCloser>> fonts;
-  std::map<std::pair<int, std::string>, TextTexture> texts;
+  std::map<std::tuple<int, DrawItem::Align, std::string>, TextTexture> texts;
   std::uint64_t frameNo = 0;
   std::vector<SpriteVertex> sprites;
 
@@ -300,12 +306,22 @@ struct GlRenderDevice::Gl {
     return it->second.id ? it->second.id : white.id;
   }
 
-  TextTexture* text(const std::string& s, int size) {
-    auto key = std::make_pair(size, s);
+  // A text with line breaks is set line under line, each line placed by `align`.
+  TextTexture* text(const std::string& s, int size, DrawItem::Align align) {
+    const bool lines = s.find('\n') != std::string::npos;
+    auto key = std::make_tuple(size, lines ? align : DrawItem::Align::Left, s);
     auto it = texts.find(key);
     if (it == texts.end()) {
-      std::unique_ptr<SDL_Surface, SurfaceFree> raw(
-          TTF_RenderUTF8_Blended(font(size), s.c_str(), {255, 255, 255, 255}));
+      TTF_Font* f = font(size);
+      std::unique_ptr<SDL_Surface, SurfaceFree> raw;
+      if (lines) {
+        TTF_SetFontWrappedAlign(f, align == DrawItem::Align::Center  ? TTF_WRAPPED_ALIGN_CENTER
+                                   : align == DrawItem::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                     : TTF_WRAPPED_ALIGN_LEFT);
+        raw.reset(TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), {255, 255, 255, 255}, 0));
+      } else {
+        raw.reset(TTF_RenderUTF8_Blended(f, s.c_str(), {255, 255, 255, 255}));
+      }
       if (!raw) return nullptr;
       std::unique_ptr<SDL_Surface, SurfaceFree> rgba(
           SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_ABGR8888, 0));
@@ -493,9 +509,6 @@ void GlRenderDevice::Gl::drawInterface(const DrawList& list, glm::ivec2 size, Im
   GLuint bound = 0;
   auto use = [&](int m, GLuint tex) {
     if (m == mode && tex == bound) return;
-    // Fetching `tex` may have just made it, which binds it: the sprites waiting to be drawn
-    // are drawn with the texture they were queued for.
-    glBindTexture(GL_TEXTURE_2D, bound);
     flushSprites();
     mode = m;
     bound = tex;
@@ -528,7 +541,7 @@ void GlRenderDevice::Gl::drawInterface(const DrawList& list, glm::ivec2 size, Im
     }
     if (item.text.empty()) continue;
     const int px = std::clamp(static_cast<int>(std::lround(item.fontSize)), 4, 256);
-    TextTexture* t = text(item.text, px);
+    TextTexture* t = text(item.text, px, item.align);
     if (!t) continue;
     use(1, t->texture.id);
     const float w = static_cast<float>(t->width), h = static_cast<float>(t->height);
