@@ -308,8 +308,8 @@ def in_game_page():
             button("Accelerate", (1740, 150), "GO", None, size=(220, 220), color="#2fb457b0", font=72,
                    down="OnClickAccelrateDown", up="OnClickAccelrateUp", key="Up"),
         ]),
-        popping(label("FlipLabel", (CX, 700), "", size=(900, 120), font=90, color=GOLD)),
-        popping(label("AirTimeLabel", (CX, 590), "", size=(900, 100), font=64, color=WHITE)),
+        popping(label("FlipLabel", (CX, 770), "", size=(900, 220), font=90, color=GOLD)),
+        popping(label("AirTimeLabel", (CX, 570), "", size=(900, 120), font=64, color=WHITE)),
         label("Messages", (CX, 820), "", size=(1400, 80), font=44, color=WHITE),
     ], active=False)
 
