@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "platform/render/GlShaders.hpp"
+#include "platform/render/Model.hpp"
 #include "platform/render/SdlWindow.hpp"
 
 namespace stuntline {
@@ -115,7 +116,7 @@ class Program {
 struct GpuMesh {
   std::weak_ptr<const MeshData> source;
   VertexArray vao;
-  Buffer vbo, ibo;
+  Buffer vbo, ibo, skin;  // `skin` only for a skinned mesh
   GLsizei count = 0;
 };
 
@@ -155,6 +156,7 @@ Texture upload(const PixelImage& img, bool repeat) {
 }
 
 constexpr int kShadowSize = 2048;
+static_assert(kMaxJoints == 64, "the skinning shaders keep 64 joint matrices (uJoints)");
 
 }  // namespace
 
@@ -179,7 +181,7 @@ struct GlRenderDevice::Gl {
   bool drewFrame = false;
 
   std::unordered_map<const MeshData*, GpuMesh> meshes;
-  std::map<std::string, Texture> textures;  // by name; id 0: could not be had
+  std::map<std::string, Texture, std::less<>> textures;  // by name; id 0: could not be had
   std::map<int, std::unique_ptr<TTF_Font, FontCloser>> fonts;
   std::map<std::tuple<int, DrawItem::Align, std::string>, TextTexture> texts;
   std::uint64_t frameNo = 0;
@@ -292,16 +294,28 @@ struct GlRenderDevice::Gl {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    if (data->skin.size() == data->vertices.size() && !data->skin.empty()) {
+      m.skin = Buffer(genBuffer());
+      glBindBuffer(GL_ARRAY_BUFFER, m.skin.id);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data->skin.size() * sizeof(VertexSkin)),
+                   data->skin.data(), GL_STATIC_DRAW);
+      glEnableVertexAttribArray(3);
+      glVertexAttribIPointer(3, 4, GL_UNSIGNED_BYTE, sizeof(VertexSkin),
+                             reinterpret_cast<void*>(offsetof(VertexSkin, joints)));
+      glEnableVertexAttribArray(4);
+      glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(VertexSkin),
+                            reinterpret_cast<void*>(offsetof(VertexSkin, weights)));
+    }
     glBindVertexArray(0);
     return meshes[data.get()] = std::move(m);
   }
 
-  GLuint texture(const std::string& name, ImageSource& images) {
+  GLuint texture(std::string_view name, ImageSource& images) {
     if (name.empty()) return white.id;
     auto it = textures.find(name);
     if (it == textures.end()) {
-      const PixelImage* img = images.image(name);
-      it = textures.emplace(name, img ? upload(*img, true) : Texture()).first;
+      const PixelImage* img = images.image(std::string(name));
+      it = textures.emplace(std::string(name), img ? upload(*img, true) : Texture()).first;
     }
     return it->second.id ? it->second.id : white.id;
   }
@@ -373,6 +387,16 @@ struct GlRenderDevice::Gl {
     v(d, uv0.x, uv0.y);
   }
 
+  // A skinned item's joint matrices go to `program`; a rigid one switches skinning off.
+  static void skin(Program& program, const FrameScene::MeshItem& m, const GpuMesh& g) {
+    const bool skinned = m.joints && m.jointCount > 0 && g.skin.id;
+    glUniform1i(program.at("uSkinned"), skinned ? 1 : 0);
+    if (skinned)
+      glUniformMatrix4x3fv(program.at("uJoints"),
+                           static_cast<GLsizei>(std::min<std::size_t>(m.jointCount, kMaxJoints)), GL_FALSE,
+                           glm::value_ptr(m.joints[0]));
+  }
+
   void drawFrame(const FrameScene& f, ImageSource& images);
   void drawInterface(const DrawList& list, glm::ivec2 size, ImageSource& images);
 };
@@ -413,6 +437,7 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
       if (!m.castShadows) continue;
       GpuMesh& g = gpu(m.mesh);
       glUniformMatrix4fv(depth.at("uModel"), 1, GL_FALSE, glm::value_ptr(m.model));
+      skin(depth, m, g);
       glBindVertexArray(g.vao.id);
       glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
     }
@@ -459,6 +484,7 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
       glUniformMatrix3fv(mesh.at("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
       glUniform4f(mesh.at("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
       glUniform1i(mesh.at("uUseTex"), m.texture.empty() ? 0 : 1);
+      skin(mesh, m, g);
       glBindTexture(GL_TEXTURE_2D, texture(m.texture, images));
       glBindVertexArray(g.vao.id);
       glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
