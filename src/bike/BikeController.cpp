@@ -1,6 +1,6 @@
 // The bike's start-up, its frame tick and physics step in their fixed order, and the
 // rider-input and engine-sound steps (see BikeController.hpp). Flip scoring and air time
-// are steps that do nothing yet; the crash and the rider's limbs are in BikeCrash.cpp.
+// are in BikeStunts.cpp, the crash and the rider's limbs in BikeCrash.cpp.
 #include "bike/BikeController.hpp"
 
 #include <algorithm>
@@ -230,9 +230,6 @@ void BikeController::SetKorrinEditorInputs() {
   rider::readButtonScheme(input, reading);
 }
 
-// Flip scoring comes with the stunt rules; nothing yet.
-void BikeController::SetFlipParticles() {}
-
 void BikeController::SetHipsPosition() {
   const float s = clamp01(ride.smooth);
   const Vec3 p = worldPos(hipsPosition);
@@ -267,10 +264,6 @@ void BikeController::onPhysicsStep() {
                               engine().time().fixedStep()};
   ride::physicsStep(ride, input, strengths(), gates, *this);
 }
-
-// Air time and its payout come with the stunt rules; nothing yet.
-void BikeController::airTimeStep() {}
-void BikeController::landingPayout() {}
 
 // --- the ride rig over the bike's bodies -----------------------------------------------
 

@@ -3,7 +3,8 @@
 // for ground, sets the engine-sound pitch and poses the rider on the bike. The level's
 // other scripts reach the newest bike through BikeController::instance and end a ride
 // through its public `crash` and `isControllable` flags; a crash asked for through
-// `crash` runs once, at the next frame tick (BikeCrash.cpp).
+// `crash` runs once, at the next frame tick (BikeCrash.cpp). Flips and air time score
+// into the run's `score` (BikeStunts.cpp).
 #pragma once
 
 #include <optional>
@@ -15,6 +16,7 @@
 #include "bike/RideRig.hpp"
 #include "bike/RideStep.hpp"
 #include "bike/RiderInput.hpp"
+#include "bike/Stunts.hpp"
 #include "core/Engine.hpp"
 #include "core/Fields.hpp"
 #include "platform/physics/Colliders.hpp"
@@ -72,12 +74,11 @@ class BikeController : public Component, private RideRig {
   ride::State ride;         // onGround, inAir, canJump, smooth, accleX
   ride::Poses poses;        // initPos and the rider and centre-of-mass targets
   std::optional<RayHit> hit;
-  float AirTime = 0;
+  stunts::Jump jump;  // AirTime, airScore of the jump under way
   float pitch = 0;
   Vec3 tempPosition{0, 0, 0};
   bool flip = false;
   bool canPlayTireSound = false;
-  int airScore = 0;
 
   void onCreate() override;
   void onFirstFrame() override;
@@ -110,11 +111,15 @@ class BikeController : public Component, private RideRig {
   // Raise the rider model to jumpPosition over about 0.2 s, then lower it back to initPos.
   Sequence CharJump();
   Sequence GobackToInitPos();
+  // Wait 0.5 s (0.3 s) of game time, then shrink the flip (air-time) label away.
+  Sequence DisableFlipText();
   Sequence DisableAirTimeText();
   void SetSound();
   void SetSpring();
   void airTimeStep();
   void landingPayout();
+  void flipReward(stunts::Flip flip);
+  void showScore();
   ride::Strengths strengths() const {
     return {speed, groundedWeightFactor, inAirRotationSpeed, wheelieStrength};
   }

@@ -20,9 +20,8 @@ namespace {
 // The upward kick the ragdoll's kicked part gets, in newtons for one physics step.
 constexpr int kKickMin = 30000;
 constexpr int kKickEnd = 40000;  // exclusive
-// Seconds from the crash to the loss report, and to the air-time label's hiding.
+// Seconds from the crash to the loss report.
 constexpr double kLossReportDelay = 3.0;
-constexpr double kAirTimeLabelDelay = 0.3;
 
 Vec3 lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * t; }
 float clamp01(double x) { return static_cast<float>(std::clamp(x, 0.0, 1.0)); }
@@ -118,11 +117,6 @@ void BikeController::swapInRagdoll() {
 Sequence BikeController::LoadGameOver() {
   co_await waitSeconds(kLossReportDelay);
   if (BikeMenu* m = menu()) m->reportGameOver();
-}
-
-Sequence BikeController::DisableAirTimeText() {
-  co_await waitSeconds(kAirTimeLabelDelay);
-  if (BikeMenu* m = menu()) m->hideAirTimeLabel();
 }
 
 Sequence BikeController::CharJump() {

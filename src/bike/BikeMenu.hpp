@@ -1,9 +1,11 @@
 // What the bike reads from and writes to the menu controller: the play gate, the lean
 // slider, the control scheme, the four on-screen buttons, the tilt instructions, the
-// repositioning point, the air-time label and the report of a lost ride. The menu
+// repositioning point, the flip and air-time labels and the report of a lost ride. The menu
 // controller offers it as a service; a bike without one (a scene loaded on its own) sees
 // the gate closed.
 #pragma once
+
+#include <string>
 
 #include "bike/RiderInput.hpp"
 #include "core/Math.hpp"
@@ -25,7 +27,12 @@ class BikeMenu : public Service {
   virtual void setRepositionedBike(bool repositioned) = 0;
   virtual Vec3 newBikePos() const = 0;
   virtual void setNewBikePos(const Vec3& p) = 0;
-  // Plays the air-time label's scale tween in reverse (the label shrinks away).
+  // The flip and air-time labels of the in-game display: `show` sets the text and plays
+  // the label's scale tween forward (it pops up), `hide` plays it in reverse (it shrinks
+  // away). A label already shown, or already hidden, stays as it is.
+  virtual void showFlipLabel(const std::string& text) = 0;
+  virtual void hideFlipLabel() = 0;
+  virtual void showAirTimeLabel(const std::string& text) = 0;
   virtual void hideAirTimeLabel() = 0;
   // The ride is lost: the menu controller's loss handling (its OnGameOver).
   virtual void reportGameOver() = 0;

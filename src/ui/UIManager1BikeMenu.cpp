@@ -7,6 +7,38 @@
 #include "ui/UIManager1.hpp"
 
 namespace stuntline {
+namespace {
+
+// Plays the label's scale tween towards its shown (or hidden) end, unless the label is
+// already there or on its way: replaying a tween starts it over, and the bike asks again
+// on every physics step of a scoring jump and after jumps whose label never showed. A
+// label without text shows nothing, so it counts as hidden.
+void scaleLabel(const TextLabel& label, bool wasEmpty, bool show) {
+  auto tween = label.object().getComponent<ScaleTween>();
+  if (!tween) return;
+  const bool shown =
+      !wasEmpty && tween->forward() && (tween->isPlaying() || label.transform().localScale() == tween->to);
+  if (show == shown) return;
+  if (show)
+    tween->PlayForward();
+  else
+    tween->PlayReverse();
+}
+
+void showLabel(const Handle<TextLabel>& label, const std::string& text) {
+  TextLabel* l = label.tryGet();
+  if (!l) return;
+  const bool wasEmpty = l->text.empty();
+  l->text = text;
+  scaleLabel(*l, wasEmpty, true);
+}
+
+void hideLabel(const Handle<TextLabel>& label) {
+  if (const TextLabel* l = label.tryGet()) scaleLabel(*l, l->text.empty(), false);
+}
+
+}  // namespace
+
 UIManager1BikeMenu::UIManager1BikeMenu(Engine& engine) : statics_(UIManager1::statics(engine)) {}
 
 UIManager1* UIManager1BikeMenu::live() const { return statics_.instance.tryGet(); }
@@ -37,11 +69,17 @@ Vec3 UIManager1BikeMenu::newBikePos() const { return live() ? live()->newBikePos
 void UIManager1BikeMenu::setNewBikePos(const Vec3& p) {
   if (auto* m = live()) m->newBikePos = p;
 }
+void UIManager1BikeMenu::showFlipLabel(const std::string& text) {
+  if (auto* m = live()) showLabel(m->flipLabel, text);
+}
+void UIManager1BikeMenu::hideFlipLabel() {
+  if (auto* m = live()) hideLabel(m->flipLabel);
+}
+void UIManager1BikeMenu::showAirTimeLabel(const std::string& text) {
+  if (auto* m = live()) showLabel(m->AirTimeLabel, text);
+}
 void UIManager1BikeMenu::hideAirTimeLabel() {
-  const UIManager1* m = live();
-  const TextLabel* label = m ? m->AirTimeLabel.tryGet() : nullptr;
-  if (!label) return;
-  if (auto tween = label->object().getComponent<ScaleTween>()) tween->PlayReverse();
+  if (auto* m = live()) hideLabel(m->AirTimeLabel);
 }
 void UIManager1BikeMenu::reportGameOver() {
   if (auto* m = live()) m->OnGameOver();

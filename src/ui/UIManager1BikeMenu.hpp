@@ -1,6 +1,6 @@
 // The bike's view of the menu controller: the play gate, the lean slider, the control
 // scheme, the on-screen buttons, the tilt instructions, the repositioning point, the
-// air-time label and the loss report of the live UIManager1. With no controller alive the
+// flip and air-time labels and the loss report of the live UIManager1. With no controller alive the
 // gate reads closed and the rest does nothing.
 #pragma once
 
@@ -25,6 +25,9 @@ class UIManager1BikeMenu : public BikeMenu {
   void setRepositionedBike(bool repositioned) override;
   Vec3 newBikePos() const override;
   void setNewBikePos(const Vec3& p) override;
+  void showFlipLabel(const std::string& text) override;
+  void hideFlipLabel() override;
+  void showAirTimeLabel(const std::string& text) override;
   void hideAirTimeLabel() override;
   void reportGameOver() override;
 

@@ -38,6 +38,9 @@ class CountingMenu : public BikeMenu {
   void setRepositionedBike(bool r) override { inner_.setRepositionedBike(r); }
   Vec3 newBikePos() const override { return inner_.newBikePos(); }
   void setNewBikePos(const Vec3& p) override { inner_.setNewBikePos(p); }
+  void showFlipLabel(const std::string& text) override { inner_.showFlipLabel(text); }
+  void hideFlipLabel() override { inner_.hideFlipLabel(); }
+  void showAirTimeLabel(const std::string& text) override { inner_.showAirTimeLabel(text); }
   void hideAirTimeLabel() override {
     ++airTimeHides;
     inner_.hideAirTimeLabel();
@@ -204,23 +207,28 @@ TEST(Crash, OfARaceBikeLeavesTheRagdollAndTheEndOfTheRideToTheRace) {
 
 TEST(Crash, InMidAirHidesTheAirTimeLabelAndLeavesTheJumpUnpaid) {
   CrashLab t;
-  t.lab.hold(true, false);
-  t.lab.runUntil(20.0, [&] { return t.bike().ride.inAir; });
   BikeController& b = t.bike();
-  ASSERT_TRUE(b.ride.inAir) << "the ramp jump of Level1 leaves the ground";
-  // The label shows a scoring jump.
-  auto tween = t.lab.menu().AirTimeLabel->object().addComponent<ScaleTween>();
-  tween->PlayForward();
-  b.airScore = 6;
+  t.lab.hold(true, false);
+  t.lab.runUntil(25.0, [&] { return b.jump.airScore > 0; });
+  ASSERT_TRUE(b.ride.inAir) << "the ramp jump of Level1 lasts over a second";
+  ASSERT_GT(b.jump.airScore, 0);
+  const TextLabel& label = *t.lab.menu().AirTimeLabel;
+  EXPECT_EQ(label.text, "Air Time\n  " + std::to_string(b.jump.airScore))
+      << "the label shows the scoring jump";
+  const ScaleTween& tween = *label.object().getComponent<ScaleTween>();
+  EXPECT_TRUE(tween.forward());
   const int score = BikeController::score(t.lab.engine());
   b.crash = true;
   t.lab.frames(1);
+  const int unpaid = b.jump.airScore;
   t.lab.runUntil(0.25, [] { return false; });
-  EXPECT_TRUE(tween->forward()) << "the label stays for 0.3 s";
+  EXPECT_TRUE(tween.forward()) << "the label stays for 0.3 s";
   t.lab.runUntil(0.1, [] { return false; });
-  EXPECT_FALSE(tween->forward()) << "then shrinks away";
+  EXPECT_FALSE(tween.forward()) << "then shrinks away";
   t.lab.runUntil(3.0, [] { return false; });
   EXPECT_EQ(BikeController::score(t.lab.engine()), score) << "the jump's points are not paid";
+  EXPECT_EQ(b.jump.airScore, unpaid) << "nor counted on";
+  EXPECT_EQ(t.counting->airTimeHides, 1);
 }
 
 TEST(RiderRaise, LiftsTheRiderToItsJumpPoseAndBringsItBack) {

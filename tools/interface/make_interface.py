@@ -160,6 +160,12 @@ def position_tween(frm, to, duration=0.45):
     return {"type": "PositionTween", "from": [frm[0], frm[1], 0], "to": [to[0], to[1], 0], "duration": duration}
 
 
+def popping(o, duration=0.25):
+    """A label that pops up from nothing with its scale tween and shrinks away in reverse."""
+    o["components"].append({"type": "ScaleTween", "from": [0, 0, 0], "to": [1, 1, 1], "duration": duration})
+    return o
+
+
 def home_page():
     # The home buttons slide in from the left, one after another (delays set by OnBack).
     def slide(y):
@@ -319,8 +325,8 @@ def in_game_page():
             button("Accelerate", (1740, 150), "GO", None, size=(220, 220), color="#2fb457b0", font=72,
                    down="OnClickAccelrateDown", up="OnClickAccelrateUp", key="Up"),
         ]),
-        label("FlipLabel", (CX, 700), "", size=(900, 120), font=90, color=GOLD),
-        label("AirTimeLabel", (CX, 590), "", size=(900, 100), font=64, color=WHITE),
+        popping(label("FlipLabel", (CX, 770), "", size=(900, 220), font=90, color=GOLD)),
+        popping(label("AirTimeLabel", (CX, 570), "", size=(900, 120), font=64, color=WHITE)),
         label("Messages", (CX, 820), "", size=(1400, 80), font=44, color=WHITE),
     ], active=False)
 

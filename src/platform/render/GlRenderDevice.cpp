@@ -13,10 +13,12 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
 #include <stdexcept>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
 #include "platform/render/GlShaders.hpp"
+#include "platform/render/Model.hpp"
 #include "platform/render/SdlWindow.hpp"
 
 namespace stuntline {
@@ -114,7 +116,7 @@ class Program {
 struct GpuMesh {
   std::weak_ptr<const MeshData> source;
   VertexArray vao;
-  Buffer vbo, ibo;
+  Buffer vbo, ibo, skin;  // `skin` only for a skinned mesh
   GLsizei count = 0;
 };
 
@@ -135,7 +137,11 @@ struct SurfaceFree {
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 
+// Leaves the texture binding as it was: the interface pass uploads new texts between
+// quads that are batched for the texture bound before, and draws them later.
 Texture upload(const PixelImage& img, bool repeat) {
+  GLint before = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &before);
   Texture t(genTexture());
   glBindTexture(GL_TEXTURE_2D, t.id);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -145,10 +151,12 @@ Texture upload(const PixelImage& img, bool repeat) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(before));
   return t;
 }
 
 constexpr int kShadowSize = 2048;
+static_assert(kMaxJoints == 64, "the skinning shaders keep 64 joint matrices (uJoints)");
 
 }  // namespace
 
@@ -173,9 +181,9 @@ struct GlRenderDevice::Gl {
   bool drewFrame = false;
 
   std::unordered_map<const MeshData*, GpuMesh> meshes;
-  std::map<std::string, Texture> textures;  // by name; id 0: could not be had
+  std::map<std::string, Texture, std::less<>> textures;  // by name; id 0: could not be had
   std::map<int, std::unique_ptr<TTF_Font, FontCloser>> fonts;
-  std::map<std::pair<int, std::string>, TextTexture> texts;
+  std::map<std::tuple<int, DrawItem::Align, std::string>, TextTexture> texts;
   std::uint64_t frameNo = 0;
   std::vector<SpriteVertex> sprites;
 
@@ -286,26 +294,48 @@ struct GlRenderDevice::Gl {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    if (data->skin.size() == data->vertices.size() && !data->skin.empty()) {
+      m.skin = Buffer(genBuffer());
+      glBindBuffer(GL_ARRAY_BUFFER, m.skin.id);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data->skin.size() * sizeof(VertexSkin)),
+                   data->skin.data(), GL_STATIC_DRAW);
+      glEnableVertexAttribArray(3);
+      glVertexAttribIPointer(3, 4, GL_UNSIGNED_BYTE, sizeof(VertexSkin),
+                             reinterpret_cast<void*>(offsetof(VertexSkin, joints)));
+      glEnableVertexAttribArray(4);
+      glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(VertexSkin),
+                            reinterpret_cast<void*>(offsetof(VertexSkin, weights)));
+    }
     glBindVertexArray(0);
     return meshes[data.get()] = std::move(m);
   }
 
-  GLuint texture(const std::string& name, ImageSource& images) {
+  GLuint texture(std::string_view name, ImageSource& images) {
     if (name.empty()) return white.id;
     auto it = textures.find(name);
     if (it == textures.end()) {
-      const PixelImage* img = images.image(name);
-      it = textures.emplace(name, img ? upload(*img, true) : Texture()).first;
+      const PixelImage* img = images.image(std::string(name));
+      it = textures.emplace(std::string(name), img ? upload(*img, true) : Texture()).first;
     }
     return it->second.id ? it->second.id : white.id;
   }
 
-  TextTexture* text(const std::string& s, int size) {
-    auto key = std::make_pair(size, s);
+  // A text with line breaks is set line under line, each line placed by `align`.
+  TextTexture* text(const std::string& s, int size, DrawItem::Align align) {
+    const bool lines = s.find('\n') != std::string::npos;
+    auto key = std::make_tuple(size, lines ? align : DrawItem::Align::Left, s);
     auto it = texts.find(key);
     if (it == texts.end()) {
-      std::unique_ptr<SDL_Surface, SurfaceFree> raw(
-          TTF_RenderUTF8_Blended(font(size), s.c_str(), {255, 255, 255, 255}));
+      TTF_Font* f = font(size);
+      std::unique_ptr<SDL_Surface, SurfaceFree> raw;
+      if (lines) {
+        TTF_SetFontWrappedAlign(f, align == DrawItem::Align::Center  ? TTF_WRAPPED_ALIGN_CENTER
+                                   : align == DrawItem::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                     : TTF_WRAPPED_ALIGN_LEFT);
+        raw.reset(TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), {255, 255, 255, 255}, 0));
+      } else {
+        raw.reset(TTF_RenderUTF8_Blended(f, s.c_str(), {255, 255, 255, 255}));
+      }
       if (!raw) return nullptr;
       std::unique_ptr<SDL_Surface, SurfaceFree> rgba(
           SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_ABGR8888, 0));
@@ -357,6 +387,16 @@ struct GlRenderDevice::Gl {
     v(d, uv0.x, uv0.y);
   }
 
+  // A skinned item's joint matrices go to `program`; a rigid one switches skinning off.
+  static void skin(Program& program, const FrameScene::MeshItem& m, const GpuMesh& g) {
+    const bool skinned = m.joints && m.jointCount > 0 && g.skin.id;
+    glUniform1i(program.at("uSkinned"), skinned ? 1 : 0);
+    if (skinned)
+      glUniformMatrix4x3fv(program.at("uJoints"),
+                           static_cast<GLsizei>(std::min<std::size_t>(m.jointCount, kMaxJoints)), GL_FALSE,
+                           glm::value_ptr(m.joints[0]));
+  }
+
   void drawFrame(const FrameScene& f, ImageSource& images);
   void drawInterface(const DrawList& list, glm::ivec2 size, ImageSource& images);
 };
@@ -397,6 +437,7 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
       if (!m.castShadows) continue;
       GpuMesh& g = gpu(m.mesh);
       glUniformMatrix4fv(depth.at("uModel"), 1, GL_FALSE, glm::value_ptr(m.model));
+      skin(depth, m, g);
       glBindVertexArray(g.vao.id);
       glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
     }
@@ -443,6 +484,7 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
       glUniformMatrix3fv(mesh.at("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
       glUniform4f(mesh.at("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
       glUniform1i(mesh.at("uUseTex"), m.texture.empty() ? 0 : 1);
+      skin(mesh, m, g);
       glBindTexture(GL_TEXTURE_2D, texture(m.texture, images));
       glBindVertexArray(g.vao.id);
       glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
@@ -493,9 +535,6 @@ void GlRenderDevice::Gl::drawInterface(const DrawList& list, glm::ivec2 size, Im
   GLuint bound = 0;
   auto use = [&](int m, GLuint tex) {
     if (m == mode && tex == bound) return;
-    // Fetching `tex` may have just made it, which binds it: the sprites waiting to be drawn
-    // are drawn with the texture they were queued for.
-    glBindTexture(GL_TEXTURE_2D, bound);
     flushSprites();
     mode = m;
     bound = tex;
@@ -528,7 +567,7 @@ void GlRenderDevice::Gl::drawInterface(const DrawList& list, glm::ivec2 size, Im
     }
     if (item.text.empty()) continue;
     const int px = std::clamp(static_cast<int>(std::lround(item.fontSize)), 4, 256);
-    TextTexture* t = text(item.text, px);
+    TextTexture* t = text(item.text, px, item.align);
     if (!t) continue;
     use(1, t->texture.id);
     const float w = static_cast<float>(t->width), h = static_cast<float>(t->height);

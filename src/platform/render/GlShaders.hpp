@@ -3,7 +3,21 @@
 
 namespace stuntline::shaders {
 
-inline constexpr const char* kMeshVertex = R"(#version 330 core
+// Skinning, shared by the mesh and shadow programs: a skinned vertex moves by the
+// weighted sum of its joints' matrices (mat4x3: affine, 12 floats each, so 64 joints
+// stay well inside the uniform room OpenGL 3.3 promises).
+#define STUNTLINE_SKINNING                                                         \
+  "layout(location = 3) in uvec4 aJoints;\n"                                       \
+  "layout(location = 4) in vec4 aWeights;\n"                                       \
+  "uniform int uSkinned;\n"                                                        \
+  "uniform mat4x3 uJoints[64];\n"                                                  \
+  "mat4x3 skinMatrix() {\n"                                                        \
+  "  if (uSkinned == 0) return mat4x3(1.0);\n"                                     \
+  "  return aWeights.x * uJoints[aJoints.x] + aWeights.y * uJoints[aJoints.y] +\n" \
+  "         aWeights.z * uJoints[aJoints.z] + aWeights.w * uJoints[aJoints.w];\n"  \
+  "}\n"
+
+inline constexpr const char* kMeshVertex = "#version 330 core\n" STUNTLINE_SKINNING R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -15,8 +29,9 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vLightPos;
 void main() {
-  vec4 world = uModel * vec4(aPos, 1.0);
-  vNormal = uNormalMat * aNormal;
+  mat4x3 skin = skinMatrix();
+  vec4 world = uModel * vec4(skin * vec4(aPos, 1.0), 1.0);
+  vNormal = uNormalMat * (mat3(skin) * aNormal);
   vUv = vec2(aUv.x, 1.0 - aUv.y);
   vLightPos = uLightViewProj * world;
   gl_Position = uViewProj * world;
@@ -56,11 +71,13 @@ void main() {
   frag = vec4(base.rgb * (ambient + uLightColor * lit * shade), base.a);
 })";
 
-inline constexpr const char* kDepthVertex = R"(#version 330 core
+inline constexpr const char* kDepthVertex = "#version 330 core\n" STUNTLINE_SKINNING R"(
 layout(location = 0) in vec3 aPos;
 uniform mat4 uModel;
 uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0); })";
+void main() { gl_Position = uLightViewProj * uModel * vec4(skinMatrix() * vec4(aPos, 1.0), 1.0); })";
+
+#undef STUNTLINE_SKINNING
 
 inline constexpr const char* kDepthFragment = R"(#version 330 core
 void main() {})";

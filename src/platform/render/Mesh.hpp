@@ -3,6 +3,7 @@
 // All are built on the CPU, centred on the origin, one unit across unless said otherwise.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -17,9 +18,17 @@ struct Vertex {
   Vec2 uv;
 };
 
+// The joints that move a vertex of a skinned mesh (indices into its skin's joint list)
+// and how much each counts; the weights add up to 1.
+struct VertexSkin {
+  std::array<std::uint8_t, 4> joints{};
+  Vec4 weights{1, 0, 0, 0};
+};
+
 struct MeshData {
   std::vector<Vertex> vertices;
   std::vector<std::uint32_t> indices;  // triangles, counter-clockwise seen from outside
+  std::vector<VertexSkin> skin;        // empty, or one per vertex for a skinned mesh
 };
 
 MeshData makeBox();

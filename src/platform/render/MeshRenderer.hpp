@@ -1,9 +1,15 @@
 // Draws a mesh on its scene object with the object's world transform: a primitive
-// ("box", "cylinder", "sphere", "capsule", "quad") or a "ribbon" along `points`, painted
-// with its own material (colour and "_MainTex").
+// ("box", "cylinder", "sphere", "capsule", "quad"), a "ribbon" along `points`, or a
+// glTF model file under content/ (`model`, drawn instead of `mesh`; `node` names one node
+// whose subtree alone is drawn, standing at this object). A model's nodes become scene
+// objects under this one (see ModelInstance): bones are found by name and moved as
+// objects, and skinned meshes follow them. Everything is painted with the renderer's own
+// material: its colour tints a model's materials and its "_MainTex", when set (`texture`
+// or at run time), replaces their base-colour texture.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +17,7 @@
 #include "core/Fields.hpp"
 #include "platform/render/Material.hpp"
 #include "platform/render/Mesh.hpp"
+#include "platform/render/ModelInstance.hpp"
 
 namespace stuntline {
 
@@ -23,8 +30,12 @@ class MeshRenderer : public Component {
         .field("texture", &MeshRenderer::texture_)
         .field("points", &MeshRenderer::points_)
         .field("width", &MeshRenderer::width_)
-        .field("castShadows", &MeshRenderer::castShadows_);
+        .field("castShadows", &MeshRenderer::castShadows_)
+        .field("model", &MeshRenderer::model_)
+        .field("node", &MeshRenderer::node_);
   }
+  // A model that cannot be read or a node it lacks stops the scene load.
+  std::optional<FieldFault> validate() const;
 
   // This renderer's own material.
   Material& material() { return material_; }
@@ -34,10 +45,16 @@ class MeshRenderer : public Component {
   const std::shared_ptr<const MeshData>& mesh() const { return meshData_; }
   void setMesh(std::shared_ptr<const MeshData> mesh) { meshData_ = std::move(mesh); }
   bool castShadows() const { return castShadows_; }
+  // The model drawn (once created), or null for a primitive or ribbon.
+  ModelInstance* model() { return instance_.get(); }
+  const ModelInstance* model() const { return instance_.get(); }
+  // The scene object of the model's node of that name (a bone, a part); empty if none.
+  Handle<SceneObject> modelNode(std::string_view name) const;
 
   void onCreate() override;
   void onBecameLive() override;
   void onBecameDormant() override;
+  void onDestroying() override;
 
  private:
   std::string mesh_ = "box";
@@ -46,8 +63,11 @@ class MeshRenderer : public Component {
   std::vector<Vec3> points_;
   float width_ = 4;
   bool castShadows_ = true;
+  AssetPath model_;
+  std::string node_;
   Material material_;
   std::shared_ptr<const MeshData> meshData_;
+  std::unique_ptr<ModelInstance> instance_;
 };
 
 }  // namespace stuntline

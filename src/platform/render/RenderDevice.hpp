@@ -4,9 +4,11 @@
 #pragma once
 
 #include <filesystem>
+#include <glm/mat4x3.hpp>
 #include <glm/mat4x4.hpp>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Math.hpp"
@@ -17,12 +19,18 @@
 namespace stuntline {
 
 struct FrameScene {
+  // The strings and joint matrices an item points to belong to the renderer that gave
+  // it and stay put until the frame is drawn.
   struct MeshItem {
     std::shared_ptr<const MeshData> mesh;
     glm::mat4 model{1};
     Color color;
-    std::string texture;  // empty: flat colour
+    std::string_view texture;  // empty: flat colour
     bool castShadows = true;
+    // A skinned mesh: the matrices that take each joint from its bind pose to where it is
+    // now, in mesh space (a vertex moves by its weighted sum of them); null for a rigid mesh.
+    const glm::mat4x3* joints = nullptr;
+    std::size_t jointCount = 0;
   };
   struct ParticleItem {
     Vec3 position;
@@ -60,7 +68,8 @@ class RenderDevice {
   virtual std::string screenshot(const std::filesystem::path& file) = 0;
 };
 
-// Headless drawing: nothing is drawn; the last frame's counts are kept for tests.
+// Headless drawing: nothing is drawn (skinning included); the last frame's counts are kept
+// for tests.
 class NullRenderDevice : public RenderDevice {
  public:
   std::string_view name() const override { return "null"; }

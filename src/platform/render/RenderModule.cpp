@@ -26,17 +26,34 @@ std::shared_ptr<WindowRunner> installRender(Engine& engine, ComponentRegistry& r
       .add<TimelinePlayer>();
   for (const char* ext : {".png", ".jpg", ".jpeg"})
     content.addAssetCheck(ext, [](const std::filesystem::path& file) { checkImage(file); });
+  std::shared_ptr<WindowRunner> runner;
+  std::shared_ptr<RenderService> service;
   if (headless) {
-    engine.addService(
-        std::make_shared<RenderService>(std::make_unique<NullRenderDevice>(), content.folders()));
+    service = std::make_shared<RenderService>(std::make_unique<NullRenderDevice>(), content.folders());
     engine.addService<LinkOpener>(std::make_shared<LoggedLinkOpener>(engine.log()));
-    return nullptr;
+  } else {
+    auto window = std::make_shared<SdlWindow>(1280, 720, "Stuntline");
+    engine.addService<LinkOpener>(std::make_shared<SystemLinkOpener>(engine.log()));
+    service = std::make_shared<RenderService>(
+        std::make_unique<GlRenderDevice>(window, GlRenderDevice::kDefaultFont), content.folders());
+    runner = std::make_shared<WindowRunner>(window);
   }
-  auto window = std::make_shared<SdlWindow>(1280, 720, "Stuntline");
-  engine.addService<LinkOpener>(std::make_shared<SystemLinkOpener>(engine.log()));
-  engine.addService(std::make_shared<RenderService>(
-      std::make_unique<GlRenderDevice>(window, GlRenderDevice::kDefaultFont), content.folders()));
-  return std::make_shared<WindowRunner>(window);
+  engine.addService(service);
+  // A model is read whole when a scene names it, into the service's cache, so a broken one
+  // stops the load and a good one is read once.
+  const std::weak_ptr<RenderService> models = service;
+  for (const char* ext : {".gltf", ".glb"})
+    content.addAssetCheck(ext, [models, folders = content.folders()](const std::filesystem::path& file) {
+      try {
+        if (auto s = models.lock())
+          s->modelFile(file);
+        else
+          loadModel(file, folders);
+      } catch (const ModelError& e) {
+        throw std::runtime_error(e.reason());
+      }
+    });
+  return runner;
 }
 
 }  // namespace stuntline

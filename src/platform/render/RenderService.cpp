@@ -21,16 +21,46 @@ const PixelImage* RenderService::image(const std::string& name) {
   if (auto it = images_.find(name); it != images_.end()) return it->second.get();
   auto& slot = images_[name];
   try {
-    slot = std::make_unique<PixelImage>(isGeneratedImageName(name) ? generatedImage(name)
-                                                                   : readImage(folders_.find(name)));
+    slot = std::make_shared<const PixelImage>(isGeneratedImageName(name) ? generatedImage(name)
+                                                                         : readImage(folders_.find(name)));
   } catch (const std::exception& e) {
     if (log_) log_->write(std::string("render: texture ") + name + " cannot be used: " + e.what());
   }
   return slot.get();
 }
 
-FrameScene RenderService::gather(Engine&) const {
+std::shared_ptr<const Model> RenderService::model(const std::string& relative) {
+  if (!ContentFolders::staysInside(relative)) throw ModelError(relative, "is not a path inside content/");
+  return modelFile(folders_.find(std::filesystem::path(relative).lexically_normal()));
+}
+
+std::shared_ptr<const Model> RenderService::modelFile(const std::filesystem::path& file) {
+  const std::string key = file.string();
+  if (auto it = models_.find(key); it != models_.end()) return it->second;
+  if (auto it = modelFaults_.find(key); it != modelFaults_.end()) throw it->second;
+  try {
+    auto m = std::make_shared<const Model>(loadModel(file, folders_));
+    for (std::size_t i = 0; i < m->images.size(); ++i) images_[m->imageName(i)] = m->images[i];
+    models_.emplace(key, m);
+    return m;
+  } catch (const ModelError& e) {
+    modelFaults_.emplace(key, e);
+    throw;
+  }
+}
+
+FrameScene RenderService::gather(Engine& engine) const {
   FrameScene f;
+  gather(engine, f);
+  return f;
+}
+
+void RenderService::gather(Engine&, FrameScene& f) const {
+  f.hasCamera = false;
+  f.hasLight = false;
+  f.meshes.clear();
+  f.particles.clear();
+  f.interface = nullptr;
   if (const Camera* cam = mainCamera()) {
     f.hasCamera = true;
     f.cameraPosition = cam->transform().position();
@@ -49,8 +79,12 @@ FrameScene RenderService::gather(Engine&) const {
     f.ambient = l.ambient;
     f.shadows = l.shadows;
   }
-  f.meshes.reserve(renderers_.size());
-  for (const MeshRenderer* r : renderers_) {
+  for (MeshRenderer* r : renderers_) {
+    if (ModelInstance* m = r->model()) {
+      m->poseSkins();
+      m->gather(f.meshes, r->material(), r->castShadows());
+      continue;
+    }
     if (!r->mesh() || r->mesh()->indices.empty()) continue;
     f.meshes.push_back({r->mesh(), r->transform().localToWorld(), r->material().color(),
                         r->material().mainTexture(), r->castShadows()});
@@ -63,15 +97,14 @@ FrameScene RenderService::gather(Engine&) const {
       f.particles.push_back({q.position, q.size, c});
     }
   }
-  return f;
 }
 
 void RenderService::drawPhase(Engine& engine) {
   log_ = &engine.log();
   for (Animator* a : animators_) engine.guarded(*a, "IK goals", [&] { a->applyIk(); });
-  FrameScene frame = gather(engine);
-  if (auto* ui = engine.service<UiDrawSource>()) frame.interface = &ui->drawList();
-  device_->draw(frame, *this);
+  gather(engine, frame_);
+  if (auto* ui = engine.service<UiDrawSource>()) frame_.interface = &ui->drawList();
+  device_->draw(frame_, *this);
 }
 
 CameraView Camera::view() const { return {transform().position(), transform().rotation(), fieldOfView}; }
@@ -91,10 +124,35 @@ void DirectionalLight::onBecameDormant() {
   if (auto* r = engine().service<RenderService>()) r->leave(*this);
 }
 
+std::optional<FieldFault> MeshRenderer::validate() const {
+  if (model_.empty()) {
+    if (!node_.empty()) return FieldFault{"node", "a node is drawn from a model; this renderer has none"};
+    return std::nullopt;
+  }
+  auto* r = engine().service<RenderService>();
+  if (!r) return std::nullopt;  // nothing draws here; onCreate says so
+  std::shared_ptr<const Model> m;
+  try {
+    m = r->model(model_.path);
+  } catch (const ModelError& e) {
+    return FieldFault{"model", e.what()};
+  }
+  if (std::string why = ModelInstance::problem(*m, node_); !why.empty()) return FieldFault{"node", why};
+  return std::nullopt;
+}
+
+Handle<SceneObject> MeshRenderer::modelNode(std::string_view name) const {
+  return instance_ ? instance_->node(name) : Handle<SceneObject>{};
+}
+
 void MeshRenderer::onCreate() {
   material_.setColor(color_);
   if (!texture_.empty()) material_.setTexture(kMainTexture, texture_.path);
-  if (mesh_ == "ribbon") {
+  if (!model_.empty()) {
+    auto* r = engine().service<RenderService>();
+    if (!r) throw std::runtime_error("model " + model_.path + " needs the drawing service");
+    instance_ = std::make_unique<ModelInstance>(engine(), object(), r->model(model_.path), node_);
+  } else if (mesh_ == "ribbon") {
     meshData_ = std::make_shared<const MeshData>(makeRibbon(points_, width_));
   } else if (isPrimitiveName(mesh_)) {
     if (auto* r = engine().service<RenderService>())
@@ -110,6 +168,10 @@ void MeshRenderer::onBecameLive() {
 }
 void MeshRenderer::onBecameDormant() {
   if (auto* r = engine().service<RenderService>()) r->leave(*this);
+}
+void MeshRenderer::onDestroying() {
+  // The node objects go with this object; a renderer removed on its own takes them along.
+  if (instance_ && !object().markedForDestroy()) instance_->release(engine());
 }
 
 }  // namespace stuntline

@@ -1,7 +1,7 @@
 // The drawing service: keeps the live cameras, lights, renderers, particle systems and
 // animators, applies the animators' IK goals after the IK pass, and in the draw phase
-// gathers the frame for the device, with the interface's draw list on top. Textures are
-// read once from the content folders and kept.
+// gathers the frame for the device, with the interface's draw list on top. Textures and
+// models are read once from the content folders and kept (a model's images with them).
 #pragma once
 
 #include <filesystem>
@@ -12,6 +12,7 @@
 
 #include "core/Engine.hpp"
 #include "core/Service.hpp"
+#include "platform/render/Model.hpp"
 #include "platform/render/RenderDevice.hpp"
 #include "platform/scene/ContentFolders.hpp"
 
@@ -31,10 +32,17 @@ class RenderService : public Service, public ImageSource {
   // The primitive mesh of that name, made once.
   std::shared_ptr<const MeshData> primitive(const std::string& name);
   const PixelImage* image(const std::string& name) override;
+  // The model at `relative` under the content folders, read once; throws ModelError (again
+  // for each ask, with the same message) when it cannot be used.
+  std::shared_ptr<const Model> model(const std::string& relative);
+  // The same for a file already found in the content folders.
+  std::shared_ptr<const Model> modelFile(const std::filesystem::path& file);
   // The camera the world is drawn from: the first live one, or null.
   Camera* mainCamera() const { return cameras_.empty() ? nullptr : cameras_.front(); }
-  // Builds the frame the device would draw now (the draw phase does this and draws it).
+  // Builds the frame the device would draw now (the draw phase does this and draws it);
+  // the skinned models' joint matrices are brought up to date on the way.
   FrameScene gather(Engine& engine) const;
+  void gather(Engine& engine, FrameScene& into) const;
   std::string screenshot(const std::filesystem::path& file) { return device_->screenshot(file); }
 
   void drawPhase(Engine& engine) override;
@@ -55,7 +63,10 @@ class RenderService : public Service, public ImageSource {
   ContentFolders folders_;
   Log* log_ = nullptr;
   std::map<std::string, std::shared_ptr<const MeshData>> primitives_;
-  std::map<std::string, std::unique_ptr<PixelImage>> images_;  // null entry: failed, reported once
+  std::map<std::string, std::shared_ptr<const PixelImage>> images_;  // null entry: failed, reported once
+  std::map<std::string, std::shared_ptr<const Model>> models_;       // by file
+  std::map<std::string, ModelError> modelFaults_;                    // by file
+  FrameScene frame_;  // the draw phase's frame, kept so its lists keep their room
   // Live members (non-owning; each leaves before it goes), in the order they joined.
   std::vector<Camera*> cameras_;
   std::vector<DirectionalLight*> lights_;
