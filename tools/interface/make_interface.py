@@ -43,8 +43,8 @@ def coins_per_level():
 COINS_PER_LEVEL = coins_per_level()
 # The score above which the first star lights; the second and third light 500 and 1000
 # above it. A coin scores 100 (tools/bike/make_bike.py), so on the first three levels
-# (22, 24 and 26 coins) one star takes about a third of the coins, two take over half,
-# and three take all but a handful.
+# (22, 24 and 26 coins), on coins alone, one star takes about a third of the coins, two
+# take over half, and three take all but a handful; flips and air time come on top.
 MIN_SCORE = [600, 800, 1000] + [1000] * (LEVELS - 3)
 # Checkpoint marks the progress bar holds; a level shows one per checkpoint.
 TRACK_MARKS = 4
