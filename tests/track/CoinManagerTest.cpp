@@ -3,7 +3,7 @@
 // something else destroys it on the way), and a touch of "World" ending the run at once.
 #include <gtest/gtest.h>
 
-#include "TrackLab.hpp"
+#include "testing/TrackLab.hpp"
 #include "platform/input/InputService.hpp"
 #include "platform/physics/Colliders.hpp"
 #include "platform/render/Camera.hpp"

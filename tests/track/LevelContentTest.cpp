@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "TrackLab.hpp"
+#include "testing/TrackLab.hpp"
 #include "platform/physics/Colliders.hpp"
 #include "platform/render/Animation.hpp"
 #include "platform/render/TimelinePlayer.hpp"

@@ -3,7 +3,7 @@
 // regeneration at the last checkpoint entered, or a replay when none was.
 #include <gtest/gtest.h>
 
-#include "TrackLab.hpp"
+#include "testing/TrackLab.hpp"
 #include "bike/BikePos.hpp"
 #include "platform/ui/Slider.hpp"
 #include "track/BodyTrigger.hpp"

@@ -3,7 +3,7 @@
 // 0.7 s of game time, and the next loss is counted again.
 #include <gtest/gtest.h>
 
-#include "TrackLab.hpp"
+#include "testing/TrackLab.hpp"
 #include "track/CheckPointManager.hpp"
 
 namespace stuntline {

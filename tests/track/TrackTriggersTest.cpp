@@ -4,7 +4,7 @@
 // the first touch of anything.
 #include <gtest/gtest.h>
 
-#include "TrackLab.hpp"
+#include "testing/TrackLab.hpp"
 #include "platform/render/Animation.hpp"
 #include "track/BodyTrigger.hpp"
 #include "track/CheckPointManager.hpp"
