@@ -16,6 +16,7 @@
 #include "platform/ui/Tween.hpp"
 #include "storage/DataManager.hpp"
 #include "storage/PreferenceKeys.hpp"
+#include "ui/GarageColors.hpp"
 #include "ui/LevelEditor.hpp"
 #include "ui/LevelGrid.hpp"
 
@@ -216,7 +217,7 @@ void UIManager1::onFirstFrame() {
   if (!prefs.hasKey(prefkeys::Selected)) {
     if (selectText) {
       selectText->text = "Selected";
-      selectText->color = Color{0, 1, 0, 1};
+      selectText->color = garage::kSelectedGreen;
     }
     prefs.setInt(prefkeys::Selected, bikeCounter);
   }

@@ -154,11 +154,16 @@ class UIManager1 : public Component {
   void OnClickBrakeDown() { bBrake = true; }
   void OnClickBrakeUp() { bBrake = false; }
   // --- garage ----------------------------------------------------------------------------
-  void OnupGrade() {}
-  void OnLeftArrowBike() {}
-  void OnRightArrowBike() {}
-  void OnSelectBike() {}
-  void onBikeSelectionBack() {}
+  // The garage (UIManager1Garage.cpp). The models stand 1000 units apart along -x; the one
+  // in view is bikeCounter, and every model is shifted by +1000 x bikeCounter while it shows.
+  void OnupGrade();
+  void OnLeftArrowBike();
+  void OnRightArrowBike();
+  void OnSelectBike();
+  void onBikeSelectionBack();
+  // Slides one model to newPos (local), easing in over about a second of game time, then
+  // re-enables the garage arrows.
+  Sequence moveBike(Handle<SceneObject> bike, Vec3 newPos);
 
   int reachedLevel() const { return reachedLevelNumber; }
 
@@ -193,6 +198,15 @@ class UIManager1 : public Component {
   std::optional<int> starThreshold() const;
   // True when the level after the current one has a scene in the build list.
   bool nextLevelBuilt() const;
+
+  // --- garage (UIManager1Garage.cpp) ------------------------------------------------------
+  // Starts one moveBike per model, each to its position now + (offset, 0, 0).
+  void slideBikes(float offset);
+  void showBikeDetails(int bike, bool shown);
+  void hideAllBikeDetails();
+  void setSelectText(const std::string& text, const Color& color);
+  // Buys bike k at its price when the stored coins cover it; false when they do not.
+  bool buyBike(int k);
 
   Handle<PositionTween> homePanelPosition, levelPanelPosition, playPosition, settingsPosition,
       upgradesPosition;

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the interface templates content/templates/MainParent.json and EventSystem.json,
-and the star image of the win page (content/textures/ui/star.png).
+the star image of the win page (content/textures/ui/star.png) and the garage's bike
+pictures (content/textures/garage/, copied from the models' previews in docs/models).
 
 The interface is one canvas laid out for 1920 x 1080 (x right, y up from the bottom-left;
 a widget's position is its centre). Pages are children of the canvas, drawn back to front
@@ -14,6 +15,7 @@ import json
 import math
 import os
 import re
+import shutil
 import struct
 import zlib
 
@@ -242,20 +244,70 @@ def level_page():
                [obj("Offset", (-CX, -CY), None, page)], active=False)
 
 
+# The garage's bikes, in bike-number order: name, a line of character, colour of the name.
+# The pictures are the models' previews (tools/models/render_previews.py writes them to
+# docs/models), copied under content/ for the interface to draw.
+GARAGE_BIKES = [
+    ("RED ROCKET", ("A light, forgiving dirt bike.", "The one every rider starts on."), "#ff6b5e"),
+    ("BLUE BOLT", ("Long forks and a gold stripe.", "Made for big air over the ramps."), "#6fb4ff"),
+    ("GREEN VIPER", ("Low and mean, with gold rims.", "It bites through the corners."), "#5fe07f"),
+    ("TIGER CHOPPER", ("A chopper in tiger stripes,", "backrest and all. Pure style."), GOLD),
+]
+BIKE_SPACING = 1000  # local x between neighbouring models; the garage slides them by it
+SHOWROOM = (740, 590, 960, 560)  # centre x, centre y, width, height: the window on the models
+STAGE = "#c9ccd2"  # the previews' own background, so a picture fills the window edge to edge
+
+
+def bike_picture(k):
+    return "textures/garage/bike%d.png" % k
+
+
+def bike_pictures(out):
+    """Copies the models' previews to where the garage draws them from."""
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "models")
+    for k in range(len(GARAGE_BIKES)):
+        target = os.path.join(out, bike_picture(k))
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        shutil.copyfile(os.path.join(source, "bike%d.png" % k), target)
+
+
 def garage_page():
-    bikes = [obj("Bike%d" % k, (CX, 560), [{"type": "Image", "size": [640, 360], "color": c}], active=(k == 0))
-             for k, c in enumerate([ORANGE, BLUE, GREEN, RED])]
-    details = [label("Details%d" % k, (CX, 330), t, size=(900, 70), font=40, color="#c9d3df")
-               for k, t in enumerate(["Dirt Runner: free", "Blue Comet", "Green Hornet", "Red Devil"])]
+    sx, sy, sw, sh = SHOWROOM
+    # Bike k stands BIKE_SPACING x k to the left of bike 0; the window clips all but the one in view.
+    bikes = [obj("Bike%d" % k, (-BIKE_SPACING * k, 0), [{"type": "Image", "size": [864, 540], "color": WHITE,
+                                                        "texture": bike_picture(k)}])
+             for k in range(len(GARAGE_BIKES))]
+    showroom = obj("Showroom", (sx, sy), [{"type": "ScrollView", "size": [sw, sh], "color": STAGE,
+                                           "interactable": False}],
+                   [obj("Bikes", (0, 0), None, bikes)])
+    details = []
+    for k, (name, lines, color) in enumerate(GARAGE_BIKES):
+        price = "FREE" if k == 0 else "%d COINS" % CAR_PRICE[k - 1]
+        details.append(image("Details%d" % k, (1640, sy), (480, sh), PANEL, active=False, children=[
+            label("BikeNumber", (0, 220), "BIKE %d OF %d" % (k + 1, len(GARAGE_BIKES)), size=(440, 50), font=32,
+                  color="#9fb6d4"),
+            label("BikeName", (0, 140), name, size=(460, 100), font=60, color=color),
+            image("Rule", (0, 80), (380, 6), color),
+            label("Character1", (0, 20), lines[0], size=(460, 50), font=30, color="#e3e9f1"),
+            label("Character2", (0, -30), lines[1], size=(460, 50), font=30, color="#e3e9f1"),
+            label("PriceCaption", (0, -140), "PRICE", size=(440, 50), font=32, color="#9fb6d4"),
+            label("Price", (0, -205), price, size=(440, 80), font=56, color=GOLD),
+        ]))
     return obj("BikeSelectionPanel", None, None, [
-        image("GarageCard", (CX, CY), (1500, 900), PANEL),
-        label("GarageTitle", (CX, 920), "GARAGE", size=(800, 110), font=80, color=GOLD),
-        obj("Bikes", None, None, bikes),
+        image("GarageBackground", (CX, CY), (W, H), NIGHT),
+        image("GarageGlow", (CX, 800), (W, 560), "#152a47"),
+        image("GarageFloor", (CX, 60), (W, 120), "#1c3324"),
+        label("GarageTitle", (CX, 985), "GARAGE", size=(800, 110), font=80, color=GOLD),
+        label("GarageHint", (CX, 905), "Pick your ride. Coins from finished levels buy new bikes.", size=(1400, 60),
+              font=36, color="#9fb6d4"),
+        image("ShowroomFrame", (sx, sy), (sw + 24, sh + 24), ORANGE),
+        showroom,
         obj("BikeDetails", None, None, details),
-        button("BikeLeft", (400, 560), "<", "OnLeftArrowBike", size=(120, 220), font=96),
-        button("BikeRight", (1520, 560), ">", "OnRightArrowBike", size=(120, 220), font=96),
-        button("SelectBike", (CX, 190), None, "OnSelectBike", size=(420, 120), color=GREEN),
-        label("SelectText", (CX, 190), "Select", size=(420, 120), font=56),
+        button("BikeLeft", (sx - sw / 2 - 80, sy), "<", "OnLeftArrowBike", size=(120, 220), font=96),
+        button("BikeRight", (sx + sw / 2 + 80, sy), ">", "OnRightArrowBike", size=(120, 220), font=96),
+        button("SelectBike", (sx, 200), None, "OnSelectBike", size=(480, 130), color="#24384f"),
+        label("SelectText", (sx, 200), "Select", size=(480, 130), font=60),
+        label("SelectCaption", (1640, 200), "tap to ride", size=(440, 60), font=34, color="#9fb6d4"),
         button("GarageBack", (200, 90), "BACK", "onBikeSelectionBack", size=(300, 100), color=GREY, font=48),
     ], active=False)
 
@@ -377,7 +429,7 @@ def main_parent():
     sett = p + "HomePanel/Offset/Setting/"
     lvl = p + "LevelPanel/Offset/"
     grid = lvl + "LevelScrollView/Grid/"
-    garage = p + "BikeSelectionPanel/"
+    garage = UI + "BikeSelectionPanel/"
     hud = UI + "InGamePanel/"
     controls = hud + "UIControls/"
     win = UI + "LevelCompletePanel/"
@@ -395,7 +447,7 @@ def main_parent():
         "UIControlsButtons": [controls + n for n in ("Left", "Right", "Brake", "Accelerate")],
         "Levels": [grid + "Level%d" % n for n in range(1, LEVELS + 1)],
         "minScore": MIN_SCORE, "coinsPerLevel": COINS_PER_LEVEL,
-        "Bikes": [garage + "Bikes/Bike%d" % k for k in range(4)],
+        "Bikes": [garage + "Showroom/Bikes/Bike%d" % k for k in range(len(GARAGE_BIKES))],
         "flipLabel": hud + "FlipLabel", "AirTimeLabel": hud + "AirTimeLabel",
         "levelDisplay": UI + "LoadingPanel/LevelDisplay", "loadingMessage": UI + "LoadingPanel/LoadingText",
         "collectedCoins": hud + "CollectedCoins",
@@ -407,7 +459,7 @@ def main_parent():
         "NextlevelButton": win + "NextLevel", "restartButton": win + "Restart", "lobbyMenuBtn": win + "RaceMenu",
         "menuBtn": win + "WinMenu",
         "bikeCounter": 0, "levelgrid": grid[:-1], "messages": hud + "Messages",
-        "CarPrice": CAR_PRICE, "bikeDetails": [garage + "BikeDetails/Details%d" % k for k in range(4)],
+        "CarPrice": CAR_PRICE, "bikeDetails": [garage + "BikeDetails/Details%d" % k for k in range(len(GARAGE_BIKES))],
         "trackslider": [hud + "TrackSlider0", hud + "TrackSlider1"],
         "coins": home + "CoinsBox/CoinsLabel", "score": home + "ScoreBox/ScoreLabel",
         "selectText": garage + "SelectText",
@@ -422,8 +474,10 @@ def main_parent():
                 image("Ground", (CX, 60), (W, 120), "#1c3324"),
                 image("TrackLine", (CX, 118), (W, 8), ORANGE),
             ]),
-            home_page(), level_page(), garage_page(), lobby_page(), control_choice_page(),
+            home_page(), level_page(), lobby_page(), control_choice_page(),
         ]),
+        # Outside MainPanel: the garage hides the menu pages while it is open.
+        garage_page(),
         obj("LoadingPanel", None, None, [
             image("LoadingBackground", (CX, CY), (W, H), NIGHT),
             label("LevelDisplay", (CX, 620), "", size=(1000, 160), font=120, color=GOLD),
@@ -467,6 +521,7 @@ def main():
     root = os.path.join(out, "templates")
     os.makedirs(root, exist_ok=True)
     star_png(os.path.join(out, STAR_TEXTURE))
+    bike_pictures(out)
     for name, doc in (("MainParent", main_parent()), ("EventSystem", event_system())):
         with open(os.path.join(root, name + ".json"), "w") as f:
             json.dump(doc, f, indent=1)

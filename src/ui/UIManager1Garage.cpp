@@ -1,0 +1,155 @@
+// The garage: browsing the bike models, buying one with the banked coins and choosing the
+// bike the levels dress their rider in ("selected").
+#include <algorithm>
+
+#include "ads/AdManager.hpp"
+#include "platform/ui/TextLabel.hpp"
+#include "storage/PreferenceKeys.hpp"
+#include "ui/GarageColors.hpp"
+#include "ui/UIManager1.hpp"
+
+namespace stuntline {
+namespace {
+
+// Distance between two neighbouring models in the garage's base layout.
+constexpr float kBikeSpacing = 1000;
+
+}  // namespace
+
+void UIManager1::setSelectText(const std::string& text, const Color& color) {
+  if (!selectText) return;
+  selectText->text = text;
+  selectText->color = color;
+}
+
+void UIManager1::showBikeDetails(int bike, bool shown) {
+  if (bike < 0 || bike >= static_cast<int>(bikeDetails.size())) return;
+  show(bikeDetails[static_cast<std::size_t>(bike)], shown);
+}
+
+void UIManager1::hideAllBikeDetails() {
+  for (const auto& card : bikeDetails) show(card, false);
+}
+
+void UIManager1::slideBikes(float offset) {
+  for (const auto& bike : Bikes) {
+    if (!bike) continue;
+    const Vec3 target = bike->transform().localPosition() + Vec3(offset, 0, 0);
+    startSequence(moveBike(bike, target));
+  }
+}
+
+Sequence UIManager1::moveBike(Handle<SceneObject> bike, Vec3 newPos) {
+  double t = 0;
+  while (t < 1) {
+    t += engine().time().frameDelta();
+    SceneObject* model = bike.tryGet();
+    if (!model) break;
+    const Vec3 position = model->transform().localPosition();
+    model->transform().setLocalPosition(position +
+                                        (newPos - position) * static_cast<float>(std::min(t, 1.0)));
+    co_await nextFrame();
+  }
+  statics().isLeftOrRight = true;
+}
+
+void UIManager1::OnupGrade() {
+  show(homePanel, false);
+  if (korrinAds) korrinAds->ShowAd();
+  show(bikeSelectionPanel, true);
+  show(mainPanel, false);
+
+  auto& prefs = engine().preferences();
+  bikeCounter = prefs.getInt(prefkeys::Selected);
+  const int lastBike = static_cast<int>(Bikes.size()) - 1;
+  if (bikeCounter < 0 || bikeCounter > lastBike) {
+    engine().log().write("garage: stored \"selected\" " + std::to_string(bikeCounter) +
+                         " is not a bike of the garage; showing bike 0");
+    bikeCounter = 0;
+  }
+  if (bikeCounter > 0) {
+    statics().isLeftOrRight = false;
+    slideBikes(kBikeSpacing * static_cast<float>(bikeCounter));
+  }
+  setSelectText("Selected", garage::kOpenedBlue);
+  showBikeDetails(bikeCounter, true);
+  engine().log().write(std::to_string(bikeCounter));
+}
+
+void UIManager1::OnLeftArrowBike() {
+  engine().log().write(statics().isLeftOrRight ? "true" : "false");
+  if (!statics().isLeftOrRight || bikeCounter <= 0) return;
+  --bikeCounter;
+  statics().isLeftOrRight = false;
+  showBikeDetails(bikeCounter + 1, false);
+  showBikeDetails(bikeCounter, true);
+  engine().log().write("onleft " + std::to_string(bikeCounter));
+  slideBikes(-kBikeSpacing);
+  if (bikeCounter == engine().preferences().getInt(prefkeys::Selected))
+    setSelectText("Selected", garage::kSelectedGreen);
+  else
+    setSelectText("Select", garage::kSelectWhite);
+}
+
+void UIManager1::OnRightArrowBike() {
+  if (!statics().isLeftOrRight || bikeCounter >= static_cast<int>(Bikes.size()) - 1) return;
+  ++bikeCounter;
+  statics().isLeftOrRight = false;
+  showBikeDetails(bikeCounter - 1, false);
+  showBikeDetails(bikeCounter, true);
+  engine().log().write("onright " + std::to_string(bikeCounter));
+  slideBikes(kBikeSpacing);
+  if (bikeCounter == engine().preferences().getInt(prefkeys::Selected))
+    setSelectText("Selected", garage::kSelectedGreen);
+  else
+    setSelectText("Select", garage::kSelectWhite);
+}
+
+bool UIManager1::buyBike(int k) {
+  auto& prefs = engine().preferences();
+  const std::size_t index = static_cast<std::size_t>(k - 1);
+  if (index >= CarPrice.size()) {
+    engine().log().write("garage: bike " + std::to_string(k) + " has no price in CarPrice; not for sale");
+    return false;
+  }
+  const int price = CarPrice[index];
+  if (price < 0 || prefs.getInt(prefkeys::Coins) < price) return false;
+  // The total is read and lowered in one step of the store; should another running game
+  // have spent coins meanwhile, the purchase is undone rather than leave a debt.
+  const int total = prefs.addInt(prefkeys::Coins, -price);
+  if (total < 0) {
+    const int restored = prefs.addInt(prefkeys::Coins, price);
+    if (coins) coins->text = "Coins:" + std::to_string(restored);
+    return false;
+  }
+  prefs.setInt(prefkeys::bought(k), k);
+  if (coins) coins->text = "Coins:" + std::to_string(total);
+  return true;
+}
+
+void UIManager1::OnSelectBike() {
+  const int k = bikeCounter;
+  OnPlay();
+  onBikeSelectionBack();
+  show(homePanel, false);
+  hideAllBikeDetails();
+
+  auto& prefs = engine().preferences();
+  if (k == 0 || prefs.hasKey(prefkeys::bought(k)) || buyBike(k)) {
+    prefs.setInt(prefkeys::Selected, k);
+    setSelectText("Selected", garage::kSelectedGreen);
+  } else if (selectText) {
+    selectText->color = garage::kTooFewCoinsRed;
+  }
+}
+
+void UIManager1::onBikeSelectionBack() {
+  slideBikes(-kBikeSpacing * static_cast<float>(bikeCounter));
+  bikeCounter = engine().preferences().getInt(prefkeys::Selected);
+  show(homePanel, true);
+  show(mainPanel, true);
+  show(bikeSelectionPanel, false);
+  hideAllBikeDetails();
+}
+
+}  // namespace stuntline
