@@ -255,7 +255,7 @@ GARAGE_BIKES = [
 ]
 BIKE_SPACING = 1000  # local x between neighbouring models; the garage slides them by it
 SHOWROOM = (740, 590, 960, 560)  # centre x, centre y, width, height: the window on the models
-STAGE = "#c9ccd2"  # the previews' own background, so a picture fills the window edge to edge
+STAGE = "#bcc2c7"  # the previews' own background, so a picture fills the window edge to edge
 
 
 def bike_picture(k):
@@ -307,7 +307,6 @@ def garage_page():
         button("BikeRight", (sx + sw / 2 + 80, sy), ">", "OnRightArrowBike", size=(120, 220), font=96),
         button("SelectBike", (sx, 200), None, "OnSelectBike", size=(480, 130), color="#24384f"),
         label("SelectText", (sx, 200), "Select", size=(480, 130), font=60),
-        label("SelectCaption", (1640, 200), "tap to ride", size=(440, 60), font=34, color="#9fb6d4"),
         button("GarageBack", (200, 90), "BACK", "onBikeSelectionBack", size=(300, 100), color=GREY, font=48),
     ], active=False)
 
