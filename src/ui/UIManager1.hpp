@@ -200,8 +200,9 @@ class UIManager1 : public Component {
   bool nextLevelBuilt() const;
 
   // --- garage (UIManager1Garage.cpp) ------------------------------------------------------
-  // Starts one moveBike per model, each to its position now + (offset, 0, 0).
-  void slideBikes(float offset);
+  // Starts one moveBike per model towards the layout that shows bike `shown`: each model
+  // at its base position + (1000 x shown, 0, 0).
+  void slideBikesTo(int shown);
   void showBikeDetails(int bike, bool shown);
   void hideAllBikeDetails();
   void setSelectText(const std::string& text, const Color& color);
@@ -220,6 +221,8 @@ class UIManager1 : public Component {
   // Set while a settings toggle's handler runs: switching a toggle runs its handler at
   // once, and the calls this causes from inside the handler have nothing left to do.
   bool inToggleHandler_ = false;
+  // The garage models' local positions in the base layout (bike 0 in view).
+  std::vector<Vec3> bikeBase_;
 };
 
 }  // namespace stuntline

@@ -31,11 +31,23 @@ void UIManager1::hideAllBikeDetails() {
   for (const auto& card : bikeDetails) show(card, false);
 }
 
-void UIManager1::slideBikes(float offset) {
-  for (const auto& bike : Bikes) {
+void UIManager1::slideBikesTo(int shown) {
+  // The models stand in their base layout whenever the garage is closed, which it is
+  // before its first slide.
+  if (bikeBase_.size() != Bikes.size()) {
+    bikeBase_.clear();
+    for (const auto& bike : Bikes)
+      bikeBase_.push_back(bike ? bike->transform().localPosition() : Vec3(0, 0, 0));
+  }
+  for (std::size_t m = 0; m < Bikes.size(); ++m) {
+    const auto& bike = Bikes[m];
     if (!bike) continue;
-    const Vec3 target = bike->transform().localPosition() + Vec3(offset, 0, 0);
-    startSequence(moveBike(bike, target));
+    // A slide still under way gives way: the new one starts from where the model is now,
+    // and aims at the layout of the bike to show, so the models never drift off it.
+    const std::string name = "moveBike" + std::to_string(m);
+    stopSequence(name);
+    const Vec3 target = bikeBase_[m] + Vec3(kBikeSpacing * static_cast<float>(shown), 0, 0);
+    startSequence(moveBike(bike, target), name);
   }
 }
 
@@ -69,7 +81,7 @@ void UIManager1::OnupGrade() {
   }
   if (bikeCounter > 0) {
     statics().isLeftOrRight = false;
-    slideBikes(kBikeSpacing * static_cast<float>(bikeCounter));
+    slideBikesTo(bikeCounter);
   }
   setSelectText("Selected", garage::kOpenedBlue);
   showBikeDetails(bikeCounter, true);
@@ -84,7 +96,7 @@ void UIManager1::OnLeftArrowBike() {
   showBikeDetails(bikeCounter + 1, false);
   showBikeDetails(bikeCounter, true);
   engine().log().write("onleft " + std::to_string(bikeCounter));
-  slideBikes(-kBikeSpacing);
+  slideBikesTo(bikeCounter);
   if (bikeCounter == engine().preferences().getInt(prefkeys::Selected))
     setSelectText("Selected", garage::kSelectedGreen);
   else
@@ -98,7 +110,7 @@ void UIManager1::OnRightArrowBike() {
   showBikeDetails(bikeCounter - 1, false);
   showBikeDetails(bikeCounter, true);
   engine().log().write("onright " + std::to_string(bikeCounter));
-  slideBikes(kBikeSpacing);
+  slideBikesTo(bikeCounter);
   if (bikeCounter == engine().preferences().getInt(prefkeys::Selected))
     setSelectText("Selected", garage::kSelectedGreen);
   else
@@ -144,7 +156,7 @@ void UIManager1::OnSelectBike() {
 }
 
 void UIManager1::onBikeSelectionBack() {
-  slideBikes(-kBikeSpacing * static_cast<float>(bikeCounter));
+  slideBikesTo(0);
   bikeCounter = engine().preferences().getInt(prefkeys::Selected);
   show(homePanel, true);
   show(mainPanel, true);

@@ -160,6 +160,17 @@ TEST_F(Garage, AnArrowPressDuringASlideDoesNothing) {
   EXPECT_EQ(ui->bikeCounter, 2) << "once the slide has ended the arrows act again";
 }
 
+TEST_F(Garage, BackDuringASlideStillLeavesTheModelsInTheirBaseLayout) {
+  start();
+  click(ui->upgrades);
+  click(ui->bikeRightArrow);
+  frames(5);  // the slide to bike 1 is under way
+  clickNamed("GarageBack");
+  frames(60);
+  for (std::size_t k = 0; k < ui->Bikes.size(); ++k)
+    EXPECT_FLOAT_EQ(ui->Bikes[k]->transform().localPosition().x, -1000.0f * static_cast<float>(k)) << k;
+}
+
 TEST_F(Garage, BackAndReopenShowTheChosenBikeAgain) {
   start();
   browseTo(2);
