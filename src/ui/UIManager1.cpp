@@ -79,6 +79,7 @@ void UIManager1::describe(FieldList<UIManager1>& f) {
       .field("coins", &UIManager1::coins)
       .field("score", &UIManager1::score)
       .field("selectText", &UIManager1::selectText)
+      .field("garageCoins", &UIManager1::garageCoins)
       .field("storeLink", &UIManager1::storeLink);
   f.handler("OnSetting", &UIManager1::OnSetting)
       .handler("OnSettingBack", &UIManager1::OnSettingBack)

@@ -97,6 +97,7 @@ class UIManager1 : public Component {
   Handle<TextLabel> score;
   Handle<InterstitialAd> AdsManager;
   Handle<TextLabel> selectText;
+  Handle<TextLabel> garageCoins;  // the garage's "Coins:" + total, written when it opens
   bool bLeft = false, bRight = false, bAccelrate = false, bBrake = false;
   bool isTiltControls = false;
   // The store page the rate-us button opens; only an https address is opened.

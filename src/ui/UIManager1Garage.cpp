@@ -84,6 +84,7 @@ void UIManager1::OnupGrade() {
     slideBikesTo(bikeCounter);
   }
   setSelectText("Selected", garage::kOpenedBlue);
+  if (garageCoins) garageCoins->text = "Coins:" + std::to_string(prefs.getInt(prefkeys::Coins));
   showBikeDetails(bikeCounter, true);
   engine().log().write(std::to_string(bikeCounter));
 }

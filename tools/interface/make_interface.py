@@ -298,6 +298,8 @@ def garage_page():
         image("GarageGlow", (CX, 800), (W, 560), "#152a47"),
         image("GarageFloor", (CX, 60), (W, 120), "#1c3324"),
         label("GarageTitle", (CX, 985), "GARAGE", size=(800, 110), font=80, color=GOLD),
+        image("GarageCoinsBox", (250, 1000), (420, 90), PANEL, children=[
+            label("GarageCoins", (0, 0), "Coins:0", size=(400, 90), font=48, color=GOLD)]),
         label("GarageHint", (CX, 905), "Pick your ride. Coins from finished levels buy new bikes.", size=(1400, 60),
               font=36, color="#9fb6d4"),
         image("ShowroomFrame", (sx, sy), (sw + 24, sh + 24), ORANGE),
@@ -461,7 +463,7 @@ def main_parent():
         "CarPrice": CAR_PRICE, "bikeDetails": [garage + "BikeDetails/Details%d" % k for k in range(len(GARAGE_BIKES))],
         "trackslider": [hud + "TrackSlider0", hud + "TrackSlider1"],
         "coins": home + "CoinsBox/CoinsLabel", "score": home + "ScoreBox/ScoreLabel",
-        "selectText": garage + "SelectText",
+        "selectText": garage + "SelectText", "garageCoins": garage + "GarageCoinsBox/GarageCoins",
         "storeLink": "https://stuntline.example/store",
         "Temp": UI + "Tuning/LeanTuning",
     }
