@@ -7,15 +7,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 game=$(realpath "$1"); check=$(realpath "$2"); out=${3:+$(realpath -m "$3")}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
-export LIBGL_ALWAYS_SOFTWARE=1
-if ! xvfb-run -a -s "-screen 0 1280x720x24" "$game" --drive "$here/model.drive" --content "$here/content" \
-    --prefs "$work/prefs.db" --log "$work/game.log" >"$work/out.txt" 2>&1; then
-  echo "model window test: the drive run failed"; cat "$work/out.txt"; tail -n 40 "$work/game.log"; exit 1
-fi
+source "$here/window-lib.sh"
+window_drive "model window test" "$here/model.drive"
 if [ -n "$out" ]; then cp "$work/window-model.png" "$out"; fi
 # The lit green of the rig's upper half, where only the bent rig can be.
 "$check" "$work/window-model.png" 38 140 62 --box 490 180 590 290
