@@ -63,5 +63,21 @@ TEST_F(DriveScriptFaults, ALongBadWordIsQuotedCutShort) {
   }
 }
 
+TEST(DriveScriptWords, QuotedWordsTakeTheirEscapes) {
+  const struct {
+    const char* line;
+    const char* word;
+  } cases[] = {{R"(expect text L "Back Flip \n +200")", "Back Flip \n +200"},
+               {R"(expect text L "say \"hi\"")", "say \"hi\""},
+               {R"(expect text L "a \\ b")", "a \\ b"},
+               {R"(expect text L "a\tb")", "a\\tb"}};
+  for (const auto& c : cases) {
+    const auto script = parseDriveScript(c.line);
+    ASSERT_EQ(script.size(), 1u) << c.line;
+    ASSERT_FALSE(script[0].args.empty()) << c.line;
+    EXPECT_EQ(script[0].args.back(), c.word) << c.line;
+  }
+}
+
 }  // namespace
 }  // namespace stuntline

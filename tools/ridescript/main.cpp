@@ -5,7 +5,12 @@
 // pressing and releasing the lean buttons. Every command it runs is written out, so the
 // script replays the same ride frame for frame (headless runs are deterministic), and
 // the script ends with what the ride earned, checked on the win page and in the store.
-//   ridescript LEVEL OUT.drive [--prefs DB] [--seconds S]
+// With --back-flip it rides to the level's first jump instead, leans back for a back flip
+// and levels out for the landing, and checks the flip's label and its 200 points.
+// --lean-at X starts the lean at x = X if the bike reaches it before the take-off, and
+// --release-at DEG lets go once the nose, past upside down, is above DEG (default -120).
+//   ridescript LEVEL OUT.drive [--back-flip [--lean-at X] [--release-at DEG]] [--prefs DB]
+//              [--seconds S]
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -71,19 +76,30 @@ float noseAngle(const BikeController& bike) {
 int main(int argc, char** argv) {
   using namespace stuntline;
   if (argc < 3) {
-    std::cerr << "usage: ridescript LEVEL OUT.drive [--prefs DB] [--seconds S]\n";
+    std::cerr
+        << "usage: ridescript LEVEL OUT.drive [--back-flip [--lean-at X] [--release-at DEG]] [--prefs DB] "
+           "[--seconds S]\n";
     return 2;
   }
   const std::string level = argv[1];
   const std::string outPath = argv[2];
   std::string prefs = "/tmp/ridescript-prefs.db";
   double limit = 120;
-  for (int i = 3; i + 1 < argc; i += 2) {
+  bool backFlip = false;
+  float leanFrom = 1e9f;      // x at which to start leaning back, if before the take-off
+  float releaseAt = -120.0f;  // nose angle past upside down at which to let go
+  for (int i = 3; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--prefs")
-      prefs = argv[i + 1];
-    else if (a == "--seconds")
-      limit = std::atof(argv[i + 1]);
+    if (a == "--back-flip")
+      backFlip = true;
+    else if (a == "--prefs" && i + 1 < argc)
+      prefs = argv[++i];
+    else if (a == "--lean-at" && i + 1 < argc)
+      leanFrom = static_cast<float>(std::atof(argv[++i]));
+    else if (a == "--release-at" && i + 1 < argc)
+      releaseAt = static_cast<float>(std::atof(argv[++i]));
+    else if (a == "--seconds" && i + 1 < argc)
+      limit = std::atof(argv[++i]);
   }
   std::filesystem::remove(prefs);
   GameOptions options;
@@ -109,10 +125,70 @@ int main(int argc, char** argv) {
   rec.run("until-scene " + level + " 10");
   rec.run("seconds 2.2");
   rec.run("expect static UIManager1.isGameStart true");
+  Engine& engine = game.engine();
+  if (backFlip) {
+    rec.comment("Throttle held to the first jump; in the air, lean back until the flip turns on.");
+    rec.run("down Accelerate");
+    BikeController* bike = BikeController::instance(engine);
+    for (int f = 0; f < 40 * 60 && !bike->ride.inAir && bike->body->transform().position().x < leanFrom; ++f)
+      rec.frame();
+    if (!bike->ride.inAir && bike->body->transform().position().x < leanFrom) {
+      std::cerr << "ridescript: the bike never left the ground\n";
+      return 1;
+    }
+    const int before = BikeController::score(engine);
+    rec.run("down Left");
+    // Hold the lean through the flip's window (nose past upside down) until the bike is
+    // nearly round, then let it finish turning by itself.
+    for (int f = 0; f < 40 * 3 && !(bike->flip && noseAngle(*bike) > releaseAt && noseAngle(*bike) < 0) &&
+                    BikeController::score(engine) == before;
+         ++f)
+      rec.frame();
+    rec.run("up Left");
+    for (int f = 0; f < 40 * 3 && BikeController::score(engine) == before; ++f) rec.frame();
+    if (BikeController::score(engine) != before + 200) {
+      std::cerr << "ridescript: no back flip counted (score " << before << " -> "
+                << BikeController::score(engine) << ", crash " << bike->crash << ", in the air "
+                << bike->ride.inAir << ")\n";
+      return 1;
+    }
+    rec.comment("The flip is counted in the air: its label pops up and it pays 200.");
+    rec.run("expect text FlipLabel \"Back Flip \\n +200\"");
+    rec.run("expect static BikeController.score " + std::to_string(before + 200));
+    rec.run("expect bike-flag inAir true");
+    rec.comment("Level out for the landing and ride on.");
+    bool left = false, right = false;
+    for (int f = 0; f < 40 * 4 && bike->ride.inAir; ++f) {
+      const float ahead = noseAngle(*bike) + 0.3f * glm::degrees(bike->body->angularVelocity().z);
+      const bool wantLeft = ahead<-5, wantRight = ahead> 5;
+      if (wantLeft != left) {
+        rec.run(std::string(wantLeft ? "down" : "up") + " Left");
+        left = wantLeft;
+      } else if (wantRight != right) {
+        rec.run(std::string(wantRight ? "down" : "up") + " Right");
+        right = wantRight;
+      } else {
+        rec.frame();
+      }
+    }
+    if (left) rec.run("up Left");
+    if (right) rec.run("up Right");
+    for (int f = 0; f < 40; ++f) rec.frame();
+    rec.run("expect bike-flag isControllable true");
+    rec.run("expect bike-flag onGround true");
+    rec.flushFrames();
+    std::ofstream out(outPath);
+    out << "# A back flip off " << level
+        << "'s first jump with the on-screen buttons, from a fresh install.\n"
+        << "# Written by tools/ridescript (ridescript " << level << " FILE --back-flip --lean-at " << leanFrom
+        << "); rerun it\n# when the level or the bike changes.\n"
+        << body.str();
+    std::cout << "ridescript: back flip on " << level << ", score " << BikeController::score(engine) << "\n";
+    return out ? 0 : 1;
+  }
   rec.comment("A steady rider: throttle held, leaning to keep the bike level.");
   rec.run("down Accelerate");
   bool left = false, right = false;
-  Engine& engine = game.engine();
   const double start = engine.time().gameTime();
   auto* ui = UIManager1::statics(engine).instance.tryGet();
   while (!(ui && ui->levelCompletePanel && ui->levelCompletePanel->activeInHierarchy())) {

@@ -19,8 +19,13 @@ std::vector<DriveCommand> parseDriveScript(const std::string& text) {
     for (std::size_t i = 0; i < raw.size(); ++i) {
       const char ch = raw[i];
       if (quoted) {
+        // Inside quotes \" is a quote, \\ a backslash and \n a line break (labels set
+        // on two lines).
         if (ch == '\\' && i + 1 < raw.size() && (raw[i + 1] == '"' || raw[i + 1] == '\\')) {
           word += raw[++i];
+        } else if (ch == '\\' && i + 1 < raw.size() && raw[i + 1] == 'n') {
+          word += '\n';
+          ++i;
         } else if (ch == '"') {
           quoted = false;
         } else {
