@@ -11,6 +11,7 @@
 #include "platform/input/KeyCodes.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
 #include "platform/render/MeshRenderer.hpp"
+#include "platform/render/SideFollow.hpp"
 #include "platform/render/SmoothFollow.hpp"
 #include "storage/PreferenceKeys.hpp"
 #include "track/SoundManger.hpp"
@@ -180,6 +181,9 @@ void BikeController::onTick() {
   SetControllFlags();
   SetSound();
   ride::postureStep(ride, input, strengths(), poses, engine().time().delta(), *this);
+  // The side-on camera draws back while the bike is in the air.
+  if (auto camera = engine().findByTag("MainCamera"))
+    if (auto follow = camera->getComponent<SideFollow>()) follow->airborne = ride.inAir && !crash;
 }
 
 void BikeController::SetSpring() {

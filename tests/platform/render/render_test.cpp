@@ -13,6 +13,7 @@
 #include "platform/render/ParticleSystem.hpp"
 #include "platform/render/RenderModule.hpp"
 #include "platform/render/RenderService.hpp"
+#include "platform/render/SideFollow.hpp"
 #include "platform/render/SmoothFollow.hpp"
 #include "platform/render/TimelinePlayer.hpp"
 
@@ -85,6 +86,53 @@ TEST_F(RenderTest, CutSceneTakesTheCameraFromTheFollowAndHoldsTheLastPose) {
   frames(30);  // half way
   EXPECT_NEAR(follow.transform().position().x, 5, 0.2f);
   frames(60);
+  EXPECT_FALSE(cut.isPlaying());
+  EXPECT_NEAR(follow.transform().position().x, 10, 1e-4f);
+  EXPECT_NEAR(follow.transform().position().y, 10, 1e-4f);
+}
+
+TEST_F(RenderTest, SideFollowStaysSquareToThePlaneLeadsTheWayOfTravelAndDrawsBackInTheAir) {
+  auto target = engine.createObject("Bike");
+  target->transform().setPosition({10, 2, 0});
+  SideFollow& follow = add<SideFollow>("Camera", {-30, 20, 5});
+  follow.target = target->handle();
+  frames(1);
+  // Placed at once, in front of the plane, looking straight along +z.
+  EXPECT_LT(glm::length(follow.transform().position() - Vec3(10, 3, -8)), 1e-4f);
+  EXPECT_GT(glm::dot(follow.transform().forward(), Vec3(0, 0, 1)), 0.99999f);
+
+  // Riding on at 12 m/s along +x: the view eases to lead by `lookAhead`.
+  const auto ride = [&](int n, float vx) {
+    for (int i = 0; i < n; ++i) {
+      target->transform().setPosition(target->transform().position() + Vec3(vx / 60, 0, 0));
+      frames(1);
+    }
+  };
+  ride(1, 12);
+  EXPECT_LT(follow.transform().position().x - target->transform().position().x, 0.5f);  // no jump
+  ride(180, 12);
+  EXPECT_NEAR(follow.transform().position().x - target->transform().position().x, 2.5f, 0.01f);
+  ride(180, -12);  // backwards: the lead swaps sides
+  EXPECT_NEAR(follow.transform().position().x - target->transform().position().x, -2.5f, 0.01f);
+
+  follow.airborne = true;
+  ride(1, 0);
+  EXPECT_GT(follow.transform().position().z, -8.1f);  // a zoom that eases, not a cut
+  ride(600, 0);
+  EXPECT_NEAR(follow.transform().position().z, -11, 0.01f);
+  EXPECT_GT(glm::dot(follow.transform().forward(), Vec3(0, 0, 1)), 0.99999f);
+}
+
+TEST_F(RenderTest, CutSceneTakesTheCameraFromTheSideFollow) {
+  auto target = engine.createObject("Bike");
+  SideFollow& follow = add<SideFollow>("Camera");
+  follow.target = target->handle();
+  auto& cut = *follow.object().addComponent<TimelinePlayer>();
+  cut.times = {0, 1};
+  cut.positions = {{0, 10, 0}, {10, 10, 0}};
+  frames(1);
+  cut.play();
+  frames(90);
   EXPECT_FALSE(cut.isPlaying());
   EXPECT_NEAR(follow.transform().position().x, 10, 1e-4f);
   EXPECT_NEAR(follow.transform().position().y, 10, 1e-4f);
