@@ -231,7 +231,9 @@ TEST_F(ModelSceneTest, TheRenderersMainTextureAndColourPaintOverTheModel) {
   r.material().setTexture(kMainTexture, "textures/outfit2.png");  // as the bike's paint job does
   const FrameScene f = frame();
   ASSERT_EQ(f.meshes.size(), 3u);
-  for (const auto& m : f.meshes) EXPECT_EQ(m.texture, "textures/outfit2.png");
+  EXPECT_EQ(f.meshes[0].texture, "textures/outfit2.png");
+  EXPECT_TRUE(f.meshes[1].texture.empty()) << "a plain-coloured material stays plain";
+  EXPECT_TRUE(f.meshes[2].texture.empty());
   EXPECT_NEAR(f.meshes[1].color.r, 0.1f, 1e-6f);  // 0.5 of the paint's 0.2
   r.material().setTexture(kMainTexture, "");
   EXPECT_EQ(frame().meshes[0].texture, r.model()->model().imageName(0));
