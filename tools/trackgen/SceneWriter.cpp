@@ -12,8 +12,9 @@ using nlohmann::json;
 
 constexpr float kTrackWidth = 6;  // across the track (z)
 constexpr float kBikeDrop =
-    0.4f;                       // the bike template's root (its wheel centres) sits this far above the ground
-constexpr float kPitDepth = 6;  // floors under gaps, so a short jump is never a fall forever
+    0.4f;  // the bike template's root (its wheel centres) sits this far above the ground
+constexpr float kEarthDepth = 40;       // the ground's near side is drawn this far down, off the screen
+constexpr float kPitDepth = 6;          // floors under gaps, so a short jump is never a fall forever
 constexpr float kWaterDepth = 1.5f;     // the water in a pit, over its floor
 constexpr float kGateHeight = 6;        // checkpoint and finish gates
 constexpr float kStationSide = 4.8f;    // a fuel station stands this far behind the track (z)
@@ -46,6 +47,7 @@ json groundObject(const std::string& name, const std::vector<Point>& profile, co
                                        {"mesh", "ribbon"},
                                        {"points", profileJson(profile)},
                                        {"width", kTrackWidth},
+                                       {"depth", kEarthDepth},
                                        {"color", colour}}})}};
 }
 

@@ -30,6 +30,7 @@ class MeshRenderer : public Component {
         .field("texture", &MeshRenderer::texture_)
         .field("points", &MeshRenderer::points_)
         .field("width", &MeshRenderer::width_)
+        .field("depth", &MeshRenderer::depth_)
         .field("castShadows", &MeshRenderer::castShadows_)
         .field("model", &MeshRenderer::model_)
         .field("node", &MeshRenderer::node_);
@@ -62,6 +63,7 @@ class MeshRenderer : public Component {
   AssetPath texture_;
   std::vector<Vec3> points_;
   float width_ = 4;
+  float depth_ = 0;  // a ribbon's solid side reaches this far below its lowest point
   bool castShadows_ = true;
   AssetPath model_;
   std::string node_;

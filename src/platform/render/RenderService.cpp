@@ -153,7 +153,7 @@ void MeshRenderer::onCreate() {
     if (!r) throw std::runtime_error("model " + model_.path + " needs the drawing service");
     instance_ = std::make_unique<ModelInstance>(engine(), object(), r->model(model_.path), node_);
   } else if (mesh_ == "ribbon") {
-    meshData_ = std::make_shared<const MeshData>(makeRibbon(points_, width_));
+    meshData_ = std::make_shared<const MeshData>(makeRibbon(points_, width_, depth_));
   } else if (isPrimitiveName(mesh_)) {
     if (auto* r = engine().service<RenderService>())
       meshData_ = r->primitive(mesh_);

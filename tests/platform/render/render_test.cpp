@@ -285,6 +285,21 @@ TEST(Meshes, PrimitivesAreClosedAndFaceOutwards) {
   EXPECT_EQ(ribbon.indices.size(), 12u);
   for (const Vertex& v : ribbon.vertices) EXPECT_GT(v.normal.y, 0.9f);
   EXPECT_TRUE(makeRibbon({{0, 0, 0}}, 4).indices.empty());
+
+  // With a depth, the near side is filled down below the lowest point, facing the camera.
+  const MeshData solid = makeRibbon({{0, 0, 0}, {5, 1, 0}, {10, -1, 0}}, 4, 30);
+  ASSERT_EQ(solid.vertices.size(), 12u);
+  ASSERT_EQ(solid.indices.size(), 24u);
+  for (std::size_t i = 12; i < solid.indices.size(); i += 3) {
+    const Vec3 a = solid.vertices[solid.indices[i]].position,
+               b = solid.vertices[solid.indices[i + 1]].position,
+               c = solid.vertices[solid.indices[i + 2]].position;
+    EXPECT_LT(glm::normalize(glm::cross(b - a, c - a)).z, -0.999f) << "side triangle " << i / 3;
+    for (const Vec3& v : {a, b, c}) {
+      EXPECT_FLOAT_EQ(v.z, -2);
+      EXPECT_TRUE(v.y >= -1 || v.y == -31) << v.y;
+    }
+  }
 }
 
 TEST_F(RenderTest, AContentLoadStopsAtAMissingOrUnreadableTexture) {
