@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "bike/BikePos.hpp"
-#include "testing/RideLab.hpp"
 #include "platform/render/MeshRenderer.hpp"
+#include "testing/RideLab.hpp"
 #include "track/SoundManger.hpp"
 
 namespace stuntline {
@@ -33,6 +33,27 @@ TEST(BikeStart, TheChosenBikesPaintAndOutfitDressTheBikeRiderAndRagdoll) {
     EXPECT_EQ(mainTexture(b.bikeBody), c.paint);
     EXPECT_EQ(mainTexture(b.bikerBody), c.outfit);
     EXPECT_EQ(mainTexture(b.bikerRagdoll), c.outfit) << "the ragdoll wears the rider's outfit";
+  }
+}
+
+TEST(BikeRider, TheDrawnRidersHipsHandsAndFeetStayOnTheSeatGripsAndPegsAsTheRiderLeans) {
+  RideLab lab("Level1");
+  const auto& b = lab.bike();
+  const MeshRenderer& drawn = *b.bikerBody->getComponent<MeshRenderer>();
+  ASSERT_TRUE(drawn.model());
+  const auto near = [&](const char* bone, const Handle<SceneObject>& pin) {
+    EXPECT_LT(glm::distance(drawn.modelNode(bone)->transform().position(), pin->transform().position()),
+              0.01f)
+        << bone;
+  };
+  for (const bool lean : {false, true}) {
+    lab.hold(true, false, false, lean);  // throttle; leaning forward moves the hips
+    lab.frames(60);
+    near("Hips", b.hips);
+    near("HandL", b.leftHandPosition);
+    near("HandR", b.rightHandPosition);
+    near("FootL", b.leftFootPosition);
+    near("FootR", b.rightFootPosition);
   }
 }
 

@@ -124,9 +124,9 @@ def wheel(name, x, fork, mass):
 
 def rider():
     """The posed rider with the points the bike pins to the seat, grips and pegs. The rider
-    model is drawn whole and rigid on the posed rider (its rest pose sits on the seat with
-    the hands on the grips and the feet on the pegs); the bike dresses it (and the ragdoll)
-    in the chosen outfit."""
+    model is drawn on the posed rider (its rest pose sits on the seat with the hands on the
+    grips and the feet on the pegs); every frame the bike puts its hip, hand and foot bones
+    on the pinned points, and dresses it (and the ragdoll) in the chosen outfit."""
     return obj("Character", (0.05, 0.5, 0), children=[
         obj("RiderModel", (0, 0, 0), [{"type": "MeshRenderer", "model": RIDER_MODEL, "color": "#ffffff"}]),
         obj("Head", (0.12, 0.72, 0)),
