@@ -116,6 +116,8 @@ void BikeController::setBikeTextures() {
       r->material().setTexture(kMainTexture, list[static_cast<std::size_t>(selected)]);
   };
   dress(bikeBody, bikeTextures, "bike");
+  // A bike drawn part by part carries its paint on the front fender too.
+  if (frontFork && frontFork->getComponent<MeshRenderer>()) dress(frontFork, bikeTextures, "bike");
   dress(bikerBody, bikerTextures, "rider");
   dress(bikerRagdoll, bikerTextures, "rider");  // the ragdoll wears the rider's outfit
 }

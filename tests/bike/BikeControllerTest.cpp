@@ -31,6 +31,7 @@ TEST(BikeStart, TheChosenBikesPaintAndOutfitDressTheBikeRiderAndRagdoll) {
     });
     auto& b = lab.bike();
     EXPECT_EQ(mainTexture(b.bikeBody), c.paint);
+    EXPECT_EQ(mainTexture(b.frontFork), c.paint) << "the front fender";
     EXPECT_EQ(mainTexture(b.bikerBody), c.outfit);
     EXPECT_EQ(mainTexture(b.bikerRagdoll), c.outfit) << "the ragdoll wears the rider's outfit";
   }
