@@ -22,9 +22,10 @@ TEST(BikeStart, TheChosenBikesPaintAndOutfitDressTheBikeRiderAndRagdoll) {
     int selected;  // -1: nothing stored
     const char* paint;
     const char* outfit;
-  } cases[] = {{-1, "textures/bike/paint0.png", "textures/bike/outfit0.png"},
-               {2, "textures/bike/paint2.png", "textures/bike/outfit2.png"},
-               {3, "textures/bike/paint3.png", "textures/bike/outfit3.png"}};
+    const char* model;
+  } cases[] = {{-1, "textures/bike/paint0.png", "textures/bike/outfit0.png", "models/bike0.glb"},
+               {2, "textures/bike/paint2.png", "textures/bike/outfit2.png", "models/bike2.glb"},
+               {3, "textures/bike/paint3.png", "textures/bike/outfit3.png", "models/bike3.glb"}};
   for (const auto& c : cases) {
     RideLab lab("Level1", 1, [&](Game& g) {
       if (c.selected >= 0) g.engine().preferences().setInt("selected", c.selected);
@@ -32,6 +33,11 @@ TEST(BikeStart, TheChosenBikesPaintAndOutfitDressTheBikeRiderAndRagdoll) {
     auto& b = lab.bike();
     EXPECT_EQ(mainTexture(b.bikeBody), c.paint);
     EXPECT_EQ(mainTexture(b.frontFork), c.paint) << "the front fender";
+    for (const auto& part : {b.bikeBody, b.frontFork, b.frontWheel, b.rearFork, b.rearWheel}) {
+      const auto r = part->getComponent<MeshRenderer>();
+      EXPECT_EQ(r->modelPath().path, c.model) << part->path();
+      EXPECT_TRUE(r->model()) << part->path();
+    }
     EXPECT_EQ(mainTexture(b.bikerBody), c.outfit);
     EXPECT_EQ(mainTexture(b.bikerRagdoll), c.outfit) << "the ragdoll wears the rider's outfit";
   }

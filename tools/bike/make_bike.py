@@ -277,6 +277,7 @@ def template():
         "scoreTextColor": "#ffffff",
         "bikeTextures": ["textures/bike/paint%d.png" % i for i in range(len(PAINTS))],
         "bikerTextures": ["textures/bike/outfit%d.png" % i for i in range(len(OUTFITS))],
+        "bikeModels": ["models/bike%d.glb" % i for i in range(len(PAINTS))],
         "bikeBody": B + "Body", "bikerBody": B + "Body/Character/RiderModel",
         "bikerRagdoll": B + "RiderRagdoll/Torso/Shape",
     }

@@ -49,6 +49,11 @@ class MeshRenderer : public Component {
   // The model drawn (once created), or null for a primitive or ribbon.
   ModelInstance* model() { return instance_.get(); }
   const ModelInstance* model() const { return instance_.get(); }
+  // Draws another model file in this one's place (the same node of it), reading the file
+  // if it has not been read; the old model's objects go. Throws for a file that cannot be
+  // read or lacks the node.
+  void setModel(const AssetPath& model);
+  const AssetPath& modelPath() const { return model_; }
   // The scene object of the model's node of that name (a bone, a part); empty if none.
   Handle<SceneObject> modelNode(std::string_view name) const;
 

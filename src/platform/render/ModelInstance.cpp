@@ -69,7 +69,8 @@ void ModelInstance::build(Engine& engine, int index, SceneObject& parent,
   const ModelNode& n = model_->nodes[static_cast<std::size_t>(index)];
   SceneObject* object = nullptr;
   for (const auto& child : parent.children())
-    if (child->name() == n.name && std::find(taken.begin(), taken.end(), child.get()) == taken.end()) {
+    if (child->name() == n.name && !child->markedForDestroy() &&
+        std::find(taken.begin(), taken.end(), child.get()) == taken.end()) {
       object = child.get();
       break;
     }

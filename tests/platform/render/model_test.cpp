@@ -262,6 +262,22 @@ TEST_F(ModelSceneTest, ASceneCanNameABoneAsAChildAndTheModelTakesItOver) {
   EXPECT_EQ(r.object().childCount(), 1u);
 }
 
+TEST_F(ModelSceneTest, AnotherModelTakesTheRenderersPlaceWithFreshObjects) {
+  scene(R"({"type": "MeshRenderer", "model": "models/rig.gltf"})");
+  MeshRenderer& r = rider();
+  const auto old = r.modelNode("Upper");
+  r.setModel({"models/rig.glb"});
+  EXPECT_EQ(r.modelPath().path, "models/rig.glb");
+  const auto now = r.modelNode("Upper");
+  ASSERT_TRUE(now.exists());
+  EXPECT_NE(now, old) << "the old model's objects are on their way out, not taken over";
+  EXPECT_EQ(frame().meshes.size(), 3u);
+  engine.runFrame(1.0 / 60);
+  EXPECT_EQ(r.object().childCount(), 1u);
+  EXPECT_THROW(r.setModel({"models/none.glb"}), std::exception);
+  EXPECT_TRUE(r.modelNode("Upper").exists()) << "a missing file leaves the model drawn";
+}
+
 TEST_F(ModelSceneTest, RemovingTheRendererTakesTheObjectsItMade) {
   scene(R"({"type": "MeshRenderer", "model": "models/rig.gltf"})");
   MeshRenderer& r = rider();
