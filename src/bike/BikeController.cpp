@@ -11,6 +11,7 @@
 #include "platform/input/KeyCodes.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
 #include "platform/render/MeshRenderer.hpp"
+#include "platform/render/SideFollow.hpp"
 #include "platform/render/SmoothFollow.hpp"
 #include "storage/PreferenceKeys.hpp"
 #include "track/SoundManger.hpp"
@@ -74,6 +75,7 @@ void BikeController::describe(FieldList<BikeController>& f) {
       .field("scoreText", &BikeController::scoreText)
       .field("scoreTextColor", &BikeController::scoreTextColor)
       .field("bikeTextures", &BikeController::bikeTextures)
+      .field("bikeModels", &BikeController::bikeModels)
       .field("bikerTextures", &BikeController::bikerTextures)
       .field("bikeBody", &BikeController::bikeBody)
       .field("bikerBody", &BikeController::bikerBody)
@@ -114,7 +116,15 @@ void BikeController::setBikeTextures() {
     if (auto r = target->getComponent<MeshRenderer>())
       r->material().setTexture(kMainTexture, list[static_cast<std::size_t>(selected)]);
   };
+  // The chosen bike's model on every part that draws one, then its paint.
+  if (selected >= 0 && static_cast<std::size_t>(selected) < bikeModels.size())
+    for (const auto& part : {bikeBody, frontFork, frontWheel, rearFork, rearWheel})
+      if (SceneObject* o = part.tryGet())
+        if (auto r = o->getComponent<MeshRenderer>(); r && !r->modelPath().empty())
+          r->setModel(bikeModels[static_cast<std::size_t>(selected)]);
   dress(bikeBody, bikeTextures, "bike");
+  // A bike drawn part by part carries its paint on the front fender too.
+  if (frontFork && frontFork->getComponent<MeshRenderer>()) dress(frontFork, bikeTextures, "bike");
   dress(bikerBody, bikerTextures, "rider");
   dress(bikerRagdoll, bikerTextures, "rider");  // the ragdoll wears the rider's outfit
 }
@@ -180,6 +190,9 @@ void BikeController::onTick() {
   SetControllFlags();
   SetSound();
   ride::postureStep(ride, input, strengths(), poses, engine().time().delta(), *this);
+  // The side-on camera draws back while the bike is in the air.
+  if (auto camera = engine().findByTag("MainCamera"))
+    if (auto follow = camera->getComponent<SideFollow>()) follow->airborne = ride.inAir && !crash;
 }
 
 void BikeController::SetSpring() {

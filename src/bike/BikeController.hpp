@@ -66,6 +66,7 @@ class BikeController : public Component, private RideRig {
   Handle<TextLabel> scoreText;
   Color scoreTextColor;
   std::vector<std::string> bikeTextures, bikerTextures;
+  std::vector<AssetPath> bikeModels;  // one per garage bike, drawn on the parts that draw a model
   Handle<SceneObject> bikeBody, bikerBody, bikerRagdoll;
   bool multiplayer = false;
 

@@ -9,9 +9,11 @@
 #include <algorithm>
 
 #include "bike/BikeController.hpp"
+#include "bike/RiderSkin.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/physics/Joints.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
+#include "platform/render/MeshRenderer.hpp"
 #include "track/SoundManger.hpp"
 
 namespace stuntline {
@@ -54,6 +56,12 @@ void BikeController::pinRider() {
   rightHand->transform().setPosition(rightHandPosition->transform().position());
   leftFoot->transform().setPosition(leftFootPosition->transform().position());
   rightFoot->transform().setPosition(rightFootPosition->transform().position());
+  // The drawn rider's bones follow the pinned points.
+  if (const SceneObject* drawn = bikerBody.tryGet())
+    if (const auto model = drawn->getComponent<MeshRenderer>(); model && model->model())
+      rider::pinSkin(*model, {hips->transform().position(), leftHand->transform().position(),
+                              rightHand->transform().position(), leftFoot->transform().position(),
+                              rightFoot->transform().position()});
 }
 
 void BikeController::crashNow() {

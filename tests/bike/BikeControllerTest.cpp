@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "bike/BikePos.hpp"
-#include "testing/RideLab.hpp"
 #include "platform/render/MeshRenderer.hpp"
+#include "testing/RideLab.hpp"
 #include "track/SoundManger.hpp"
 
 namespace stuntline {
@@ -22,17 +22,45 @@ TEST(BikeStart, TheChosenBikesPaintAndOutfitDressTheBikeRiderAndRagdoll) {
     int selected;  // -1: nothing stored
     const char* paint;
     const char* outfit;
-  } cases[] = {{-1, "textures/bike/paint0.png", "textures/bike/outfit0.png"},
-               {2, "textures/bike/paint2.png", "textures/bike/outfit2.png"},
-               {3, "textures/bike/paint3.png", "textures/bike/outfit3.png"}};
+    const char* model;
+  } cases[] = {{-1, "textures/bike/paint0.png", "textures/bike/outfit0.png", "models/bike0.glb"},
+               {2, "textures/bike/paint2.png", "textures/bike/outfit2.png", "models/bike2.glb"},
+               {3, "textures/bike/paint3.png", "textures/bike/outfit3.png", "models/bike3.glb"}};
   for (const auto& c : cases) {
     RideLab lab("Level1", 1, [&](Game& g) {
       if (c.selected >= 0) g.engine().preferences().setInt("selected", c.selected);
     });
     auto& b = lab.bike();
     EXPECT_EQ(mainTexture(b.bikeBody), c.paint);
+    EXPECT_EQ(mainTexture(b.frontFork), c.paint) << "the front fender";
+    for (const auto& part : {b.bikeBody, b.frontFork, b.frontWheel, b.rearFork, b.rearWheel}) {
+      const auto r = part->getComponent<MeshRenderer>();
+      EXPECT_EQ(r->modelPath().path, c.model) << part->path();
+      EXPECT_TRUE(r->model()) << part->path();
+    }
     EXPECT_EQ(mainTexture(b.bikerBody), c.outfit);
     EXPECT_EQ(mainTexture(b.bikerRagdoll), c.outfit) << "the ragdoll wears the rider's outfit";
+  }
+}
+
+TEST(BikeRider, TheDrawnRidersHipsHandsAndFeetStayOnTheSeatGripsAndPegsAsTheRiderLeans) {
+  RideLab lab("Level1");
+  const auto& b = lab.bike();
+  const MeshRenderer& drawn = *b.bikerBody->getComponent<MeshRenderer>();
+  ASSERT_TRUE(drawn.model());
+  const auto near = [&](const char* bone, const Handle<SceneObject>& pin) {
+    EXPECT_LT(glm::distance(drawn.modelNode(bone)->transform().position(), pin->transform().position()),
+              0.01f)
+        << bone;
+  };
+  for (const bool lean : {false, true}) {
+    lab.hold(true, false, false, lean);  // throttle; leaning forward moves the hips
+    lab.frames(60);
+    near("Hips", b.hips);
+    near("HandL", b.leftHandPosition);
+    near("HandR", b.rightHandPosition);
+    near("FootL", b.leftFootPosition);
+    near("FootR", b.rightFootPosition);
   }
 }
 

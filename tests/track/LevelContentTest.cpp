@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <glm/gtc/matrix_transform.hpp>
 
-#include "testing/TrackLab.hpp"
 #include "platform/physics/Colliders.hpp"
 #include "platform/render/Animation.hpp"
+#include "platform/render/MeshRenderer.hpp"
 #include "platform/render/TimelinePlayer.hpp"
 #include "platform/ui/Slider.hpp"
+#include "testing/TrackLab.hpp"
 #include "track/CheckPointManager.hpp"
 #include "track/GameManager.hpp"
 #include "track/ObstacleAnimations.hpp"
@@ -103,6 +105,41 @@ TEST_P(ShippedLevel, AGoodRiderFinishesIt) {
   for (const char* star : {"Star1", "Star2", "Star3"})
     EXPECT_TRUE(lab.engine().findByName(star)) << star << " lit";
   EXPECT_FALSE(lab.controller().gameOverPanel->activeSelf());
+}
+
+// The eight corners of a unit cube (the "box" mesh) put through a matrix.
+std::vector<Vec3> corners(const glm::mat4& m) {
+  std::vector<Vec3> out;
+  for (int i = 0; i < 8; ++i) {
+    const glm::vec4 c((i & 1) - 0.5f, ((i >> 1) & 1) - 0.5f, ((i >> 2) & 1) - 0.5f, 1);
+    out.push_back(Vec3(m * c));
+  }
+  return out;
+}
+
+// What is drawn is what is solid: a box collider drawn on its own object, or by the child
+// "Box" that stands for it, is drawn at the collider's centre and size.
+TEST_P(ShippedLevel, EveryDrawnBoxOfAColliderIsTheCollidersBox) {
+  TrackLab lab(GetParam());
+  int checked = 0;
+  for (const auto& box : everywhere<BoxCollider>(lab)) {
+    const SceneObject& o = box->object();
+    if (o.path().rfind("Bike", 0) == 0) continue;  // the bike draws its model over its colliders
+    const glm::mat4 solid = o.transform().localToWorld() * glm::translate(glm::mat4(1), box->center()) *
+                            glm::scale(glm::mat4(1), box->size());
+    std::vector<const SceneObject*> drawers = {&o};
+    for (std::size_t i = 0; i < o.childCount(); ++i)
+      if (o.child(i)->name() == "Box") drawers.push_back(o.child(i).tryGet());
+    for (const SceneObject* d : drawers) {
+      const auto r = d->getComponent<MeshRenderer>();
+      if (!r || r->meshName() != "box" || r->model()) continue;
+      const auto drawn = corners(d->transform().localToWorld()), wanted = corners(solid);
+      for (std::size_t k = 0; k < drawn.size(); ++k)
+        EXPECT_LT(glm::distance(drawn[k], wanted[k]), 1e-3f) << d->path() << " corner " << k;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 5) << "the walls, pits and containers are drawn";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, ::testing::Values("Level1", "Level2", "Level3"));

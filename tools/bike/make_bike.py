@@ -44,6 +44,8 @@ REAR_WHEEL_MASS = float(os.environ.get('RW_MASS', 3))
 HINGE = float(os.environ.get('HINGE', 4))
 # Score of a coin; the levels' star thresholds (tools/interface/make_interface.py) count on it.
 COIN_SCORE = 100
+BIKE_MODEL = "models/bike0.glb"
+RIDER_MODEL = "models/rider.glb"
 
 # One paint and one outfit per garage bike: (main colour, stripe colour).
 PAINTS = [((214, 60, 40), (250, 250, 250)), ((40, 110, 214), (250, 200, 40)),
@@ -93,6 +95,12 @@ def renderer(mesh, colour, texture=None):
     return r
 
 
+def model_part(node):
+    """Draws one part of the bike model at the physics part it stands for (the model's node
+    origins are the parts' origins); the garage paint goes over the model's `Paint`."""
+    return {"type": "MeshRenderer", "model": BIKE_MODEL, "node": node, "color": "#ffffff"}
+
+
 def visual(name, pos, scale, mesh, colour, texture=None, rot=None):
     return obj(name, pos, [renderer(mesh, colour, texture)], scale=scale, rot=rot)
 
@@ -105,31 +113,28 @@ def particles(name, pos, rate, colour, play, lifetime=0.6, speed=2.0, size=0.18,
 
 def wheel(name, x, fork, mass):
     return obj(name, (x, 0, 0), [
+        model_part(name),
         {"type": "SphereCollider", "radius": WHEEL_RADIUS, "friction": 1.4},
         {"type": "RigidBody", "mass": mass, "angularDrag": 0.05, "constraints": PLANE, "maxAngularVelocity": 60},
         {"type": "ConfigurableJoint", "connectedBody": B + fork, "axis": [0, 0, 1], "secondaryAxis": [0, 1, 0],
          "xMotion": "locked", "yMotion": "locked", "zMotion": "locked",
          "angularXMotion": "free", "angularYMotion": "locked", "angularZMotion": "locked"},
-    ], children=[
-        visual("Tyre", (0, 0, 0), (2 * WHEEL_RADIUS, 0.16, 2 * WHEEL_RADIUS), "cylinder", "#1c1c1c",
-               rot=(90, 0, 0)),
-        visual("Spoke", (0, 0, 0), (0.5, 0.04, 0.17), "box", "#c8c8c8"),
     ])
 
 
 def rider():
-    """The posed rider model with its bones; the bike pins the bones to their targets. The
-    bike dresses the torso (and the frame and the ragdoll) in the chosen textures."""
-    bone = lambda n, p, s: visual(n, p, s, "sphere", "#d9a27a" if n == "Head" else "#303036")
+    """The posed rider with the points the bike pins to the seat, grips and pegs. The rider
+    model is drawn on the posed rider (its rest pose sits on the seat with the hands on the
+    grips and the feet on the pegs); every frame the bike puts its hip, hand and foot bones
+    on the pinned points, and dresses it (and the ragdoll) in the chosen outfit."""
     return obj("Character", (0.05, 0.5, 0), children=[
-        obj("Torso", (0, 0.32, 0), [renderer("capsule", "#ffffff")],
-            scale=(0.3, 0.6, 0.3), rot=(0, 0, -20)),
-        bone("Head", (0.12, 0.72, 0), (0.26, 0.26, 0.26)),
-        bone("Hips", (0, 0, 0), (0.26, 0.2, 0.3)),
-        bone("LeftHand", (0.42, 0.32, 0.16), (0.1, 0.1, 0.1)),
-        bone("RightHand", (0.42, 0.32, -0.16), (0.1, 0.1, 0.1)),
-        bone("LeftFoot", (0.05, -0.32, 0.16), (0.14, 0.08, 0.1)),
-        bone("RightFoot", (0.05, -0.32, -0.16), (0.14, 0.08, 0.1)),
+        obj("RiderModel", (0, 0, 0), [{"type": "MeshRenderer", "model": RIDER_MODEL, "color": "#ffffff"}]),
+        obj("Head", (0.12, 0.72, 0)),
+        obj("Hips", (0, 0, 0)),
+        obj("LeftHand", (0.42, 0.32, 0.16)),
+        obj("RightHand", (0.42, 0.32, -0.16)),
+        obj("LeftFoot", (0.05, -0.32, 0.16)),
+        obj("RightFoot", (0.05, -0.32, -0.16)),
     ])
 
 
@@ -226,16 +231,13 @@ def body():
                                       ("RightGrip", (0.55, 0.82, -0.16)), ("LeftPeg", (0.15, 0.16, 0.16)),
                                       ("RightPeg", (0.15, 0.16, -0.16)))]
     frame = obj("Body", (BODY_X, BODY_Y, 0), [
+        model_part("Body"),
         {"type": "BoxCollider", "size": [1.2, 0.3, 0.36], "center": [0, 0.05, 0]},
         {"type": "RigidBody", "mass": BODY_MASS, "angularDrag": 0.4, "constraints": PLANE},
         {"type": "AudioSource", "clip": "sounds/engine_loop.wav", "loop": True, "playOnAwake": False,
          "volume": 0.3},
         {"type": "CoinManager", "CoinScore": COIN_SCORE},
     ], children=[
-        obj("Frame", (0, 0.05, 0), [renderer("box", "#ffffff")], scale=(1.2, 0.3, 0.36)),
-        visual("Tank", (0.35, 0.28, 0), (0.45, 0.2, 0.3), "box", "#202020"),
-        visual("Stem", (0.55, 0.55, 0), (0.06, 0.55, 0.06), "box", "#b0b0b0"),
-        visual("Handlebar", (0.57, 0.8, 0), (0.06, 0.06, 0.5), "box", "#b0b0b0"),
         rider(),
         *targets,
         obj("CamPoint", (0, 0.8, 0)),
@@ -275,7 +277,8 @@ def template():
         "scoreTextColor": "#ffffff",
         "bikeTextures": ["textures/bike/paint%d.png" % i for i in range(len(PAINTS))],
         "bikerTextures": ["textures/bike/outfit%d.png" % i for i in range(len(OUTFITS))],
-        "bikeBody": B + "Body/Frame", "bikerBody": B + "Body/Character/Torso",
+        "bikeModels": ["models/bike%d.glb" % i for i in range(len(PAINTS))],
+        "bikeBody": B + "Body", "bikerBody": B + "Body/Character/RiderModel",
         "bikerRagdoll": B + "RiderRagdoll/Torso/Shape",
     }
     children = [
@@ -284,20 +287,21 @@ def template():
                   gravity=(0, -6, 0), spread=35),
         body(),
         obj("FrontFork", ((FRONT_X - 0.1) / 2, 0.3, 0), [
+            model_part("FrontFork"),
             {"type": "BoxCollider", "size": [FRONT_X + 0.1, 0.1, 0.1]},
             {"type": "RigidBody", "mass": FORK_MASS, "constraints": PLANE},
             {"type": "ConfigurableJoint", "connectedBody": B + "Body", "anchor": [-(FRONT_X + 0.1) / 2, 0.1, 0],
              "xMotion": "locked", "yMotion": "locked", "zMotion": "locked",
              "angularXMotion": "locked", "angularYMotion": "locked", "angularZMotion": "locked"},
-        ], children=[visual("ForkTube", (0, 0, 0), (FRONT_X + 0.1, 0.08, 0.08), "box", "#c0c0c0")],
-            rot=None),
+        ]),
         wheel("FrontWheel", FRONT_X, "FrontFork", FRONT_WHEEL_MASS),
         obj("RearFork", (REAR_X + 0.25, 0.1, 0), [
+            model_part("RearFork"),
             {"type": "BoxCollider", "size": [0.5, 0.08, 0.08]},
             {"type": "RigidBody", "mass": FORK_MASS, "constraints": PLANE},
             {"type": "HingeJoint", "connectedBody": B + "Body", "anchor": [0.25, 0.1, 0], "axis": [0, 0, 1],
              "useLimits": True, "lowerLimit": -HINGE, "upperLimit": HINGE},
-        ], children=[visual("SwingArm", (0, 0, 0), (0.52, 0.07, 0.1), "box", "#505050")]),
+        ]),
         wheel("RearWheel", REAR_X, "RearFork", REAR_WHEEL_MASS),
     ]
     return {"object": obj("Bike", (0, 0, 0), [controller], children)}

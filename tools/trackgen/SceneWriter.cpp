@@ -12,8 +12,9 @@ using nlohmann::json;
 
 constexpr float kTrackWidth = 6;  // across the track (z)
 constexpr float kBikeDrop =
-    0.4f;                       // the bike template's root (its wheel centres) sits this far above the ground
-constexpr float kPitDepth = 6;  // floors under gaps, so a short jump is never a fall forever
+    0.4f;  // the bike template's root (its wheel centres) sits this far above the ground
+constexpr float kEarthDepth = 40;       // the ground's near side is drawn this far down, off the screen
+constexpr float kPitDepth = 6;          // floors under gaps, so a short jump is never a fall forever
 constexpr float kWaterDepth = 1.5f;     // the water in a pit, over its floor
 constexpr float kGateHeight = 6;        // checkpoint and finish gates
 constexpr float kStationSide = 4.8f;    // a fuel station stands this far behind the track (z)
@@ -46,6 +47,7 @@ json groundObject(const std::string& name, const std::vector<Point>& profile, co
                                        {"mesh", "ribbon"},
                                        {"points", profileJson(profile)},
                                        {"width", kTrackWidth},
+                                       {"depth", kEarthDepth},
                                        {"color", colour}}})}};
 }
 
@@ -307,13 +309,15 @@ json writeScene(const Plan& plan) {
   objects.push_back(
       {{"name", "Main Camera"},
        {"tag", "MainCamera"},
-       {"position", vec(plan.startX - 18, plan.groundAt(plan.startX) + 4, -10)},
+       {"position", vec(plan.startX, plan.groundAt(plan.startX) + 2, -8)},
        {"components", json::array({{{"type", "Camera"}},
-                                   {{"type", "SmoothFollow"},
+                                   {{"type", "SideFollow"},
                                     {"target", "BikeFollower"},
-                                    {"distance", 18},
-                                    {"height", 4},
-                                    {"damping", 3}},
+                                    {"distance", 8},
+                                    {"airDistance", 11},
+                                    {"height", 1},
+                                    {"lookAhead", 2.5},
+                                    {"aheadSpeed", 12}},
                                    {{"type", "AudioListener"}},
                                    cutScene(finish ? finish->at : Point{}),
                                    {{"type", "CMScript"}, {"playableDirector", "Main Camera"}}})}});

@@ -1,5 +1,6 @@
 #include "platform/render/Mesh.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <numbers>
@@ -113,7 +114,7 @@ MeshData makeCapsule(int segments, int rings) {
   return lathe(profile, normals, segments);
 }
 
-MeshData makeRibbon(const std::vector<Vec3>& points, float width) {
+MeshData makeRibbon(const std::vector<Vec3>& points, float width, float depth) {
   MeshData m;
   if (points.size() < 2) return m;
   const float half = width / 2;
@@ -133,6 +134,20 @@ MeshData makeRibbon(const std::vector<Vec3>& points, float width) {
   for (std::uint32_t i = 0; i + 1 < points.size(); ++i) {
     const std::uint32_t a = 2 * i;
     for (std::uint32_t k : {a, a + 1, a + 2, a + 1, a + 3, a + 2}) m.indices.push_back(k);
+  }
+  if (depth <= 0) return m;
+  float bottom = points.front().y;
+  for (const auto& p : points) bottom = std::min(bottom, p.y);
+  bottom -= depth;
+  const auto first = static_cast<std::uint32_t>(m.vertices.size());
+  for (const auto& p : points) {
+    const Vec3 top(p.x, p.y, -half), low(p.x, bottom, -half), toward(0, 0, -1);
+    m.vertices.push_back({top, toward, {p.x / width, p.y / width}});
+    m.vertices.push_back({low, toward, {p.x / width, bottom / width}});
+  }
+  for (std::uint32_t i = 0; i + 1 < points.size(); ++i) {
+    const std::uint32_t a = first + 2 * i;  // top, bottom of this point; a + 2, a + 3 of the next
+    for (std::uint32_t k : {a, a + 2, a + 1, a + 2, a + 3, a + 1}) m.indices.push_back(k);
   }
   return m;
 }

@@ -41,7 +41,9 @@ MeshData makeCapsule(int segments = 24, int rings = 8);
 MeshData makeQuad();
 // A strip along `points` (each a point of the centre line), `width` wide across z, facing
 // up where the line runs along x. Fewer than two points give an empty mesh.
-MeshData makeRibbon(const std::vector<Vec3>& points, float width);
+// A ribbon `width` across z along `points`; with a `depth`, also its near side (z = -width
+// / 2) filled down to `depth` below its lowest point, so a track stands on solid ground.
+MeshData makeRibbon(const std::vector<Vec3>& points, float width, float depth = 0);
 
 // The primitive named in content ("box", "cylinder", "sphere", "capsule", "quad");
 // false for an unknown name.

@@ -30,6 +30,7 @@ class MeshRenderer : public Component {
         .field("texture", &MeshRenderer::texture_)
         .field("points", &MeshRenderer::points_)
         .field("width", &MeshRenderer::width_)
+        .field("depth", &MeshRenderer::depth_)
         .field("castShadows", &MeshRenderer::castShadows_)
         .field("model", &MeshRenderer::model_)
         .field("node", &MeshRenderer::node_);
@@ -48,6 +49,11 @@ class MeshRenderer : public Component {
   // The model drawn (once created), or null for a primitive or ribbon.
   ModelInstance* model() { return instance_.get(); }
   const ModelInstance* model() const { return instance_.get(); }
+  // Draws another model file in this one's place (the same node of it), reading the file
+  // if it has not been read; the old model's objects go. Throws for a file that cannot be
+  // read or lacks the node.
+  void setModel(const AssetPath& model);
+  const AssetPath& modelPath() const { return model_; }
   // The scene object of the model's node of that name (a bone, a part); empty if none.
   Handle<SceneObject> modelNode(std::string_view name) const;
 
@@ -62,6 +68,7 @@ class MeshRenderer : public Component {
   AssetPath texture_;
   std::vector<Vec3> points_;
   float width_ = 4;
+  float depth_ = 0;  // a ribbon's solid side reaches this far below its lowest point
   bool castShadows_ = true;
   AssetPath model_;
   std::string node_;

@@ -69,7 +69,8 @@ void ModelInstance::build(Engine& engine, int index, SceneObject& parent,
   const ModelNode& n = model_->nodes[static_cast<std::size_t>(index)];
   SceneObject* object = nullptr;
   for (const auto& child : parent.children())
-    if (child->name() == n.name && std::find(taken.begin(), taken.end(), child.get()) == taken.end()) {
+    if (child->name() == n.name && !child->markedForDestroy() &&
+        std::find(taken.begin(), taken.end(), child.get()) == taken.end()) {
       object = child.get();
       break;
     }
@@ -128,9 +129,10 @@ void ModelInstance::gather(std::vector<FrameScene::MeshItem>& out, const Materia
           p.material >= 0 ? &model_->materials[static_cast<std::size_t>(p.material)] : nullptr;
       const Color base = m ? m->baseColor : Color{};
       item.color = {tint.r * base.r, tint.g * base.g, tint.b * base.b, tint.a * base.a};
-      item.texture = !texture.empty() ? std::string_view(texture)
-                     : m              ? std::string_view(m->texture)
-                                      : std::string_view();
+      // The renderer's texture stands in for the model's own: plain-coloured parts (tyres,
+      // chrome, gloves) keep their colour under a bike's paint or a rider's outfit.
+      const std::string_view own = m ? std::string_view(m->texture) : std::string_view();
+      item.texture = !own.empty() && !texture.empty() ? std::string_view(texture) : own;
       item.castShadows = castShadows;
       if (skinned && !p.mesh->skin.empty()) {
         item.joints = skinned->joints.data();

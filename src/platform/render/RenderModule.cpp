@@ -8,6 +8,7 @@
 #include "platform/render/ParticleSystem.hpp"
 #include "platform/render/RenderService.hpp"
 #include "platform/render/SdlWindow.hpp"
+#include "platform/render/SideFollow.hpp"
 #include "platform/render/SmoothFollow.hpp"
 #include "platform/render/TimelinePlayer.hpp"
 
@@ -19,6 +20,7 @@ std::shared_ptr<WindowRunner> installRender(Engine& engine, ComponentRegistry& r
       .add<DirectionalLight>()
       .add<MeshRenderer>()
       .add<SmoothFollow>()
+      .add<SideFollow>()
       .add<ParticleSystem>()
       .add<AnimationClip>()
       .add<LegacyAnimation>()

@@ -153,7 +153,7 @@ void MeshRenderer::onCreate() {
     if (!r) throw std::runtime_error("model " + model_.path + " needs the drawing service");
     instance_ = std::make_unique<ModelInstance>(engine(), object(), r->model(model_.path), node_);
   } else if (mesh_ == "ribbon") {
-    meshData_ = std::make_shared<const MeshData>(makeRibbon(points_, width_));
+    meshData_ = std::make_shared<const MeshData>(makeRibbon(points_, width_, depth_));
   } else if (isPrimitiveName(mesh_)) {
     if (auto* r = engine().service<RenderService>())
       meshData_ = r->primitive(mesh_);
@@ -163,6 +163,17 @@ void MeshRenderer::onCreate() {
     throw std::runtime_error("mesh '" + mesh_ + "' is not box, cylinder, sphere, capsule, quad or ribbon");
   }
 }
+void MeshRenderer::setModel(const AssetPath& model) {
+  if (model.path == model_.path && instance_) return;
+  auto* r = engine().service<RenderService>();
+  if (!r) throw std::runtime_error("model " + model.path + " needs the drawing service");
+  auto file = r->model(model.path);  // a file that cannot be read leaves the old model drawn
+  if (std::string why = ModelInstance::problem(*file, node_); !why.empty()) throw std::runtime_error(why);
+  if (instance_) instance_->release(engine());
+  instance_ = std::make_unique<ModelInstance>(engine(), object(), std::move(file), node_);
+  model_ = model;
+}
+
 void MeshRenderer::onBecameLive() {
   if (auto* r = engine().service<RenderService>()) r->join(*this);
 }

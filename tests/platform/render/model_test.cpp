@@ -231,7 +231,9 @@ TEST_F(ModelSceneTest, TheRenderersMainTextureAndColourPaintOverTheModel) {
   r.material().setTexture(kMainTexture, "textures/outfit2.png");  // as the bike's paint job does
   const FrameScene f = frame();
   ASSERT_EQ(f.meshes.size(), 3u);
-  for (const auto& m : f.meshes) EXPECT_EQ(m.texture, "textures/outfit2.png");
+  EXPECT_EQ(f.meshes[0].texture, "textures/outfit2.png");
+  EXPECT_TRUE(f.meshes[1].texture.empty()) << "a plain-coloured material stays plain";
+  EXPECT_TRUE(f.meshes[2].texture.empty());
   EXPECT_NEAR(f.meshes[1].color.r, 0.1f, 1e-6f);  // 0.5 of the paint's 0.2
   r.material().setTexture(kMainTexture, "");
   EXPECT_EQ(frame().meshes[0].texture, r.model()->model().imageName(0));
@@ -258,6 +260,22 @@ TEST_F(ModelSceneTest, ASceneCanNameABoneAsAChildAndTheModelTakesItOver) {
   EXPECT_EQ(named->childCount(), 1u);                           // the hat, made under the scene's own object
   EXPECT_NEAR(named->transform().localPosition().y, 1, 1e-6f);  // posed by the model
   EXPECT_EQ(r.object().childCount(), 1u);
+}
+
+TEST_F(ModelSceneTest, AnotherModelTakesTheRenderersPlaceWithFreshObjects) {
+  scene(R"({"type": "MeshRenderer", "model": "models/rig.gltf"})");
+  MeshRenderer& r = rider();
+  const auto old = r.modelNode("Upper");
+  r.setModel({"models/rig.glb"});
+  EXPECT_EQ(r.modelPath().path, "models/rig.glb");
+  const auto now = r.modelNode("Upper");
+  ASSERT_TRUE(now.exists());
+  EXPECT_NE(now, old) << "the old model's objects are on their way out, not taken over";
+  EXPECT_EQ(frame().meshes.size(), 3u);
+  engine.runFrame(1.0 / 60);
+  EXPECT_EQ(r.object().childCount(), 1u);
+  EXPECT_THROW(r.setModel({"models/none.glb"}), std::exception);
+  EXPECT_TRUE(r.modelNode("Upper").exists()) << "a missing file leaves the model drawn";
 }
 
 TEST_F(ModelSceneTest, RemovingTheRendererTakesTheObjectsItMade) {

@@ -13,6 +13,7 @@
 #include "platform/render/ParticleSystem.hpp"
 #include "platform/render/RenderModule.hpp"
 #include "platform/render/RenderService.hpp"
+#include "platform/render/SideFollow.hpp"
 #include "platform/render/SmoothFollow.hpp"
 #include "platform/render/TimelinePlayer.hpp"
 
@@ -85,6 +86,53 @@ TEST_F(RenderTest, CutSceneTakesTheCameraFromTheFollowAndHoldsTheLastPose) {
   frames(30);  // half way
   EXPECT_NEAR(follow.transform().position().x, 5, 0.2f);
   frames(60);
+  EXPECT_FALSE(cut.isPlaying());
+  EXPECT_NEAR(follow.transform().position().x, 10, 1e-4f);
+  EXPECT_NEAR(follow.transform().position().y, 10, 1e-4f);
+}
+
+TEST_F(RenderTest, SideFollowStaysSquareToThePlaneLeadsTheWayOfTravelAndDrawsBackInTheAir) {
+  auto target = engine.createObject("Bike");
+  target->transform().setPosition({10, 2, 0});
+  SideFollow& follow = add<SideFollow>("Camera", {-30, 20, 5});
+  follow.target = target->handle();
+  frames(1);
+  // Placed at once, in front of the plane, looking straight along +z.
+  EXPECT_LT(glm::length(follow.transform().position() - Vec3(10, 3, -8)), 1e-4f);
+  EXPECT_GT(glm::dot(follow.transform().forward(), Vec3(0, 0, 1)), 0.99999f);
+
+  // Riding on at 12 m/s along +x: the view eases to lead by `lookAhead`.
+  const auto ride = [&](int n, float vx) {
+    for (int i = 0; i < n; ++i) {
+      target->transform().setPosition(target->transform().position() + Vec3(vx / 60, 0, 0));
+      frames(1);
+    }
+  };
+  ride(1, 12);
+  EXPECT_LT(follow.transform().position().x - target->transform().position().x, 0.5f);  // no jump
+  ride(180, 12);
+  EXPECT_NEAR(follow.transform().position().x - target->transform().position().x, 2.5f, 0.01f);
+  ride(180, -12);  // backwards: the lead swaps sides
+  EXPECT_NEAR(follow.transform().position().x - target->transform().position().x, -2.5f, 0.01f);
+
+  follow.airborne = true;
+  ride(1, 0);
+  EXPECT_GT(follow.transform().position().z, -8.1f);  // a zoom that eases, not a cut
+  ride(600, 0);
+  EXPECT_NEAR(follow.transform().position().z, -11, 0.01f);
+  EXPECT_GT(glm::dot(follow.transform().forward(), Vec3(0, 0, 1)), 0.99999f);
+}
+
+TEST_F(RenderTest, CutSceneTakesTheCameraFromTheSideFollow) {
+  auto target = engine.createObject("Bike");
+  SideFollow& follow = add<SideFollow>("Camera");
+  follow.target = target->handle();
+  auto& cut = *follow.object().addComponent<TimelinePlayer>();
+  cut.times = {0, 1};
+  cut.positions = {{0, 10, 0}, {10, 10, 0}};
+  frames(1);
+  cut.play();
+  frames(90);
   EXPECT_FALSE(cut.isPlaying());
   EXPECT_NEAR(follow.transform().position().x, 10, 1e-4f);
   EXPECT_NEAR(follow.transform().position().y, 10, 1e-4f);
@@ -237,6 +285,21 @@ TEST(Meshes, PrimitivesAreClosedAndFaceOutwards) {
   EXPECT_EQ(ribbon.indices.size(), 12u);
   for (const Vertex& v : ribbon.vertices) EXPECT_GT(v.normal.y, 0.9f);
   EXPECT_TRUE(makeRibbon({{0, 0, 0}}, 4).indices.empty());
+
+  // With a depth, the near side is filled down below the lowest point, facing the camera.
+  const MeshData solid = makeRibbon({{0, 0, 0}, {5, 1, 0}, {10, -1, 0}}, 4, 30);
+  ASSERT_EQ(solid.vertices.size(), 12u);
+  ASSERT_EQ(solid.indices.size(), 24u);
+  for (std::size_t i = 12; i < solid.indices.size(); i += 3) {
+    const Vec3 a = solid.vertices[solid.indices[i]].position,
+               b = solid.vertices[solid.indices[i + 1]].position,
+               c = solid.vertices[solid.indices[i + 2]].position;
+    EXPECT_LT(glm::normalize(glm::cross(b - a, c - a)).z, -0.999f) << "side triangle " << i / 3;
+    for (const Vec3& v : {a, b, c}) {
+      EXPECT_FLOAT_EQ(v.z, -2);
+      EXPECT_TRUE(v.y >= -1 || v.y == -31) << v.y;
+    }
+  }
 }
 
 TEST_F(RenderTest, AContentLoadStopsAtAMissingOrUnreadableTexture) {
