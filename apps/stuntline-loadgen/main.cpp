@@ -108,9 +108,13 @@ int main(int argc, char** argv) {
   const auto joinDeadline = Clock::now() + std::chrono::seconds(30);
   while (ready() < clients && Clock::now() < joinDeadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  if (ready() < clients)
+  if (ready() < clients) {
     std::cerr << "stuntline-loadgen: only " << ready() << " of " << clients
-              << " players got into full rooms\n";
+              << " players got into full rooms in 30 s; no load run\n";
+    phase = static_cast<int>(Phase::Done);
+    for (auto& w : workers) w.join();
+    return 1;
+  }
 
   const auto serverPid = address.starts_with("127.") || address == "localhost"
                              ? findUdpOwner(static_cast<std::uint16_t>(port))

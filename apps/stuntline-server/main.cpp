@@ -16,13 +16,16 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: stuntline-server [--port N] [--max-rooms N] [--log FILE] [--round-us N] [--help]\n"
+    "usage: stuntline-server [--port N] [--max-rooms N] [--log FILE] [--round-us N]\n"
+    "                        [--max-peers-per-address N] [--help]\n"
     "\n"
     "  --port N        UDP port to listen on (default 7350)\n"
     "  --max-rooms N   most rooms open at once (default 256); the server takes\n"
     "                  four connections a room and 64 more for the lobby\n"
     "  --log FILE      append the log to FILE instead of standard error\n"
-    "  --round-us N    shortest receive-and-send round in microseconds (default 1000)\n";
+    "  --round-us N    shortest receive-and-send round in microseconds (default 1000)\n"
+    "  --max-peers-per-address N\n"
+    "                  connection slots one IP address may hold (default 64)\n";
 
 bool parseNumber(const std::string& s, long min, long max, long& out) {
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -69,6 +72,13 @@ int main(int argc, char** argv) {
         return 2;
       }
       options.roundMicroseconds = static_cast<int>(n);
+    } else if (a == "--max-peers-per-address") {
+      const std::string v = value();
+      if (!parseNumber(v, 1, 100000, n)) {
+        std::cerr << "stuntline-server: --max-peers-per-address takes 1..100000, not '" << v << "'\n";
+        return 2;
+      }
+      options.maxPeersPerAddress = static_cast<std::size_t>(n);
     } else if (a == "--log") {
       logFile = value();
     } else {

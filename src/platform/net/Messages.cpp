@@ -76,6 +76,17 @@ bool isClientMessage(MessageType type) {
   return k && k->fromClient;
 }
 
+std::size_t maxMessageBytes(MessageType type) {
+  switch (type) {
+    case MessageType::RemoteCall:
+    case MessageType::Instantiate:
+    case MessageType::State:
+      return L::kMaxRelayedBytes;
+    default:
+      return L::kMaxMessageBytes;
+  }
+}
+
 // --- 2. Printable names ----------------------------------------------------------------
 
 bool isPrintableName(std::string_view s, bool allowEmpty) {
@@ -109,6 +120,14 @@ bool isPrintableName(std::string_view s, bool allowEmpty) {
     if (++chars > L::kMaxNameChars) return false;
   }
   return true;
+}
+
+std::string clipText(std::string_view s, std::size_t maxBytes) {
+  if (s.size() <= maxBytes) return std::string(s);
+  std::size_t end = maxBytes;
+  // Back off continuation bytes so that no sequence is cut in two.
+  while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xc0) == 0x80) --end;
+  return std::string(s.substr(0, end));
 }
 
 std::string toPrintableName(std::string_view s) {
@@ -402,6 +421,23 @@ void layout(Fields& f, M& m) {
 
 // --- 6. Encode, decode -----------------------------------------------------------------
 
+std::size_t propertiesWireBytes(const PropertyTable& table) {
+  // The sizes come from the writer itself, so they cannot part from the layout.
+  FieldWriter f;
+  properties(f, table);
+  return f.take().size();
+}
+
+std::size_t maxPlayerPropertyBytes(std::size_t maxPlayers) {
+  // RoomJoined: header, room name, max players, visible, open, your actor, host actor,
+  // player count; then per player its actor, its nick and its properties.
+  constexpr std::size_t kNameField = 2 + L::kMaxNameBytes;
+  constexpr std::size_t kFixed = 2 + kNameField + 1 + 1 + 1 + 4 + 4 + 1;
+  constexpr std::size_t kPerPlayer = 4 + kNameField;
+  const std::size_t players = std::clamp<std::size_t>(maxPlayers, 1, L::kMaxRoomPlayers);
+  return (L::kMaxMessageBytes - kFixed) / players - kPerPlayer;
+}
+
 std::vector<std::uint8_t> encode(const Message& m) {
   FieldWriter f;
   f.u8(kWireVersion, "version");
@@ -431,6 +467,12 @@ DecodeResult decode(std::span<const std::uint8_t> bytes) {
   const std::optional<MessageType> type = messageTypeOf(number);
   if (!type) {
     out.error = "unknown message type " + std::to_string(number);
+    return out;
+  }
+  if (bytes.size() > maxMessageBytes(*type)) {
+    out.error = std::string("a ") + messageTypeName(*type) + " message of " + std::to_string(bytes.size()) +
+                " bytes is over the limit of " + std::to_string(maxMessageBytes(*type)) +
+                " (its relay must fit in " + std::to_string(L::kMaxMessageBytes) + ")";
     return out;
   }
   Message m;

@@ -30,7 +30,13 @@ struct WireLimits {
   static constexpr std::size_t kMaxRoomPlayers = 16;
   static constexpr std::size_t kMaxIdentitiesPerObject = 16;
   static constexpr std::size_t kMaxReasonBytes = 128;
+  // A relay is its request with the sender's actor (4 bytes) in front, so a request that
+  // is relayed may be at most this long for its relay to fit in one message.
+  static constexpr std::size_t kMaxRelayedBytes = kMaxMessageBytes - 4;
 };
+
+// The longest a message of the kind may be: kMaxRelayedBytes for the requests the server
+// relays (remote call, instantiate, state), kMaxMessageBytes for every other kind.
 
 // Every kind of message: its name here, its number on the wire and its name in log lines.
 // Clients send the kinds numbered from 1, the server the kinds numbered from 64. The
@@ -85,6 +91,7 @@ const char* messageTypeName(MessageType type);
 std::optional<MessageType> messageTypeOf(std::uint8_t number);
 // True for the kinds a client sends (the first list above).
 bool isClientMessage(MessageType type);
+std::size_t maxMessageBytes(MessageType type);
 
 struct PlayerEntry {
   std::int32_t actor = 0;
@@ -129,6 +136,15 @@ DecodeResult decode(std::span<const std::uint8_t> bytes);
 // built again, since the server relays every state stream.
 void encodeRelay(MessageType relayType, std::int32_t sender, std::span<const std::uint8_t> request,
                  std::vector<std::uint8_t>& out);
+
+// Bytes a property table takes on the wire (its `props` field).
+std::size_t propertiesWireBytes(const PropertyTable& table);
+// The most bytes one player's property table may take on the wire in a room of
+// `maxPlayers`, so that the RoomJoined of a full room fits in one message even when every
+// name in it is as long as names go.
+std::size_t maxPlayerPropertyBytes(std::size_t maxPlayers);
+// `s` cut to at most maxBytes bytes, never inside a UTF-8 sequence.
+std::string clipText(std::string_view s, std::size_t maxBytes);
 
 // Names shown to players and used as keys: valid UTF-8 of 1..32 characters with no
 // control characters. `allowEmpty` admits "" (a nick not chosen yet).

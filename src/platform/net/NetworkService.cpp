@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "core/SceneObject.hpp"
 #include "platform/net/EmbeddedServer.hpp"
@@ -439,9 +440,14 @@ Handle<SceneObject> NetworkService::instantiate(std::string_view templateName, c
   if (!room_) return fail("not in a room");
   if (templateName.empty() || templateName.size() > WireLimits::kMaxTemplateBytes)
     return fail("bad template name");
-  const std::int32_t first = localActor_ * kIdentitiesPerActor + nextObjectNumber_;
   if (nextObjectNumber_ + WireLimits::kMaxIdentitiesPerObject >= kIdentitiesPerActor)
     return fail("this player has used up its identity numbers in this room");
+  // The server hands out actors whose identities fit; one that does not is refused here
+  // rather than wrapped.
+  const std::int64_t wide = std::int64_t{localActor_} * kIdentitiesPerActor + nextObjectNumber_;
+  if (localActor_ < 1 || wide + kIdentitiesPerActor > std::numeric_limits<std::int32_t>::max())
+    return fail("actor " + std::to_string(localActor_) + " has no identity numbers");
+  const auto first = static_cast<std::int32_t>(wide);
   std::uint8_t count = 1;
   Handle<SceneObject> made;
   try {
@@ -548,14 +554,25 @@ void NetworkService::requestClock() {
 
 // --- 6. Outbox and events --------------------------------------------------------------
 
+bool NetworkService::fits(const Message& m, const std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() <= maxMessageBytes(m.type)) return true;
+  engine_.log().write(std::string("room service: a ") + messageTypeName(m.type) + " of " +
+                      std::to_string(bytes.size()) + " bytes not sent; at most " +
+                      std::to_string(maxMessageBytes(m.type)) + " travel");
+  return false;
+}
+
 void NetworkService::send(const Message& m) {
   if (!host_ || state_ == State::Idle) return;
-  outbox_.emplace_back(encode(m), static_cast<std::uint8_t>(deliveryOf(m.type)));
+  auto bytes = encode(m);
+  if (fits(m, bytes)) outbox_.emplace_back(std::move(bytes), static_cast<std::uint8_t>(deliveryOf(m.type)));
 }
 
 void NetworkService::sendNow(const Message& m) {
   if (!host_) return;
-  host_->send(peer_, encode(m), deliveryOf(m.type));
+  const auto bytes = encode(m);
+  if (!fits(m, bytes)) return;
+  host_->send(peer_, bytes, deliveryOf(m.type));
   host_->flush();
 }
 

@@ -128,6 +128,8 @@ class NetworkService : public Service {
   void onReceived(const Message& m);
   void handle(const Message& m);
   void emit(RoomEvent event);
+  // False, with a log line, for a message longer than its kind may be.
+  bool fits(const Message& m, const std::vector<std::uint8_t>& bytes);
   void send(const Message& m);
   void sendNow(const Message& m);
   void flushOutbox();

@@ -20,6 +20,11 @@ struct ServerOptions {
   std::uint16_t port = 7350;  // 0 picks a free port
   std::size_t maxRooms = 256;
   std::size_t maxPeers = 256 * 4 + 64;  // connection slots; ENet visits each on every pass
+  // Before a connection is made: slots one IP address may hold, handshakes under way at
+  // once, and how long a handshake may take before its slot is given back.
+  std::size_t maxPeersPerAddress = 64;
+  std::size_t maxHalfOpen = 64;
+  std::uint32_t handshakeTimeoutMs = 2000;
   // Messages a peer may send per second, sustained and in one burst.
   double rateLimit = 400;
   double rateBurst = 800;
@@ -39,7 +44,11 @@ struct ServerStats {
   std::uint64_t peers = 0, rooms = 0;
   std::uint64_t messagesIn = 0, messagesOut = 0;
   std::uint64_t malformed = 0, refused = 0, rateLimited = 0, disconnectedForAbuse = 0;
-  std::uint64_t dropped() const { return malformed + refused + rateLimited; }
+  // Datagrams: on and off the wire, cut at the receive buffer, and connection requests
+  // turned away before a handshake (too many from one address, or too many at once).
+  std::uint64_t datagramsIn = 0, datagramsOut = 0, cutDatagrams = 0, refusedConnects = 0;
+  // Messages dropped and datagrams turned away, all told.
+  std::uint64_t dropped() const { return malformed + refused + rateLimited + cutDatagrams + refusedConnects; }
 };
 
 class RoomServer {
