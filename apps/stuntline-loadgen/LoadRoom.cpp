@@ -1,6 +1,8 @@
 #include "LoadRoom.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <iostream>
 #include <random>
 #include <unordered_map>
@@ -42,34 +44,65 @@ Message bikeState(std::int32_t identity, double t) {
 struct LoadRooms::Client {
   int room = 0;
   int index = 0;  // 0 creates the room
+  std::size_t group = 0;
   NetHost::PeerId peer = 0;
   bool greeted = false, inRoom = false, left = false;
   std::int32_t actor = 0;
   int members = 0;
-  // Where in the 60 Hz frame this player sends. Players of a real race are not in step;
-  // without the spread every player would send in the same instant of each frame, and the
-  // server would see one burst of a frame's whole traffic instead of a steady stream.
-  double frameOffset = 0;
-  double nextState = 0, nextCall = 0, retryJoinAt = 0;
+  double nextCall = 0, retryJoinAt = 0;
   std::int32_t sequence = 0;
   std::unordered_map<std::int32_t, std::int32_t> lastSequence;  // by sender actor
 };
 
-LoadRooms::LoadRooms(std::string address, std::uint16_t port, int firstRoom, int rooms)
-    : address_(std::move(address)), port_(port), firstRoom_(firstRoom) {
+struct LoadRooms::Group {
+  std::unique_ptr<NetHost> host;
+  double offset = 0;  // where in the frame this socket sends
+  double nextFrame = 0;
+  double nextService = 0;
+  std::vector<std::size_t> clients;
+  std::unordered_map<NetHost::PeerId, std::size_t> byPeer;
+};
+
+namespace {
+
+bool isLoopback(const std::string& address) { return address.starts_with("127.") || address == "localhost"; }
+
+// A loopback address of its own for socket n: 127.1.0.1, 127.1.0.2, ...
+std::string loopbackFor(int n) {
+  return "127.1." + std::to_string(n / 250) + "." + std::to_string(1 + n % 250);
+}
+
+}  // namespace
+
+LoadRooms::LoadRooms(std::vector<Endpoint> servers, int firstRoom, int rooms, int firstSocket,
+                     bool readPerFrame)
+    : servers_(std::move(servers)), readPerFrame_(readPerFrame) {
   std::string error;
-  host_ = NetHost::client(static_cast<std::size_t>(rooms) * kPlayersPerRoom, &error);
-  if (!host_) throw std::runtime_error(error);
   clients_.resize(static_cast<std::size_t>(rooms) * kPlayersPerRoom);
-  std::mt19937 phase(static_cast<unsigned>(firstRoom));
-  std::uniform_real_distribution<double> offset(0, kStateInterval);
+  // At least four sockets, so that the four players of a room send at four moments.
+  const std::size_t groups =
+      std::max<std::size_t>((clients_.size() + kPlayersPerSocket - 1) / kPlayersPerSocket,
+                            std::min<std::size_t>(clients_.size(), kPlayersPerRoom));
+  groups_.resize(groups);
+  const bool local = isLoopback(servers_.front().address);
+  for (std::size_t g = 0; g < groups; ++g) {
+    const int n = firstSocket + static_cast<int>(g);
+    groups_[g].host = NetHost::client(kPlayersPerSocket, &error, local ? loopbackFor(n) : std::string());
+    if (!groups_[g].host) throw std::runtime_error(error);
+    // Spread over the frame by the golden ratio, so any number of sockets covers it evenly.
+    groups_[g].offset = std::fmod(0.6180339887 * n, 1.0) * kStateInterval;
+  }
   for (std::size_t i = 0; i < clients_.size(); ++i) {
     Client& c = clients_[i];
     c.room = firstRoom + static_cast<int>(i) / kPlayersPerRoom;
     c.index = static_cast<int>(i) % kPlayersPerRoom;
-    c.peer = host_->connect(address_, port_, 5000, &error);
+    c.group = i % groups;  // a room's players on different sockets
+    Group& g = groups_[c.group];
+    const Endpoint& server = servers_[static_cast<std::size_t>(c.room) % servers_.size()];
+    c.peer = g.host->connect(server.address, server.port, 5000, &error);
     if (!c.peer) throw std::runtime_error(error);
-    c.frameOffset = offset(phase);
+    g.clients.push_back(i);
+    g.byPeer[c.peer] = i;
   }
   figures_.clients = clients_.size();
   figures_.stateMessageBytes = net::encode(bikeState(1001, 0)).size();
@@ -77,30 +110,48 @@ LoadRooms::LoadRooms(std::string address, std::uint16_t port, int firstRoom, int
 
 LoadRooms::~LoadRooms() = default;
 
+int LoadRooms::sockets() const { return static_cast<int>(groups_.size()); }
+
 LoadFigures LoadRooms::figures() const {
   LoadFigures f = figures_;
-  f.bytesSent = host_->bytesSent();
+  for (const auto& g : groups_) {
+    f.bytesSent += g.host->bytesSent();
+    const auto d = g.host->datagrams();
+    f.datagramsSent += d.sent;
+    f.datagramsReceived += d.received;
+  }
   return f;
 }
 
 void LoadRooms::run(const std::atomic<int>& phase) {
-  for (std::size_t i = 0; i < clients_.size(); ++i) byPeer_[clients_[i].peer] = i;
+  std::vector<NetHost*> hosts;
+  for (auto& g : groups_) hosts.push_back(g.host.get());
+  std::vector<bool> ready;
   for (;;) {
     const auto p = static_cast<Phase>(phase.load());
     if (p == Phase::Done) break;
-    host_->service(1, [&](const NetHost::Event& e) { onEvent(e, p); });
+    NetHost::waitForAny(hosts, 1, ready);
+    // Every socket is serviced at least once a millisecond: ENet resends and times out
+    // from inside the call.
+    const double t = now();
+    const bool framed = readPerFrame_ && (p == Phase::Measuring || p == Phase::Draining);
+    for (std::size_t i = 0; i < groups_.size(); ++i) {
+      Group& g = groups_[i];
+      if (framed || (!ready[i] && t < g.nextService)) continue;
+      g.host->service(0, [&](const NetHost::Event& e) { onEvent(g, e, p); });
+      g.nextService = t + 0.001;
+    }
     tick(now(), p);
-    host_->flush();
   }
 }
 
-void LoadRooms::onEvent(const NetHost::Event& e, Phase phase) {
-  auto it = byPeer_.find(e.peer);
-  if (it == byPeer_.end()) return;
+void LoadRooms::onEvent(Group& g, const NetHost::Event& e, Phase phase) {
+  auto it = g.byPeer.find(e.peer);
+  if (it == g.byPeer.end()) return;
   Client& c = clients_[it->second];
   auto send = [&](const Message& m) {
-    host_->send(c.peer, net::encode(m),
-                m.type == MessageType::State ? Delivery::Sequenced : Delivery::Reliable);
+    g.host->send(c.peer, net::encode(m),
+                 m.type == MessageType::State ? Delivery::Sequenced : Delivery::Reliable);
   };
   if (e.kind == NetHost::Event::Kind::Connected) {
     Message hello;
@@ -187,50 +238,68 @@ void LoadRooms::tick(double t, Phase phase) {
   std::uint64_t ready = 0;
   for (auto& c : clients_) {
     if (!c.peer) continue;
-    auto send = [&](const Message& m, Delivery d) { host_->send(c.peer, net::encode(m), d); };
+    NetHost& host = *groups_[c.group].host;
     if (!c.inRoom && c.greeted && c.index != 0 && c.retryJoinAt > 0 && t >= c.retryJoinAt) {
-      const Client& creator = clients_[&c - clients_.data() - c.index];
+      const Client& creator = clients_[static_cast<std::size_t>(&c - clients_.data() - c.index)];
       if (creator.inRoom) {
         Message join;
         join.type = MessageType::JoinNamed;
         join.name = roomName(c.room);
-        send(join, Delivery::Reliable);
+        host.send(c.peer, net::encode(join), Delivery::Reliable);
         c.retryJoinAt = 0;
       } else {
         c.retryJoinAt = t + 0.05;
       }
     }
-    const bool full = c.inRoom && c.members == kPlayersPerRoom;
-    if (full) ++ready;
-    if (phase == Phase::Measuring && full && t >= c.nextState) {
-      // One send a frame of the 60 Hz send rate, as the game's service flushes: the bike
-      // state, and the remote call when one of the 40 Hz frames is due.
-      send(bikeState(c.actor * 1000 + 1, t), Delivery::Sequenced);
-      ++figures_.stateSent;
-      c.nextState = c.nextState + kStateInterval < t ? t + kStateInterval : c.nextState + kStateInterval;
-      if (t >= c.nextCall) {
-        Message call;
-        call.type = MessageType::RemoteCall;
-        call.identity = c.actor * 1000 + 1;
-        call.name = "trackLength";
-        call.values = {120.5f, 33.25f, t, ++c.sequence};
-        send(call, Delivery::Reliable);
-        ++figures_.reliableSent;
-        figures_.reliableExpected += static_cast<std::uint64_t>(c.members - 1);
-        c.nextCall = c.nextCall + kCallInterval < t ? t + kCallInterval : c.nextCall + kCallInterval;
-      }
-    } else if (phase != Phase::Measuring) {
-      c.nextState = c.nextCall = t + c.frameOffset;
-    }
+    if (c.inRoom && c.members == kPlayersPerRoom) ++ready;
     if (phase == Phase::Leaving && c.inRoom && !c.left) {
       Message leave;
       leave.type = MessageType::LeaveRoom;
-      send(leave, Delivery::Reliable);
-      host_->disconnect(c.peer, net::DisconnectCode::Normal);
+      host.send(c.peer, net::encode(leave), Delivery::Reliable);
+      host.disconnect(c.peer, net::DisconnectCode::Normal);
       c.left = true;
     }
   }
   ready_ = ready;
+
+  for (auto& g : groups_) {
+    if (phase != Phase::Measuring && phase != Phase::Draining) {
+      // Joining and leaving: everything goes at once, and the frames start afresh.
+      g.nextFrame = t + g.offset;
+      for (std::size_t i : g.clients) clients_[i].nextCall = g.nextFrame;
+      g.host->flush();
+      continue;
+    }
+    if (t < g.nextFrame) continue;
+    g.nextFrame = g.nextFrame + kStateInterval < t ? t + kStateInterval : g.nextFrame + kStateInterval;
+    if (readPerFrame_) {
+      // As the game reads: once a frame, right before it sends, so that the frame's one
+      // datagram also acknowledges what arrived since the last.
+      g.host->receiveRound(0, [&](const NetHost::Event& e) { onEvent(g, e, phase); });
+    }
+    if (phase == Phase::Measuring) {
+      for (std::size_t i : g.clients) {
+        Client& c = clients_[i];
+        if (!c.peer || !c.inRoom || c.members != kPlayersPerRoom) continue;
+        // One frame of the game's 60 Hz send rate: the bike state, and the remote call
+        // when one of the 40 Hz calls is due.
+        g.host->send(c.peer, net::encode(bikeState(c.actor * 1000 + 1, t)), Delivery::Sequenced);
+        ++figures_.stateSent;
+        if (t >= c.nextCall) {
+          Message call;
+          call.type = MessageType::RemoteCall;
+          call.identity = c.actor * 1000 + 1;
+          call.name = "trackLength";
+          call.values = {120.5f, 33.25f, t, ++c.sequence};
+          g.host->send(c.peer, net::encode(call), Delivery::Reliable);
+          ++figures_.reliableSent;
+          figures_.reliableExpected += static_cast<std::uint64_t>(c.members - 1);
+          c.nextCall = c.nextCall + kCallInterval < t ? t + kCallInterval : c.nextCall + kCallInterval;
+        }
+      }
+    }
+    g.host->flush();
+  }
 }
 
 }  // namespace stuntline::loadgen

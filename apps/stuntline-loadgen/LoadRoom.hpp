@@ -1,8 +1,17 @@
-// One thread of the load generator: a client endpoint carrying the connections of
-// several rooms of four players. Each player joins, creates its bike, streams its state
-// at 60 Hz and sends a remote call at 40 Hz while the run lasts, then leaves. The remote
-// calls carry their send time and a sequence number, so the receivers can time the relay
-// and count what never arrived.
+// One thread of the load generator: the connections of several rooms of four players.
+// Each player joins, creates its bike, streams its state at 60 Hz and sends a remote call
+// at 40 Hz while the run lasts, then leaves. The remote calls carry their send time and a
+// sequence number, so the receivers can time the relay and count what never arrived.
+//
+// The players are spread over client sockets of at most 32 connections each, the four
+// players of a room on four different sockets. A socket sends once a frame, at its own
+// moment of the 60 Hz frame, as the game's service does: the frame's state and the call
+// due travel in one datagram per player. The sockets' moments are spread over the frame,
+// since the players of a real race are not in step. The sockets are read every
+// millisecond, to time the relays, and ENet acknowledges what arrived as it reads it; or,
+// with readPerFrame, once a frame right before the socket sends, as the game reads, so
+// that the acknowledgements ride in the frame's datagram (the relay times then include
+// the wait for the frame).
 #pragma once
 
 #include <atomic>
@@ -18,36 +27,45 @@ namespace stuntline::loadgen {
 
 enum class Phase : int { Joining = 0, Measuring = 1, Draining = 2, Leaving = 3, Done = 4 };
 
+struct Endpoint {
+  std::string address;
+  std::uint16_t port = 0;
+};
+
 struct LoadFigures {
   std::uint64_t clients = 0, joined = 0;
   std::uint64_t reliableSent = 0, reliableExpected = 0, reliableReceived = 0, outOfOrder = 0;
   std::uint64_t stateSent = 0, stateReceived = 0;
-  std::uint64_t bytesSent = 0;
+  std::uint64_t bytesSent = 0, datagramsSent = 0, datagramsReceived = 0;
   std::size_t stateMessageBytes = 0;
   std::vector<float> relayMs;
 };
 
 class LoadRooms {
  public:
-  LoadRooms(std::string address, std::uint16_t port, int firstRoom, int rooms);
+  // Rooms firstRoom .. firstRoom + rooms - 1; room r lives on servers[r % servers.size()].
+  // firstSocket numbers this thread's sockets among all threads', so that each socket
+  // has a loopback address of its own when the servers are on this machine.
+  LoadRooms(std::vector<Endpoint> servers, int firstRoom, int rooms, int firstSocket, bool readPerFrame);
   ~LoadRooms();
   // Runs until the shared phase reaches Done.
   void run(const std::atomic<int>& phase);
   // Players of these rooms that are in a full room.
   std::uint64_t ready() const { return ready_.load(); }
+  int sockets() const;
   LoadFigures figures() const;
+  static constexpr int kPlayersPerSocket = 32;
 
  private:
   struct Client;
-  void onEvent(const net::NetHost::Event& e, Phase phase);
+  struct Group;
+  void onEvent(Group& g, const net::NetHost::Event& e, Phase phase);
   void tick(double now, Phase phase);
 
-  std::string address_;
-  std::uint16_t port_;
-  int firstRoom_;
-  std::unique_ptr<net::NetHost> host_;
+  std::vector<Endpoint> servers_;
+  bool readPerFrame_;
+  std::vector<Group> groups_;
   std::vector<Client> clients_;
-  std::unordered_map<net::NetHost::PeerId, std::size_t> byPeer_;
   std::atomic<std::uint64_t> ready_{0};
   LoadFigures figures_;
 };

@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: stuntline-server [--port N] [--max-rooms N] [--log FILE] [--round-us N]\n"
-    "                        [--max-peers-per-address N] [--help]\n"
+    "                        [--max-peers-per-address N] [--figures-seconds N] [--help]\n"
     "\n"
     "  --port N        UDP port to listen on (default 7350)\n"
     "  --max-rooms N   most rooms open at once (default 256); the server takes\n"
@@ -25,7 +25,9 @@ constexpr const char* kUsage =
     "  --log FILE      append the log to FILE instead of standard error\n"
     "  --round-us N    shortest receive-and-send round in microseconds (default 1000)\n"
     "  --max-peers-per-address N\n"
-    "                  connection slots one IP address may hold (default 64)\n";
+    "                  connection slots one IP address may hold (default 64)\n"
+    "  --figures-seconds N\n"
+    "                  seconds between two figures lines (default 60)\n";
 
 bool parseNumber(const std::string& s, long min, long max, long& out) {
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -79,6 +81,13 @@ int main(int argc, char** argv) {
         return 2;
       }
       options.maxPeersPerAddress = static_cast<std::size_t>(n);
+    } else if (a == "--figures-seconds") {
+      const std::string v = value();
+      if (!parseNumber(v, 1, 86400, n)) {
+        std::cerr << "stuntline-server: --figures-seconds takes 1..86400, not '" << v << "'\n";
+        return 2;
+      }
+      options.figuresIntervalSeconds = static_cast<double>(n);
     } else if (a == "--log") {
       logFile = value();
     } else {

@@ -2,12 +2,15 @@
 
 #include <arpa/inet.h>
 #include <enet/enet.h>
+#include <enet/time.h>
+#include <poll.h>
 
 #include <array>
 #include <cstring>
 #include <deque>
 #include <random>
 #include <unordered_map>
+#include <vector>
 
 namespace stuntline::net {
 
@@ -51,6 +54,9 @@ constexpr int kReadsPerCall = 256;
 // A round gives up draining after this many calls (a socket refilled faster than it is
 // read); what is left waits for the next round.
 constexpr int kCallsPerRound = 64;
+// A handshake younger than this is never pushed out for a newer one: a burst of real
+// clients finishes its handshakes within a round trip.
+constexpr enet_uint32 kHandshakeGraceMs = 100;
 
 bool isHalfOpen(const ENetPeer& p) {
   return p.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || p.state == ENET_PEER_STATE_CONNECTION_PENDING ||
@@ -130,6 +136,7 @@ struct NetHost::Impl {
   struct Handshake {
     ENetPeer* peer;
     enet_uint32 connectId;
+    enet_uint32 since;  // ENet's clock when first seen
   };
   std::deque<Handshake> handshakes;
 
@@ -142,16 +149,18 @@ struct NetHost::Impl {
     const enet_uint32 ms = limits.handshakeTimeoutMs;
     if (p.state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || p.timeoutMaximum == ms) return;
     enet_peer_timeout(&p, 0, ms, ms);
-    handshakes.push_back({&p, p.connectID});
+    handshakes.push_back({&p, p.connectID, host->serviceTime});
   }
 
-  // Gives up the oldest handshake (from `host` only, when given); false when none is left.
+  // Gives up the oldest handshake (from `host` only, when given) that has had time to
+  // finish; false when there is none.
   bool evictOldest(const enet_uint32* fromHost) {
     for (auto it = handshakes.begin(); it != handshakes.end();) {
       if (!stillHalfOpen(*it)) {
         it = handshakes.erase(it);
         continue;
       }
+      if (ENET_TIME_DIFFERENCE(host->serviceTime, it->since) < kHandshakeGraceMs) return false;
       if (fromHost && it->peer->address.host != *fromHost) {
         ++it;
         continue;
@@ -165,10 +174,11 @@ struct NetHost::Impl {
   }
 
   // A connection request is let in when its address holds fewer slots than it may and
-  // fewer handshakes than allowed are under way. Otherwise the oldest unfinished
-  // handshake (of that address, or of all) makes room: a flood of requests that never
-  // finish their handshake pushes out only its own, and a real client, whose handshake
-  // takes one round trip, still gets in while it lasts.
+  // fewer handshakes than allowed are under way. Otherwise the oldest handshake that is
+  // still unfinished after a round trip's grace (of that address, or of all) makes room: a
+  // flood of requests that never finish their handshake pushes out only its own, and a
+  // real client, whose handshake takes one round trip, still gets in. With nothing old
+  // enough to push out the request is dropped, and the client's ENet asks again.
   bool admit(const ENetAddress& from) {
     std::size_t halfOpen = 0, sameAddress = 0;
     for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p) {
@@ -421,6 +431,15 @@ int NetHost::receiveRound(int timeoutMs, const Handler& handler) {
   while (enet_host_check_events(h, &ev) > 0) count += dispatch(&ev, handler);
   impl_->hurryHandshakes();
   return count;
+}
+
+void NetHost::waitForAny(std::span<NetHost* const> hosts, int timeoutMs, std::vector<bool>& ready) {
+  std::vector<pollfd> fds;
+  fds.reserve(hosts.size());
+  for (NetHost* h : hosts) fds.push_back({h->impl_->host->socket, POLLIN, 0});
+  ready.assign(hosts.size(), false);
+  if (::poll(fds.data(), fds.size(), timeoutMs) <= 0) return;
+  for (std::size_t i = 0; i < fds.size(); ++i) ready[i] = (fds[i].revents & POLLIN) != 0;
 }
 
 void NetHost::flush() {

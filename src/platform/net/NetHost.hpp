@@ -17,6 +17,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace stuntline::net {
 
@@ -36,7 +37,7 @@ enum class DisconnectCode : std::uint32_t {
 // checked against these before ENet gives it a connection slot.
 struct ListenLimits {
   std::size_t maxPeersPerAddress = 64;  // slots one IP address may hold, handshakes included
-  std::size_t maxHalfOpen = 64;         // handshakes under way at once, over all addresses
+  std::size_t maxHalfOpen = 128;        // handshakes under way at once, over all addresses
   std::uint32_t handshakeTimeoutMs = 2000;
 };
 
@@ -96,6 +97,9 @@ class NetHost {
   // of events.
   int receiveRound(int timeoutMs, const Handler& handler);
   void flush();
+  // Waits up to timeoutMs until one of the hosts has a datagram waiting; ready[i] tells
+  // whether hosts[i] has.
+  static void waitForAny(std::span<NetHost* const> hosts, int timeoutMs, std::vector<bool>& ready);
 
   std::uint16_t port() const;
   std::size_t connectedPeers() const;

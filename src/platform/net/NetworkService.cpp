@@ -603,7 +603,7 @@ void NetworkService::pollHost() {
     DecodeResult decoded;
   };
   std::vector<Got> got;
-  host_->service(0, [&](const NetHost::Event& e) {
+  host_->receiveRound(0, [&](const NetHost::Event& e) {
     if (e.peer != peer_) return;
     Got g{e.kind, e.code, {}};
     if (e.kind == NetHost::Event::Kind::Received) g.decoded = decode(e.data);
@@ -847,8 +847,13 @@ void NetworkService::networkPhase(Engine&) {
       handle(*m);
     }
   }
-  if (!host_ || state_ != State::Connected) return;
+  if (host_ && state_ == State::Connected) sendDue();
+  // What arrived this frame is acknowledged in the frame's datagram, together with the
+  // state and the calls sent in it, rather than in a datagram of its own on arrival.
+  if (host_) host_->flush();
+}
 
+void NetworkService::sendDue() {
   const double now = steadyNow();
   if (now >= nextClockRequest_) {
     requestClock();

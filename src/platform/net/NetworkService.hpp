@@ -133,6 +133,8 @@ class NetworkService : public Service {
   void send(const Message& m);
   void sendNow(const Message& m);
   void flushOutbox();
+  // The clock request, the state streams and the outbox, each when its rate says.
+  void sendDue();
   void streamStates();
   void requestClock();
   void startConnecting(std::uint32_t timeoutMs);
