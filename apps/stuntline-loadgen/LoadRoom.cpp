@@ -28,10 +28,11 @@ double now() {
 
 std::string roomName(int room) { return "load-room-" + std::to_string(room); }
 
-// The state one bike streams: six input flags, position, rotation, velocity and tilt.
+// The state one bike streams: six input flags, position, rotation, velocity and tilt, in
+// the compact layout the game's service gives it.
 Message bikeState(std::int32_t identity, double t) {
   Message m;
-  m.type = MessageType::State;
+  m.type = MessageType::BikeState;
   m.identity = identity;
   for (int i = 0; i < 6; ++i) m.values.emplace_back(i % 2 == 0);
   const float x = static_cast<float>(t);
@@ -226,6 +227,7 @@ void LoadRooms::onEvent(Group& g, const NetHost::Event& e, Phase phase) {
       break;
     }
     case MessageType::StateRelay:
+    case MessageType::BikeStateRelay:
       if (phase == Phase::Measuring || phase == Phase::Draining) ++figures_.stateReceived;
       break;
     default:

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <optional>
 
+#include "platform/net/BikeState.hpp"
 #include "platform/net/ByteCodec.hpp"
 
 namespace stuntline::net {
@@ -81,6 +82,7 @@ std::size_t maxMessageBytes(MessageType type) {
     case MessageType::RemoteCall:
     case MessageType::Instantiate:
     case MessageType::State:
+    case MessageType::BikeState:
       return L::kMaxRelayedBytes;
     default:
       return L::kMaxMessageBytes;
@@ -173,6 +175,14 @@ class FieldWriter {
   void text(const std::string& s, std::string_view, std::size_t, MayBeEmpty) { w_.string(s); }
   void name(const std::string& s, std::string_view, MayBeEmpty) { w_.string(s); }
 
+  // The compact bike state (BikeState.hpp): the inputs byte, the position, the motion.
+  void bike(const std::vector<NetValue>& values) {
+    const PackedBike p = packBikeState(values);
+    w_.u8(p.inputs);
+    for (float f : p.position) w_.f32(f);
+    for (std::uint8_t b : p.motion) w_.u8(b);
+  }
+
   void value(const NetValue& v) {
     w_.u8(static_cast<std::uint8_t>(tagOf(v)));
     std::visit(
@@ -251,6 +261,19 @@ class FieldReader {
     if (r_.ok() && !isPrintableName(s, empty == MayBeEmpty::Yes))
       r_.fail(std::string(what) + " at byte " + std::to_string(at) + " is not a printable name of 1.." +
               std::to_string(L::kMaxNameChars) + " characters");
+  }
+
+  void bike(std::vector<NetValue>& values) {
+    PackedBike p;
+    p.inputs = r_.u8("bike inputs");
+    for (float& f : p.position) f32(f, "position", 1e7f);
+    const std::size_t at = r_.offset();
+    for (std::uint8_t& b : p.motion) b = r_.u8("bike motion");
+    if (!r_.ok()) return;
+    std::string why;
+    auto v = unpackBikeState(p, &why);
+    if (!v) return r_.fail("bike motion at byte " + std::to_string(at) + ": " + why);
+    values = std::move(*v);
   }
 
   void value(NetValue& v) {
@@ -378,6 +401,13 @@ void layout(Fields& f, M& m) {
     case T::State:
       f.i32(m.identity, "identity");
       values(f, m.values);
+      break;
+    case T::BikeStateRelay:
+      f.i32(m.actor, "sender actor");
+      [[fallthrough]];
+    case T::BikeState:
+      f.i32(m.identity, "identity");
+      f.bike(m.values);
       break;
     case T::ClockRequest:
     case T::Welcome:

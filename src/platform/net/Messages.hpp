@@ -16,7 +16,7 @@
 
 namespace stuntline::net {
 
-inline constexpr std::uint8_t kWireVersion = 1;
+inline constexpr std::uint8_t kWireVersion = 2;
 
 // Limits every peer keeps to and the server enforces.
 struct WireLimits {
@@ -36,7 +36,8 @@ struct WireLimits {
 };
 
 // The longest a message of the kind may be: kMaxRelayedBytes for the requests the server
-// relays (remote call, instantiate, state), kMaxMessageBytes for every other kind.
+// relays (remote call, instantiate, state, bike state), kMaxMessageBytes for every other
+// kind.
 
 // Every kind of message: its name here, its number on the wire and its name in log lines.
 // Clients send the kinds numbered from 1, the server the kinds numbered from 64. The
@@ -55,7 +56,8 @@ struct WireLimits {
   X(Instantiate, 10, "instantiate")      \
   X(Destroy, 11, "destroy")              \
   X(State, 12, "state")                  \
-  X(ClockRequest, 13, "clock request")
+  X(ClockRequest, 13, "clock request")   \
+  X(BikeState, 14, "bike state")
 
 #define STUNTLINE_NET_SERVER_MESSAGES(X)         \
   X(Welcome, 64, "welcome")                      \
@@ -76,7 +78,8 @@ struct WireLimits {
   X(ClockReply, 79, "clock reply")               \
   X(Refused, 80, "refused")                      \
   X(NickChanged, 81, "nick changed")             \
-  X(LeftRoom, 82, "left room")
+  X(LeftRoom, 82, "left room")                   \
+  X(BikeStateRelay, 83, "bike state relay")
 
 enum class MessageType : std::uint8_t {
 #define STUNTLINE_NET_ENUMERATOR(type, number, logName) type = number,

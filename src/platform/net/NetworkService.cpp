@@ -18,6 +18,7 @@
 #include <limits>
 
 #include "core/SceneObject.hpp"
+#include "platform/net/BikeState.hpp"
 #include "platform/net/EmbeddedServer.hpp"
 #include "platform/net/Messages.hpp"
 #include "platform/net/NetHost.hpp"
@@ -37,7 +38,7 @@ constexpr std::int32_t kIdentitiesPerActor = 1000;
 constexpr std::size_t kClockSamples = 8;
 
 Delivery deliveryOf(MessageType t) {
-  if (t == MessageType::State) return Delivery::Sequenced;
+  if (t == MessageType::State || t == MessageType::BikeState) return Delivery::Sequenced;
   if (t == MessageType::ClockRequest) return Delivery::Unreliable;
   return Delivery::Reliable;
 }
@@ -527,9 +528,10 @@ void NetworkService::streamStates() {
     }
     if (stream.values().empty()) continue;
     Message m;
-    m.type = MessageType::State;
     m.identity = number;
     m.values = stream.takeValues();
+    // A racing bike's state travels in its compact fixed layout; anything else tagged.
+    m.type = isBikeState(m.values) ? MessageType::BikeState : MessageType::State;
     send(m);
   }
 }
@@ -808,6 +810,7 @@ void NetworkService::handle(const Message& m) {
       break;
     }
     case MessageType::StateRelay:
+    case MessageType::BikeStateRelay:
       if (room_) deliverState(m.identity, m.values);
       break;
     case MessageType::Refused:

@@ -442,7 +442,8 @@ struct RoomServer::Impl {
         sendToRoom(room, gone, &p);
         break;
       }
-      case MessageType::State: {
+      case MessageType::State:
+      case MessageType::BikeState: {
         if (!p.room) return refuse(p, m.type, "not in a room");
         Room& room = *p.room;
         bool mayStream = false;
@@ -453,7 +454,8 @@ struct RoomServer::Impl {
         }
         if (!mayStream)
           return refuse(p, m.type, "only the owner streams identity " + std::to_string(m.identity));
-        relay(room, p, MessageType::StateRelay, bytes, Delivery::Sequenced);
+        relay(room, p, m.type == MessageType::State ? MessageType::StateRelay : MessageType::BikeStateRelay,
+              bytes, Delivery::Sequenced);
         break;
       }
       case MessageType::ClockRequest: {
