@@ -48,6 +48,8 @@ struct LoadRooms::Client {
   std::size_t group = 0;
   NetHost::PeerId peer = 0;
   bool greeted = false, inRoom = false, left = false;
+  bool moving = false;  // following a redirect
+  Message request;      // the last room request, sent again where a redirect points
   std::int32_t actor = 0;
   int members = 0;
   double nextCall = 0, retryJoinAt = 0;
@@ -76,8 +78,8 @@ std::string loopbackFor(int n) {
 }  // namespace
 
 LoadRooms::LoadRooms(std::vector<Endpoint> servers, int firstRoom, int rooms, int firstSocket,
-                     bool readPerFrame)
-    : servers_(std::move(servers)), readPerFrame_(readPerFrame) {
+                     bool readPerFrame, bool joinElsewhere)
+    : servers_(std::move(servers)), readPerFrame_(readPerFrame), joinElsewhere_(joinElsewhere) {
   std::string error;
   clients_.resize(static_cast<std::size_t>(rooms) * kPlayersPerRoom);
   // At least four sockets, so that the four players of a room send at four moments.
@@ -99,7 +101,10 @@ LoadRooms::LoadRooms(std::vector<Endpoint> servers, int firstRoom, int rooms, in
     c.index = static_cast<int>(i) % kPlayersPerRoom;
     c.group = i % groups;  // a room's players on different sockets
     Group& g = groups_[c.group];
-    const Endpoint& server = servers_[static_cast<std::size_t>(c.room) % servers_.size()];
+    // The creator connects where its room is to be; with joinElsewhere the others start at
+    // the next server and are sent on to the room.
+    const std::size_t home = static_cast<std::size_t>(c.room) % servers_.size();
+    const Endpoint& server = servers_[c.index != 0 && joinElsewhere_ ? (home + 1) % servers_.size() : home];
     c.peer = g.host->connect(server.address, server.port, 5000, &error);
     if (!c.peer) throw std::runtime_error(error);
     g.clients.push_back(i);
@@ -174,15 +179,38 @@ void LoadRooms::onEvent(Group& g, const NetHost::Event& e, Phase phase) {
   switch (m.type) {
     case MessageType::Welcome: {
       c.greeted = true;
-      if (c.index == 0) {
+      if (c.moving) {
+        // Moved by a redirect: the same request again, where the room is.
+        c.moving = false;
+        send(c.request);
+      } else if (c.index == 0) {
         Message create;
         create.type = MessageType::CreateRoom;
         create.name = roomName(c.room);
         create.maxPlayers = kPlayersPerRoom;
+        c.request = create;
         send(create);
       } else {
         c.retryJoinAt = now();  // tick() asks once the creator is in
       }
+      break;
+    }
+    case MessageType::Redirect: {
+      // The room is held by another shard: this player's connection goes there.
+      std::string error;
+      const std::size_t index = it->second;
+      g.byPeer.erase(c.peer);
+      g.host->disconnectNow(c.peer, net::DisconnectCode::Normal);
+      c.peer = g.host->connect(m.address, m.port, 5000, &error);
+      if (!c.peer) {
+        std::cerr << "stuntline-loadgen: cannot follow a redirect to " << m.address << ":" << m.port << ": "
+                  << error << '\n';
+        break;
+      }
+      g.byPeer[c.peer] = index;
+      c.greeted = false;
+      c.moving = true;
+      ++figures_.redirects;
       break;
     }
     case MessageType::JoinFailed:
@@ -247,6 +275,7 @@ void LoadRooms::tick(double t, Phase phase) {
         Message join;
         join.type = MessageType::JoinNamed;
         join.name = roomName(c.room);
+        c.request = join;
         host.send(c.peer, net::encode(join), Delivery::Reliable);
         c.retryJoinAt = 0;
       } else {

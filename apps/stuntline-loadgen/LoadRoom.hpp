@@ -37,6 +37,7 @@ struct LoadFigures {
   std::uint64_t reliableSent = 0, reliableExpected = 0, reliableReceived = 0, outOfOrder = 0;
   std::uint64_t stateSent = 0, stateReceived = 0;
   std::uint64_t bytesSent = 0, datagramsSent = 0, datagramsReceived = 0;
+  std::uint64_t redirects = 0;
   std::size_t stateMessageBytes = 0;
   std::vector<float> relayMs;
 };
@@ -46,7 +47,10 @@ class LoadRooms {
   // Rooms firstRoom .. firstRoom + rooms - 1; room r lives on servers[r % servers.size()].
   // firstSocket numbers this thread's sockets among all threads', so that each socket
   // has a loopback address of its own when the servers are on this machine.
-  LoadRooms(std::vector<Endpoint> servers, int firstRoom, int rooms, int firstSocket, bool readPerFrame);
+  // A player sent elsewhere by a Redirect follows it. With joinElsewhere the three
+  // joiners of a room first connect to the server after the room's, to be sent on.
+  LoadRooms(std::vector<Endpoint> servers, int firstRoom, int rooms, int firstSocket, bool readPerFrame,
+            bool joinElsewhere);
   ~LoadRooms();
   // Runs until the shared phase reaches Done.
   void run(const std::atomic<int>& phase);
@@ -64,6 +68,7 @@ class LoadRooms {
 
   std::vector<Endpoint> servers_;
   bool readPerFrame_;
+  bool joinElsewhere_;
   std::vector<Group> groups_;
   std::vector<Client> clients_;
   std::atomic<std::uint64_t> ready_{0};

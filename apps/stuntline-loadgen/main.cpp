@@ -31,7 +31,9 @@ constexpr const char* kUsage =
     "                 loadgen can run beside a big one as a latency probe\n"
     "  --read-per-frame  read once a frame, right before sending, as the game does:\n"
     "                 acknowledgements ride in the frame's datagram, and the relay\n"
-    "                 times include the wait for the frame\n";
+    "                 times include the wait for the frame\n"
+    "  --join-elsewhere  the three joiners of a room first connect to the server after\n"
+    "                 the room's, which sends them on to it\n";
 
 bool number(const std::string& s, long min, long max, long& out) {
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -51,7 +53,7 @@ int main(int argc, char** argv) {
   using namespace stuntline::loadgen;
   std::vector<Endpoint> servers;
   long rooms = 10, seconds = 10, threads = 8, firstRoom = 0;
-  bool readPerFrame = false;
+  bool readPerFrame = false, joinElsewhere = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -64,6 +66,8 @@ int main(int argc, char** argv) {
     if (a == "--help" || a == "-h") {
       std::cout << kUsage;
       return 0;
+    } else if (a == "--join-elsewhere") {
+      joinElsewhere = true;
     } else if (a == "--read-per-frame") {
       readPerFrame = true;
     } else if (a == "--server") {
@@ -109,7 +113,7 @@ int main(int argc, char** argv) {
     int socket = static_cast<int>(firstRoom) * 4 / LoadRooms::kPlayersPerSocket + 1;
     for (long t = 0, first = firstRoom; t < threads; ++t) {
       const long n = rooms / threads + (t < rooms % threads ? 1 : 0);
-      groups.push_back(std::make_unique<LoadRooms>(servers, first, n, socket, readPerFrame));
+      groups.push_back(std::make_unique<LoadRooms>(servers, first, n, socket, readPerFrame, joinElsewhere));
       socket += groups.back()->sockets();
       first += n;
     }
@@ -196,6 +200,7 @@ int main(int argc, char** argv) {
     total.stateSent += f.stateSent;
     total.stateReceived += f.stateReceived;
     total.bytesSent += f.bytesSent;
+    total.redirects += f.redirects;
     total.stateMessageBytes = f.stateMessageBytes;
     relay.insert(relay.end(), f.relayMs.begin(), f.relayMs.end());
   }
@@ -219,7 +224,7 @@ int main(int argc, char** argv) {
       "%.3f, "
       "\"relay_p99_ms\": %.3f, \"server_cpu_percent\": %s, \"state_message_bytes\": %zu, "
       "\"bike_stream_bytes_per_second\": %.0f, \"client_sent_bytes_per_second\": %.0f, "
-      "\"client_datagrams_per_second\": %.0f, \"servers\": %zu}\n",
+      "\"client_datagrams_per_second\": %.0f, \"servers\": %zu, \"redirects\": %llu}\n",
       static_cast<unsigned long long>(total.clients), rooms, seconds,
       static_cast<unsigned long long>(total.reliableSent), static_cast<unsigned long long>(lost),
       static_cast<unsigned long long>(total.outOfOrder), static_cast<unsigned long long>(total.stateSent),
@@ -227,6 +232,7 @@ int main(int argc, char** argv) {
       bikeBytesPerSecond,
       static_cast<double>(total.bytesSent) / (wall + 2.0) /
           static_cast<double>(std::max<std::uint64_t>(1, total.clients)),
-      static_cast<double>(datagramsEnd - datagramsStart) / countWall, servers.size());
+      static_cast<double>(datagramsEnd - datagramsStart) / countWall, servers.size(),
+      static_cast<unsigned long long>(total.redirects));
   return 0;
 }

@@ -1,6 +1,7 @@
 // stuntline-server: the dedicated room server. Runs until SIGTERM or SIGINT, then says
 // goodbye to every peer and exits 0. One line of figures a minute goes to the log.
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <atomic>
@@ -10,14 +11,18 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/net/EmbeddedServer.hpp"
+#include "platform/net/LocalLobby.hpp"
 #include "platform/net/RoomServer.hpp"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: stuntline-server [--port N] [--max-rooms N] [--log FILE] [--round-us N]\n"
-    "                        [--max-peers-per-address N] [--figures-seconds N] [--help]\n"
+    "                        [--max-peers-per-address N] [--figures-seconds N] [--shards N]\n"
+    "                        [--public-address A] [--pin] [--help]\n"
     "\n"
     "  --port N        UDP port to listen on (default 7350)\n"
     "  --max-rooms N   most rooms open at once (default 256); the server takes\n"
@@ -27,11 +32,69 @@ constexpr const char* kUsage =
     "  --max-peers-per-address N\n"
     "                  connection slots one IP address may hold (default 64)\n"
     "  --figures-seconds N\n"
-    "                  seconds between two figures lines (default 60)\n";
+    "                  seconds between two figures lines (default 60)\n"
+    "  --shards N      room shards, each a thread with a socket of its own, on ports\n"
+    "                  PORT .. PORT+N-1 (default 1); they share one lobby\n"
+    "  --public-address A\n"
+    "                  the address clients reach this machine at, named when a client\n"
+    "                  is sent to the shard that holds its room (default 127.0.0.1)\n"
+    "  --pin           run shard i on the i-th processor this process may use\n";
 
 bool parseNumber(const std::string& s, long min, long max, long& out) {
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && end == s.data() + s.size() && out >= min && out <= max;
+}
+
+// Processors this process may run on, in order.
+std::vector<int> allowedCpus() {
+  std::vector<int> out;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return out;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &set)) out.push_back(c);
+  return out;
+}
+
+// Several shards on threads of their own, sharing one lobby; the main thread waits for
+// the stop signal.
+int runShards(const stuntline::net::ServerOptions& base, int shards, bool pin, const sigset_t& stopSignals) {
+  using namespace stuntline::net;
+  std::shared_ptr<Lobby> lobby = std::make_shared<LocalLobby>();
+  const std::vector<int> cpus = pin ? allowedCpus() : std::vector<int>{};
+  std::vector<std::unique_ptr<EmbeddedServer>> running;
+  for (int i = 0; i < shards; ++i) {
+    ServerOptions o = base;
+    o.port = base.port == 0 ? 0 : static_cast<std::uint16_t>(base.port + i);
+    o.lobby = lobby;
+    o.log = [log = base.log, i](std::string_view line) {
+      log("[shard " + std::to_string(i) + "] " + std::string(line));
+    };
+    std::string error;
+    const int cpu = cpus.empty() ? -1 : cpus[static_cast<std::size_t>(i) % cpus.size()];
+    running.push_back(EmbeddedServer::start(o, &error, cpu));
+    if (!running.back()) {
+      std::cerr << "stuntline-server: shard " << i << ": " << error << '\n';
+      return 1;
+    }
+    o.log("room server: listening on UDP port " + std::to_string(running.back()->port()) +
+          (cpu >= 0 ? " on processor " + std::to_string(cpu) : std::string()));
+  }
+  int sig = 0;
+  sigwait(&stopSignals, &sig);
+  base.log(std::string("room server: stopping on ") + (sig == SIGINT ? "SIGINT" : "SIGTERM"));
+  for (auto& s : running) s->stop();
+  ServerStats total;
+  for (auto& s : running) {
+    const ServerStats st = s->stats();
+    total.messagesIn += st.messagesIn;
+    total.messagesOut += st.messagesOut;
+    total.malformed += st.malformed + st.refused + st.rateLimited + st.cutDatagrams + st.refusedConnects;
+  }
+  running.clear();
+  base.log("room server: stopped after " + std::to_string(total.messagesIn) + " messages in, " +
+           std::to_string(total.messagesOut) + " out, " + std::to_string(total.malformed) + " dropped");
+  return 0;
 }
 
 }  // namespace
@@ -40,6 +103,8 @@ int main(int argc, char** argv) {
   using namespace stuntline::net;
   ServerOptions options;
   std::string logFile;
+  long shards = 1;
+  bool pin = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -88,6 +153,16 @@ int main(int argc, char** argv) {
         return 2;
       }
       options.figuresIntervalSeconds = static_cast<double>(n);
+    } else if (a == "--shards") {
+      const std::string v = value();
+      if (!parseNumber(v, 1, 64, shards)) {
+        std::cerr << "stuntline-server: --shards takes 1..64, not '" << v << "'\n";
+        return 2;
+      }
+    } else if (a == "--public-address") {
+      options.publicAddress = value();
+    } else if (a == "--pin") {
+      pin = true;
     } else if (a == "--log") {
       logFile = value();
     } else {
@@ -124,6 +199,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   std::string error;
+  if (shards > 1) return runShards(options, static_cast<int>(shards), pin, stopSignals);
   auto server = RoomServer::create(options, &error);
   if (!server) {
     std::cerr << "stuntline-server: " << error << '\n';

@@ -168,6 +168,7 @@ class FieldWriter {
  public:
   void u8(std::uint8_t v, std::string_view) { w_.u8(v); }
   void u8In(std::uint8_t v, std::string_view, std::size_t, std::size_t) { w_.u8(v); }
+  void u16(std::uint16_t v, std::string_view) { w_.u16(v); }
   void i32(std::int32_t v, std::string_view) { w_.i32(v); }
   void boolean(bool v, std::string_view) { w_.boolean(v); }
   void f32(float v, std::string_view, float) { w_.f32(v); }
@@ -232,6 +233,7 @@ class FieldReader {
               std::to_string(hi));
   }
 
+  void u16(std::uint16_t& v, std::string_view what) { v = r_.u16(what); }
   void i32(std::int32_t& v, std::string_view what) { v = r_.i32(what); }
   void boolean(bool& v, std::string_view what) { v = r_.boolean(what); }
 
@@ -439,6 +441,10 @@ void layout(Fields& f, M& m) {
     case T::ClockReply:
       f.f64(m.time, "time");
       f.f64(m.serverTime, "server time");
+      break;
+    case T::Redirect:
+      f.text(m.address, "address", L::kMaxAddressBytes, MayBeEmpty::No);
+      f.u16(m.port, "port");
       break;
     case T::Refused:
       f.u8(m.refusedType, "refused type");

@@ -30,6 +30,7 @@ struct WireLimits {
   static constexpr std::size_t kMaxRoomPlayers = 16;
   static constexpr std::size_t kMaxIdentitiesPerObject = 16;
   static constexpr std::size_t kMaxReasonBytes = 128;
+  static constexpr std::size_t kMaxAddressBytes = 64;
   // A relay is its request with the sender's actor (4 bytes) in front, so a request that
   // is relayed may be at most this long for its relay to fit in one message.
   static constexpr std::size_t kMaxRelayedBytes = kMaxMessageBytes - 4;
@@ -79,7 +80,8 @@ struct WireLimits {
   X(Refused, 80, "refused")                      \
   X(NickChanged, 81, "nick changed")             \
   X(LeftRoom, 82, "left room")                   \
-  X(BikeStateRelay, 83, "bike state relay")
+  X(BikeStateRelay, 83, "bike state relay")      \
+  X(Redirect, 84, "redirect")
 
 enum class MessageType : std::uint8_t {
 #define STUNTLINE_NET_ENUMERATOR(type, number, logName) type = number,
@@ -115,6 +117,8 @@ struct Message {
   std::uint8_t refusedType = 0;
   std::string name;
   std::string reason;
+  std::string address;     // Redirect: where to connect
+  std::uint16_t port = 0;  // Redirect
   std::array<float, 3> position{};
   std::array<float, 4> rotation{0, 0, 0, 1};  // x, y, z, w
   double time = 0;

@@ -158,6 +158,8 @@ void NetworkService::disconnect() {
 
 void NetworkService::dropConnection(DisconnectCause cause) {
   const bool wasActive = state_ != State::Idle || host_;
+  moving_ = false;
+  roomRequest_.reset();
   host_.reset();
   peer_ = 0;
   state_ = State::Idle;
@@ -227,7 +229,7 @@ void NetworkService::createRoom(const std::string& name, RoomOptions options) {
   m.maxPlayers = static_cast<std::uint8_t>(options.maxPlayers);
   m.visible = options.visible;
   m.open = options.open;
-  send(m);
+  sendRoomRequest(m);
 }
 
 void NetworkService::joinRandomRoom() {
@@ -238,7 +240,7 @@ void NetworkService::joinRandomRoom() {
   }
   Message m;
   m.type = MessageType::JoinRandom;
-  send(m);
+  sendRoomRequest(m);
 }
 
 void NetworkService::joinRoom(const std::string& name) {
@@ -257,7 +259,39 @@ void NetworkService::joinRoom(const std::string& name) {
   Message m;
   m.type = MessageType::JoinNamed;
   m.name = clean;
+  sendRoomRequest(m);
+}
+
+void NetworkService::sendRoomRequest(const Message& m) {
+  roomRequest_ = m;
+  redirects_ = 0;
   send(m);
+}
+
+void NetworkService::followRedirect(const Message& m) {
+  // The room asked for is held by another shard of the same lobby: this connection is
+  // traded for one there, without a word to the game, and the request is sent again.
+  constexpr int kMostRedirects = 3;
+  if (!roomRequest_ || ++redirects_ > kMostRedirects) {
+    engine_.log().write("room service: ignored a redirect to " + m.address + ":" + std::to_string(m.port) +
+                        (roomRequest_ ? " after " + std::to_string(kMostRedirects) + " in a row" : ""));
+    return;
+  }
+  engine_.log().write("room service: the room is at " + m.address + ":" + std::to_string(m.port) +
+                      "; moving there");
+  std::string error;
+  host_->disconnectNow(peer_, DisconnectCode::Normal);
+  outbox_.clear();
+  peer_ = host_->connect(m.address, m.port, 5000, &error);
+  if (!peer_) {
+    engine_.log().write("room service: cannot connect to " + m.address + ":" + std::to_string(m.port) + ": " +
+                        error);
+    dropConnection(DisconnectCause::ConnectFailed);
+    return;
+  }
+  endpoint_ = m.address + ":" + std::to_string(m.port);
+  moving_ = true;
+  state_ = State::Connecting;
 }
 
 void NetworkService::leaveRoom() {
@@ -687,6 +721,17 @@ void NetworkService::onReceived(const Message& m) {
     lastTime_ = 0;
     clockBurst_ = 6;
     nextClockRequest_ = 0;
+    if (moving_) {
+      moving_ = false;
+      engine_.log().write("room service: connected to " + endpoint_);
+      if (inLobby_) {
+        Message lobby;
+        lobby.type = MessageType::JoinLobby;
+        sendNow(lobby);
+      }
+      if (roomRequest_) sendNow(*roomRequest_);
+      return;
+    }
     engine_.log().write("room service: connected to " + settings_.address + ":" +
                         std::to_string(settings_.port));
     emit({RoomEvent::Kind::Connected});
@@ -727,7 +772,11 @@ void NetworkService::handle(const Message& m) {
     case MessageType::RoomCreated:
       createdPending_ = true;
       break;
+    case MessageType::Redirect:
+      followRedirect(m);
+      break;
     case MessageType::RoomJoined:
+      roomRequest_.reset();
       enterRoom(m);
       if (createdPending_) {
         createdPending_ = false;
@@ -737,6 +786,7 @@ void NetworkService::handle(const Message& m) {
       break;
     case MessageType::CreateFailed:
     case MessageType::JoinFailed: {
+      roomRequest_.reset();
       RoomEvent e{m.type == MessageType::CreateFailed ? K::CreateRoomFailed : K::JoinRoomFailed};
       e.reason = m.reason;
       engine_.log().write(std::string("room service: ") + eventName(e.kind) + ": " + m.reason);
@@ -744,6 +794,7 @@ void NetworkService::handle(const Message& m) {
       break;
     }
     case MessageType::RandomJoinFailed:
+      roomRequest_.reset();
       emit({K::RandomJoinFailed});
       break;
     case MessageType::PlayerEntered:

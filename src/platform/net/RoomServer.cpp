@@ -78,6 +78,7 @@ struct Room {
 struct RoomServer::Impl {
   ServerOptions options;
   std::unique_ptr<NetHost> host;
+  RoomPlace here;  // this shard, as the lobby names it
   Clock::time_point start = Clock::now();
   Clock::time_point nextFigures;
   std::unordered_map<PeerId, Peer> peers;
@@ -160,6 +161,19 @@ struct RoomServer::Impl {
       if (r.name == name) return &r;
     return nullptr;
   }
+  // What the shared lobby knows of an open room: that it takes random joiners or not.
+  void advertise(const Room& room) {
+    if (options.lobby && room.open)
+      options.lobby->setJoinable(room.name, here, room.visible && room.members.size() < room.maxPlayers);
+  }
+  void redirect(Peer& p, const RoomPlace& to) {
+    Message r;
+    r.type = MessageType::Redirect;
+    r.address = to.address;
+    r.port = to.port;
+    sendTo(p, r);
+  }
+
   static Peer* memberWithActor(const Room& room, std::int32_t actor) {
     for (Peer* p : room.members)
       if (p->actor == actor) return p;
@@ -173,6 +187,7 @@ struct RoomServer::Impl {
     p.inLobby = false;
     room.members.push_back(&p);
     if (room.members.size() == 1) room.host = p.actor;
+    advertise(room);
 
     Message joined;
     joined.type = MessageType::RoomJoined;
@@ -237,8 +252,11 @@ struct RoomServer::Impl {
     p.actor = 0;
     p.properties.clear();
     if (room->members.empty()) {
+      if (options.lobby && room->open) options.lobby->release(room->name, here);
       rooms.remove_if([room](const Room& r) { return &r == room; });
       roomCount = rooms.size();
+    } else {
+      advertise(*room);
     }
   }
 
@@ -315,8 +333,14 @@ struct RoomServer::Impl {
           f.reason = "already in a room";
         else if (openRoomNamed(m.name))
           f.reason = "an open room is already named '" + m.name + "'";
-        else if (rooms.size() >= options.maxRooms)
+        if (f.reason.empty() && options.lobby && m.open) {
+          // A new room goes to a shard that holds fewer; the name is taken there.
+          if (auto better = options.lobby->lessLoaded(here)) return redirect(p, *better);
+        }
+        if (f.reason.empty() && rooms.size() >= options.maxRooms)
           f.reason = "the server holds its most rooms";
+        else if (f.reason.empty() && options.lobby && m.open && !options.lobby->claim(m.name, here))
+          f.reason = "an open room is already named '" + m.name + "'";
         f.reason = clipText(f.reason, WireLimits::kMaxReasonBytes);
         if (!f.reason.empty()) return sendTo(p, f);
         Room& room = rooms.emplace_back();
@@ -336,6 +360,8 @@ struct RoomServer::Impl {
         if (p.room) return refuse(p, m.type, "already in a room");
         for (auto& r : rooms)
           if (r.open && r.visible && r.members.size() < r.maxPlayers) return enterRoom(p, r);
+        if (options.lobby)
+          if (auto elsewhere = options.lobby->findJoinable(here)) return redirect(p, elsewhere->place);
         Message f;
         f.type = MessageType::RandomJoinFailed;
         sendTo(p, f);
@@ -345,6 +371,9 @@ struct RoomServer::Impl {
         Message f;
         f.type = MessageType::JoinFailed;
         Room* r = roomNamed(m.name);
+        if (!p.room && !r && options.lobby)
+          if (auto place = options.lobby->find(m.name); place && !(*place == here))
+            return redirect(p, *place);
         if (p.room)
           f.reason = "already in a room";
         else if (!r)
@@ -556,6 +585,8 @@ std::unique_ptr<RoomServer> RoomServer::create(ServerOptions options, std::strin
   impl->host = NetHost::listen(options.bindAddress, options.port, options.maxPeers, error, limits);
   if (!impl->host) return nullptr;
   impl->options = std::move(options);
+  impl->here = {impl->options.publicAddress, impl->host->port()};
+  if (impl->options.lobby) impl->options.lobby->addPlace(impl->here);
   impl->nextFigures = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                          std::chrono::duration<double>(impl->options.figuresIntervalSeconds));
   return std::unique_ptr<RoomServer>(new RoomServer(std::move(impl)));
@@ -582,6 +613,10 @@ void RoomServer::run(const std::atomic<bool>& stop) {
     poll(1);
     std::this_thread::sleep_until(roundStart + round);
   }
+  // The lobby hears at once that this shard's rooms are gone.
+  if (impl_->options.lobby)
+    for (const Room& r : impl_->rooms)
+      if (r.open) impl_->options.lobby->release(r.name, impl_->here);
   for (auto& [id, p] : impl_->peers) impl_->host->disconnect(id, DisconnectCode::ShuttingDown);
   // A moment for the goodbyes to leave.
   const auto until = Clock::now() + std::chrono::milliseconds(200);

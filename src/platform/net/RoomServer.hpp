@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/net/Lobby.hpp"
+
 namespace stuntline::net {
 
 struct ServerOptions {
@@ -37,6 +39,13 @@ struct ServerOptions {
   // messages into each datagram (fewer system calls) and add up to that much latency.
   int roundMicroseconds = 1000;
   std::function<void(std::string_view)> log;  // figures and notices; none when empty
+  // Shards (threads of one process, or processes on one machine or many) that share a
+  // lobby: open room names are unique across all of them, and a request for a room that
+  // another shard holds is answered with a Redirect there. None: this server is on its own.
+  std::shared_ptr<Lobby> lobby;
+  // The address clients reach this server at, named in the lobby's redirects; the port
+  // is the one bound.
+  std::string publicAddress = "127.0.0.1";
 };
 
 // Counts since the server started; readable from any thread.

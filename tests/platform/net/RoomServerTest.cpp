@@ -10,6 +10,7 @@
 
 #include "platform/net/ActorNumbers.hpp"
 #include "platform/net/EmbeddedServer.hpp"
+#include "platform/net/LocalLobby.hpp"
 #include "testing/RawClient.hpp"
 #include "testing/UdpSocket.hpp"
 
@@ -328,6 +329,93 @@ TEST(ActorNumbersTest, NumbersGoRoundPastTheLargestAndSkipThoseInUse) {
   // Every identity of the largest actor fits a signed 32-bit number.
   EXPECT_LE(std::int64_t{ActorNumbers::kLargest} * ActorNumbers::kIdentitiesPerActor + 999, INT32_MAX);
   EXPECT_GT(std::int64_t{ActorNumbers::kLargest + 1} * ActorNumbers::kIdentitiesPerActor + 999, INT32_MAX);
+}
+
+// Shards sharing one lobby, as the threads of one server process run them.
+class ShardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 2; ++i) {
+      ServerOptions o;
+      o.bindAddress = "127.0.0.1";
+      o.port = 0;
+      o.lobby = lobby;
+      std::string error;
+      shards.push_back(EmbeddedServer::start(o, &error));
+      ASSERT_TRUE(shards.back()) << error;
+    }
+  }
+  // A greeted client of shard i.
+  std::unique_ptr<RawClient> greeted(int shard, const std::string& nick) {
+    auto c = std::make_unique<RawClient>(shards[static_cast<std::size_t>(shard)]->port());
+    EXPECT_TRUE(pumpUntil({c.get()}, [&] { return c->connected; }));
+    c->send(make(MessageType::Hello, [&](Message& m) { m.name = nick; }));
+    EXPECT_TRUE(pumpUntil({c.get()}, [&] { return c->first(MessageType::Welcome); }));
+    return c;
+  }
+  // Sends `request`; when a shard redirects, goes there (as a fresh client) and asks again.
+  // The client that got an answer other than a redirect.
+  std::unique_ptr<RawClient> ask(std::unique_ptr<RawClient> c, const Message& request, MessageType answer) {
+    for (int hop = 0; hop < 3; ++hop) {
+      c->send(request);
+      EXPECT_TRUE(pumpUntil({c.get()}, [&] { return c->first(answer) || c->first(MessageType::Redirect); }));
+      const Message* r = c->first(MessageType::Redirect);
+      if (!r) return c;
+      ++redirects;
+      EXPECT_EQ(r->address, "127.0.0.1");
+      const std::uint16_t port = r->port;
+      c = std::make_unique<RawClient>(port);
+      EXPECT_TRUE(pumpUntil({c.get()}, [&] { return c->connected; }));
+      c->send(make(MessageType::Hello, [](Message& m) { m.name = "moved"; }));
+    }
+    return c;
+  }
+  static Message create(const std::string& name) {
+    return make(MessageType::CreateRoom, [&](Message& m) {
+      m.name = name;
+      m.maxPlayers = 4;
+    });
+  }
+  std::shared_ptr<Lobby> lobby = std::make_shared<LocalLobby>();
+  std::vector<std::unique_ptr<EmbeddedServer>> shards;
+  int redirects = 0;
+};
+
+TEST_F(ShardTest, OpenRoomNamesAreUniqueAcrossShardsAndJoinsFindRoomsOnAnyShard) {
+  auto a = ask(greeted(0, "a"), create("x"), MessageType::RoomJoined);
+  ASSERT_TRUE(a->first(MessageType::RoomJoined));
+  auto b = ask(greeted(1, "b"), create("x"), MessageType::CreateFailed);
+  ASSERT_TRUE(b->first(MessageType::CreateFailed));
+  EXPECT_NE(b->first(MessageType::CreateFailed)->reason.find("already named"), std::string::npos);
+
+  redirects = 0;
+  auto c = ask(greeted(1, "c"), make(MessageType::JoinRandom), MessageType::RoomJoined);
+  ASSERT_TRUE(c->first(MessageType::RoomJoined));
+  EXPECT_EQ(c->first(MessageType::RoomJoined)->name, "x");
+  auto d = ask(greeted(1, "d"), make(MessageType::JoinNamed, [](Message& m) { m.name = "x"; }),
+               MessageType::RoomJoined);
+  ASSERT_TRUE(d->first(MessageType::RoomJoined));
+  EXPECT_EQ(redirects, 2);
+  ASSERT_TRUE(
+      pumpUntil({a.get(), c.get(), d.get()}, [&] { return a->count(MessageType::PlayerEntered) == 2; }));
+}
+
+TEST_F(ShardTest, AnEmptiedRoomLeavesTheLobbyAndNewRoomsGoWhereFewerAre) {
+  std::vector<std::unique_ptr<RawClient>> makers;
+  // Two rooms on shard 0; its third goes to shard 1, which holds none.
+  for (const char* name : {"r1", "r2"})
+    makers.push_back(ask(greeted(0, name), create(name), MessageType::RoomJoined));
+  EXPECT_EQ(redirects, 0);
+  makers.push_back(ask(greeted(0, "r3"), create("r3"), MessageType::RoomJoined));
+  EXPECT_EQ(redirects, 1);
+  EXPECT_EQ(lobby->find("r3")->port, shards[1]->port());
+
+  makers[0]->send(make(MessageType::LeaveRoom));
+  ASSERT_TRUE(pumpUntil({makers[0].get()}, [&] { return makers[0]->first(MessageType::LeftRoom); }));
+  EXPECT_FALSE(lobby->find("r1"));
+  auto late = ask(greeted(1, "late"), make(MessageType::JoinNamed, [](Message& m) { m.name = "r1"; }),
+                  MessageType::JoinFailed);
+  EXPECT_TRUE(late->first(MessageType::JoinFailed));
 }
 
 }  // namespace

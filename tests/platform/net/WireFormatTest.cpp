@@ -115,6 +115,10 @@ std::vector<Message> samples() {
     m.name = "b";
   });
   add(MessageType::LeftRoom, none);
+  add(MessageType::Redirect, [](Message& m) {
+    m.address = "10.0.0.7";
+    m.port = 7351;
+  });
   add(MessageType::BikeStateRelay, [](Message& m) {
     m.actor = 2;
     m.identity = 2001;
@@ -206,6 +210,9 @@ std::vector<GoldenCase> goldenCases() {
   Message refused;
   refused.refusedType = 12;
   refused.reason = "no";
+  Message redirect;
+  redirect.address = "h";
+  redirect.port = 7351;
   Message bike;  // accelerate and flip held, the identity rotation, values the layout keeps exactly
   bike.identity = 1001;
   bike.values = {true, false, false, false, false, true, 1.f,    -2.f, 0.5f,
@@ -234,6 +241,8 @@ std::vector<GoldenCase> goldenCases() {
        "02 4f  000000000000f83f  0000000000000040"},
       {"refused", withType(MessageType::Refused, refused),
        "02 50  0c  0200 6e6f"},
+      {"redirect", withType(MessageType::Redirect, redirect),
+       "02 54  0100 68  b71c"},
       // Inputs e1: bits 0 and 5 held, top bits 3 = w is the largest component. Motion,
       // little-endian bits: x, y, z at 511 (zero), velocity 2046, 1023, 0, tilt 0.
       {"bike state (stream)", withType(MessageType::BikeState, bike),
