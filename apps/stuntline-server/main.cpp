@@ -15,6 +15,7 @@
 
 #include "platform/net/EmbeddedServer.hpp"
 #include "platform/net/LocalLobby.hpp"
+#include "platform/net/RedisLobby.hpp"
 #include "platform/net/RoomServer.hpp"
 
 namespace {
@@ -22,7 +23,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: stuntline-server [--port N] [--max-rooms N] [--log FILE] [--round-us N]\n"
     "                        [--max-peers-per-address N] [--figures-seconds N] [--shards N]\n"
-    "                        [--public-address A] [--pin] [--help]\n"
+    "                        [--public-address A] [--pin] [--redis H:P] [--redis-prefix P]\n"
+    "                        [--help]\n"
     "\n"
     "  --port N        UDP port to listen on (default 7350)\n"
     "  --max-rooms N   most rooms open at once (default 256); the server takes\n"
@@ -38,7 +40,10 @@ constexpr const char* kUsage =
     "  --public-address A\n"
     "                  the address clients reach this machine at, named when a client\n"
     "                  is sent to the shard that holds its room (default 127.0.0.1)\n"
-    "  --pin           run shard i on the i-th processor this process may use\n";
+    "  --pin           run shard i on the i-th processor this process may use\n"
+    "  --redis H:P     share one lobby with the other server processes that use the\n"
+    "                  Redis server at H:P (room names unique across all of them)\n"
+    "  --redis-prefix P  the lobby's key prefix in Redis (default stuntline)\n";
 
 bool parseNumber(const std::string& s, long min, long max, long& out) {
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -58,9 +63,9 @@ std::vector<int> allowedCpus() {
 
 // Several shards on threads of their own, sharing one lobby; the main thread waits for
 // the stop signal.
-int runShards(const stuntline::net::ServerOptions& base, int shards, bool pin, const sigset_t& stopSignals) {
+int runShards(const stuntline::net::ServerOptions& base, int shards, bool pin,
+              std::shared_ptr<stuntline::net::Lobby> lobby, const sigset_t& stopSignals) {
   using namespace stuntline::net;
-  std::shared_ptr<Lobby> lobby = std::make_shared<LocalLobby>();
   const std::vector<int> cpus = pin ? allowedCpus() : std::vector<int>{};
   std::vector<std::unique_ptr<EmbeddedServer>> running;
   for (int i = 0; i < shards; ++i) {
@@ -105,6 +110,8 @@ int main(int argc, char** argv) {
   std::string logFile;
   long shards = 1;
   bool pin = false;
+  RedisLobbyOptions redis;
+  bool useRedis = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -161,6 +168,19 @@ int main(int argc, char** argv) {
       }
     } else if (a == "--public-address") {
       options.publicAddress = value();
+    } else if (a == "--redis") {
+      const std::string v = value();
+      const auto colon = v.rfind(':');
+      long port = 0;
+      if (colon == std::string::npos || colon == 0 || !parseNumber(v.substr(colon + 1), 1, 65535, port)) {
+        std::cerr << "stuntline-server: --redis takes HOST:PORT, not '" << v << "'\n";
+        return 2;
+      }
+      redis.host = v.substr(0, colon);
+      redis.port = static_cast<std::uint16_t>(port);
+      useRedis = true;
+    } else if (a == "--redis-prefix") {
+      redis.prefix = value();
     } else if (a == "--pin") {
       pin = true;
     } else if (a == "--log") {
@@ -199,7 +219,20 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   std::string error;
-  if (shards > 1) return runShards(options, static_cast<int>(shards), pin, stopSignals);
+  if (shards > 1 || useRedis) {
+    std::shared_ptr<Lobby> lobby;
+    if (useRedis) {
+      redis.log = options.log;
+      lobby = RedisLobby::connect(redis, &error);
+      if (!lobby) {
+        std::cerr << "stuntline-server: " << error << '\n';
+        return 1;
+      }
+    } else {
+      lobby = std::make_shared<LocalLobby>();
+    }
+    return runShards(options, static_cast<int>(shards), pin, std::move(lobby), stopSignals);
+  }
   auto server = RoomServer::create(options, &error);
   if (!server) {
     std::cerr << "stuntline-server: " << error << '\n';

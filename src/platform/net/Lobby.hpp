@@ -28,9 +28,10 @@ class Lobby {
   virtual ~Lobby() = default;
   // A shard comes into service at `place`.
   virtual void addPlace(const RoomPlace& place) = 0;
-  // Takes `name` for an open room at `place`; false when an open room anywhere bears it
-  // (or the lobby cannot be asked).
-  virtual bool claim(const std::string& name, const RoomPlace& place) = 0;
+  enum class Claim { Made, Taken, Unreachable };
+  // Takes `name` for an open room at `place`: Taken when an open room anywhere bears it,
+  // Unreachable when the lobby cannot be asked.
+  virtual Claim claim(const std::string& name, const RoomPlace& place) = 0;
   // The open room of that name at `place` is gone.
   virtual void release(const std::string& name, const RoomPlace& place) = 0;
   // Whether the room takes players joining at random: open, visible and not full.

@@ -9,11 +9,11 @@ void LocalLobby::addPlace(const RoomPlace& place) {
   roomsAt_.try_emplace(keyOf(place), 0);
 }
 
-bool LocalLobby::claim(const std::string& name, const RoomPlace& place) {
+Lobby::Claim LocalLobby::claim(const std::string& name, const RoomPlace& place) {
   std::lock_guard lock(mutex_);
-  if (!rooms_.try_emplace(name, place).second) return false;
+  if (!rooms_.try_emplace(name, place).second) return Claim::Taken;
   ++roomsAt_[keyOf(place)];
-  return true;
+  return Claim::Made;
 }
 
 void LocalLobby::release(const std::string& name, const RoomPlace& place) {

@@ -13,7 +13,7 @@ namespace stuntline::net {
 class LocalLobby final : public Lobby {
  public:
   void addPlace(const RoomPlace& place) override;
-  bool claim(const std::string& name, const RoomPlace& place) override;
+  Claim claim(const std::string& name, const RoomPlace& place) override;
   void release(const std::string& name, const RoomPlace& place) override;
   void setJoinable(const std::string& name, const RoomPlace& place, bool joinable) override;
   std::optional<RoomPlace> find(const std::string& name) override;

@@ -339,8 +339,11 @@ struct RoomServer::Impl {
         }
         if (f.reason.empty() && rooms.size() >= options.maxRooms)
           f.reason = "the server holds its most rooms";
-        else if (f.reason.empty() && options.lobby && m.open && !options.lobby->claim(m.name, here))
-          f.reason = "an open room is already named '" + m.name + "'";
+        if (f.reason.empty() && options.lobby && m.open) {
+          const Lobby::Claim claim = options.lobby->claim(m.name, here);
+          if (claim == Lobby::Claim::Taken) f.reason = "an open room is already named '" + m.name + "'";
+          if (claim == Lobby::Claim::Unreachable) f.reason = "the lobby cannot be reached; try again";
+        }
         f.reason = clipText(f.reason, WireLimits::kMaxReasonBytes);
         if (!f.reason.empty()) return sendTo(p, f);
         Room& room = rooms.emplace_back();
