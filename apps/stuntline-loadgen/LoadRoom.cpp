@@ -21,6 +21,7 @@ namespace {
 constexpr int kPlayersPerRoom = 4;
 constexpr double kStateInterval = 1.0 / 60;
 constexpr double kCallInterval = 1.0 / 40;
+constexpr double kChurnStaySeconds = 8;  // a churning player's mean time in the room
 
 double now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -48,8 +49,12 @@ struct LoadRooms::Client {
   std::size_t group = 0;
   NetHost::PeerId peer = 0;
   bool greeted = false, inRoom = false, left = false;
-  bool moving = false;  // following a redirect
-  Message request;      // the last room request, sent again where a redirect points
+  bool moving = false;   // following a redirect
+  std::size_t home = 0;  // the server that holds this player's room
+  // Churn: this player drops out now and then and comes back a little later.
+  bool churner = false;
+  double dropAt = 0, returnAt = 0;
+  Message request;  // the last room request, sent again where a redirect points
   std::int32_t actor = 0;
   int members = 0;
   double nextCall = 0, retryJoinAt = 0;
@@ -78,8 +83,13 @@ std::string loopbackFor(int n) {
 }  // namespace
 
 LoadRooms::LoadRooms(std::vector<Endpoint> servers, int firstRoom, int rooms, int firstSocket,
-                     bool readPerFrame, bool joinElsewhere)
-    : servers_(std::move(servers)), readPerFrame_(readPerFrame), joinElsewhere_(joinElsewhere) {
+                     bool readPerFrame, bool joinElsewhere, bool churn)
+    : servers_(std::move(servers)),
+      firstRoom_(firstRoom),
+      readPerFrame_(readPerFrame),
+      joinElsewhere_(joinElsewhere),
+      churn_(churn),
+      random_(static_cast<unsigned>(firstRoom) * 7919u + 1) {
   std::string error;
   clients_.resize(static_cast<std::size_t>(rooms) * kPlayersPerRoom);
   // At least four sockets, so that the four players of a room send at four moments.
@@ -90,7 +100,8 @@ LoadRooms::LoadRooms(std::vector<Endpoint> servers, int firstRoom, int rooms, in
   const bool local = isLoopback(servers_.front().address);
   for (std::size_t g = 0; g < groups; ++g) {
     const int n = firstSocket + static_cast<int>(g);
-    groups_[g].host = NetHost::client(kPlayersPerSocket, &error, local ? loopbackFor(n) : std::string());
+    // Room for the players who drop out and come back while their old connection ends.
+    groups_[g].host = NetHost::client(kPlayersPerSocket + 8, &error, local ? loopbackFor(n) : std::string());
     if (!groups_[g].host) throw std::runtime_error(error);
     // Spread over the frame by the golden ratio, so any number of sockets covers it evenly.
     groups_[g].offset = std::fmod(0.6180339887 * n, 1.0) * kStateInterval;
@@ -103,18 +114,63 @@ LoadRooms::LoadRooms(std::vector<Endpoint> servers, int firstRoom, int rooms, in
     Group& g = groups_[c.group];
     // The creator connects where its room is to be; with joinElsewhere the others start at
     // the next server and are sent on to the room.
-    const std::size_t home = static_cast<std::size_t>(c.room) % servers_.size();
-    const Endpoint& server = servers_[c.index != 0 && joinElsewhere_ ? (home + 1) % servers_.size() : home];
-    c.peer = g.host->connect(server.address, server.port, 5000, &error);
-    if (!c.peer) throw std::runtime_error(error);
+    c.home = static_cast<std::size_t>(c.room) % servers_.size();
+    c.churner = churn_ && c.index == kPlayersPerRoom - 1;  // a quarter of the players
+    // The players connect one after another over the first second, as real ones come
+    // in, not all in the same millisecond.
+    c.returnAt = 1e-6 + static_cast<double>(i) / static_cast<double>(clients_.size());
     g.clients.push_back(i);
-    g.byPeer[c.peer] = i;
   }
+  (void)error;
   figures_.clients = clients_.size();
+  figures_.expectedByServer.assign(servers_.size(), 0);
+  figures_.receivedByServer.assign(servers_.size(), 0);
   figures_.stateMessageBytes = net::encode(bikeState(1001, 0)).size();
 }
 
 LoadRooms::~LoadRooms() = default;
+
+std::size_t LoadRooms::entryServer(const Client& c) const {
+  return c.index != 0 && joinElsewhere_ ? (c.home + 1) % servers_.size() : c.home;
+}
+
+bool LoadRooms::isStayer(int room, std::int32_t actor) const {
+  const auto first = static_cast<std::size_t>(room - firstRoom_) * kPlayersPerRoom;
+  for (std::size_t i = first; i < first + kPlayersPerRoom; ++i)
+    if (!clients_[i].churner && clients_[i].inRoom && clients_[i].actor == actor) return true;
+  return false;
+}
+
+void LoadRooms::churn(Client& c, std::size_t index, double t, bool mayDrop) {
+  Group& g = groups_[c.group];
+  if (mayDrop && c.churner && c.inRoom && c.peer && t >= c.dropAt) {
+    // Dropped: one time in three without a word (the server finds out by its timeout),
+    // otherwise leaving the room and saying goodbye.
+    g.byPeer.erase(c.peer);
+    if (std::uniform_int_distribution<int>(0, 2)(random_) == 0) {
+      g.host->disconnectNow(c.peer, net::DisconnectCode::Normal);
+    } else {
+      Message leave;
+      leave.type = MessageType::LeaveRoom;
+      g.host->send(c.peer, net::encode(leave), Delivery::Reliable);
+      g.host->disconnect(c.peer, net::DisconnectCode::Normal);
+    }
+    c.peer = 0;
+    c.inRoom = c.greeted = false;
+    c.members = 0;
+    c.returnAt = t + std::uniform_real_distribution<double>(0.5, 3.0)(random_);
+    ++figures_.drops;
+    return;
+  }
+  // Connecting at the start, and coming back after a drop.
+  if (!c.peer && c.returnAt > 0 && t >= c.returnAt) {
+    std::string error;
+    const Endpoint& server = servers_[entryServer(c)];
+    c.peer = g.host->connect(server.address, server.port, 5000, &error);
+    c.returnAt = c.peer ? 0 : t + 1;  // no free slot yet: try again in a second
+    if (c.peer) g.byPeer[c.peer] = index;
+  }
+}
 
 int LoadRooms::sockets() const { return static_cast<int>(groups_.size()); }
 
@@ -129,14 +185,15 @@ LoadFigures LoadRooms::figures() const {
   return f;
 }
 
-void LoadRooms::run(const std::atomic<int>& phase) {
+void LoadRooms::run(const std::atomic<int>& phase, int waitMs) {
   std::vector<NetHost*> hosts;
   for (auto& g : groups_) hosts.push_back(g.host.get());
   std::vector<bool> ready;
+  for (auto& c : clients_) c.returnAt += now();
   for (;;) {
     const auto p = static_cast<Phase>(phase.load());
     if (p == Phase::Done) break;
-    NetHost::waitForAny(hosts, 1, ready);
+    NetHost::waitForAny(hosts, waitMs, ready);
     // Every socket is serviced at least once a millisecond: ENet resends and times out
     // from inside the call.
     const double t = now();
@@ -227,6 +284,10 @@ void LoadRooms::onEvent(Group& g, const NetHost::Event& e, Phase phase) {
       c.retryJoinAt = 0;
       c.actor = m.actor;
       c.members = static_cast<int>(m.players.size());
+      c.sequence = 0;
+      c.lastSequence.clear();
+      if (c.churner)
+        c.dropAt = now() + std::exponential_distribution<double>(1.0 / kChurnStaySeconds)(random_);
       ++figures_.joined;
       Message bike;
       bike.type = MessageType::Instantiate;
@@ -249,6 +310,8 @@ void LoadRooms::onEvent(Group& g, const NetHost::Event& e, Phase phase) {
       if (!sent || !seq) break;
       figures_.relayMs.push_back(static_cast<float>((now() - *sent) * 1000));
       ++figures_.reliableReceived;
+      ++figures_.receivedByServer[c.home];
+      if (churn_ && !c.churner && isStayer(c.room, m.actor)) ++figures_.stayersReceived;
       auto& last = c.lastSequence[m.actor];
       if (*seq != last + 1) ++figures_.outOfOrder;
       last = *seq;
@@ -267,7 +330,7 @@ void LoadRooms::onEvent(Group& g, const NetHost::Event& e, Phase phase) {
 void LoadRooms::tick(double t, Phase phase) {
   std::uint64_t ready = 0;
   for (auto& c : clients_) {
-    if (!c.peer) continue;
+    if (!c.peer && !(phase == Phase::Joining || (c.churner && phase == Phase::Measuring))) continue;
     NetHost& host = *groups_[c.group].host;
     if (!c.inRoom && c.greeted && c.index != 0 && c.retryJoinAt > 0 && t >= c.retryJoinAt) {
       const Client& creator = clients_[static_cast<std::size_t>(&c - clients_.data() - c.index)];
@@ -283,6 +346,8 @@ void LoadRooms::tick(double t, Phase phase) {
       }
     }
     if (c.inRoom && c.members == kPlayersPerRoom) ++ready;
+    if (phase == Phase::Joining || (c.churner && phase == Phase::Measuring))
+      churn(c, static_cast<std::size_t>(&c - clients_.data()), t, phase == Phase::Measuring);
     if (phase == Phase::Leaving && c.inRoom && !c.left) {
       Message leave;
       leave.type = MessageType::LeaveRoom;
@@ -311,7 +376,9 @@ void LoadRooms::tick(double t, Phase phase) {
     if (phase == Phase::Measuring) {
       for (std::size_t i : g.clients) {
         Client& c = clients_[i];
-        if (!c.peer || !c.inRoom || c.members != kPlayersPerRoom) continue;
+        // Without churn every room is full while measuring; with it, the players in a
+        // room go on whoever is missing.
+        if (!c.peer || !c.inRoom || (!churn_ && c.members != kPlayersPerRoom)) continue;
         // One frame of the game's 60 Hz send rate: the bike state, and the remote call
         // when one of the 40 Hz calls is due.
         g.host->send(c.peer, net::encode(bikeState(c.actor * 1000 + 1, t)), Delivery::Sequenced);
@@ -325,6 +392,8 @@ void LoadRooms::tick(double t, Phase phase) {
           g.host->send(c.peer, net::encode(call), Delivery::Reliable);
           ++figures_.reliableSent;
           figures_.reliableExpected += static_cast<std::uint64_t>(c.members - 1);
+          figures_.expectedByServer[c.home] += static_cast<std::uint64_t>(c.members - 1);
+          if (churn_ && !c.churner) figures_.stayersExpected += kPlayersPerRoom - 2;  // the other stayers
           c.nextCall = c.nextCall + kCallInterval < t ? t + kCallInterval : c.nextCall + kCallInterval;
         }
       }

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -38,6 +39,10 @@ struct LoadFigures {
   std::uint64_t stateSent = 0, stateReceived = 0;
   std::uint64_t bytesSent = 0, datagramsSent = 0, datagramsReceived = 0;
   std::uint64_t redirects = 0;
+  // Reliable calls by the room's server (for a run in which one is killed), and between
+  // the players who stay while others churn.
+  std::vector<std::uint64_t> expectedByServer, receivedByServer;
+  std::uint64_t stayersExpected = 0, stayersReceived = 0, drops = 0;
   std::size_t stateMessageBytes = 0;
   std::vector<float> relayMs;
 };
@@ -49,11 +54,14 @@ class LoadRooms {
   // has a loopback address of its own when the servers are on this machine.
   // A player sent elsewhere by a Redirect follows it. With joinElsewhere the three
   // joiners of a room first connect to the server after the room's, to be sent on.
+  // With churn the last player of each room (a quarter of all) drops out now and then
+  // (8 s in the room on average) and comes back 0.5 to 3 s later; the others stay.
   LoadRooms(std::vector<Endpoint> servers, int firstRoom, int rooms, int firstSocket, bool readPerFrame,
-            bool joinElsewhere);
+            bool joinElsewhere, bool churn);
   ~LoadRooms();
-  // Runs until the shared phase reaches Done.
-  void run(const std::atomic<int>& phase);
+  // Runs until the shared phase reaches Done, waiting at most waitMs for a datagram
+  // between two passes (0: never sleeps).
+  void run(const std::atomic<int>& phase, int waitMs);
   // Players of these rooms that are in a full room.
   std::uint64_t ready() const { return ready_.load(); }
   int sockets() const;
@@ -65,10 +73,18 @@ class LoadRooms {
   struct Group;
   void onEvent(Group& g, const net::NetHost::Event& e, Phase phase);
   void tick(double now, Phase phase);
+  // Connects a player that is due (at the start, or back after a drop) and, when
+  // mayDrop, drops a churning player whose time in the room is up.
+  void churn(Client& c, std::size_t index, double now, bool mayDrop);
+  std::size_t entryServer(const Client& c) const;
+  bool isStayer(int room, std::int32_t actor) const;
 
   std::vector<Endpoint> servers_;
+  int firstRoom_;
   bool readPerFrame_;
   bool joinElsewhere_;
+  bool churn_;
+  std::mt19937 random_;
   std::vector<Group> groups_;
   std::vector<Client> clients_;
   std::atomic<std::uint64_t> ready_{0};

@@ -33,7 +33,16 @@ constexpr const char* kUsage =
     "                 acknowledgements ride in the frame's datagram, and the relay\n"
     "                 times include the wait for the frame\n"
     "  --join-elsewhere  the three joiners of a room first connect to the server after\n"
-    "                 the room's, which sends them on to it\n";
+    "                 the room's, which sends them on to it\n"
+    "  --churn        the last player of each room (a quarter of all) drops out at random\n"
+    "                 (8 s in the room on average; one drop in three without a word) and\n"
+    "                 comes back 0.5 to 3 s later; stayers_reliable_lost counts the calls\n"
+    "                 lost between the players who stay\n"
+    "  --memory-every S  print the server processes' resident memory every S seconds\n"
+    "  --spin         the client threads never sleep waiting for datagrams. On one machine\n"
+    "                 the server's sends wake a sleeping client thread, and on loopback\n"
+    "                 the server pays for that wake-up; with --spin (and the load generator\n"
+    "                 on cores of its own) the server's figures are its own\n";
 
 bool number(const std::string& s, long min, long max, long& out) {
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -53,7 +62,8 @@ int main(int argc, char** argv) {
   using namespace stuntline::loadgen;
   std::vector<Endpoint> servers;
   long rooms = 10, seconds = 10, threads = 8, firstRoom = 0;
-  bool readPerFrame = false, joinElsewhere = false;
+  bool readPerFrame = false, joinElsewhere = false, churn = false, spin = false;
+  long memoryEvery = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -66,6 +76,16 @@ int main(int argc, char** argv) {
     if (a == "--help" || a == "-h") {
       std::cout << kUsage;
       return 0;
+    } else if (a == "--spin") {
+      spin = true;
+    } else if (a == "--churn") {
+      churn = true;
+    } else if (a == "--memory-every") {
+      const std::string v = value();
+      if (!number(v, 1, 3600, memoryEvery)) {
+        std::cerr << "stuntline-loadgen: --memory-every takes 1..3600 seconds, not '" << v << "'\n";
+        return 2;
+      }
     } else if (a == "--join-elsewhere") {
       joinElsewhere = true;
     } else if (a == "--read-per-frame") {
@@ -113,7 +133,8 @@ int main(int argc, char** argv) {
     int socket = static_cast<int>(firstRoom) * 4 / LoadRooms::kPlayersPerSocket + 1;
     for (long t = 0, first = firstRoom; t < threads; ++t) {
       const long n = rooms / threads + (t < rooms % threads ? 1 : 0);
-      groups.push_back(std::make_unique<LoadRooms>(servers, first, n, socket, readPerFrame, joinElsewhere));
+      groups.push_back(
+          std::make_unique<LoadRooms>(servers, first, n, socket, readPerFrame, joinElsewhere, churn));
       socket += groups.back()->sockets();
       first += n;
     }
@@ -123,7 +144,7 @@ int main(int argc, char** argv) {
   }
   std::atomic<int> phase{static_cast<int>(Phase::Joining)};
   std::vector<std::thread> workers;
-  for (auto& g : groups) workers.emplace_back([&g, &phase] { g->run(phase); });
+  for (auto& g : groups) workers.emplace_back([&g, &phase, spin] { g->run(phase, spin ? 0 : 1); });
 
   using Clock = std::chrono::steady_clock;
   auto ready = [&] {
@@ -175,7 +196,21 @@ int main(int argc, char** argv) {
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const std::uint64_t datagramsStart = datagrams();
   const auto countStart = Clock::now();
-  std::this_thread::sleep_for(std::chrono::seconds(seconds - 1));
+  if (memoryEvery > 0) {
+    // The servers' resident memory now and then, to see it stay flat over a long run.
+    const auto end = Clock::now() + std::chrono::seconds(seconds - 1);
+    for (auto next = Clock::now(); next < end; next += std::chrono::seconds(memoryEvery)) {
+      std::this_thread::sleep_until(std::min(next, end));
+      std::cerr << "stuntline-loadgen: at "
+                << static_cast<long>(std::chrono::duration<double>(Clock::now() - wallStart).count())
+                << " s server memory (kB):";
+      for (pid_t pid : serverPids) std::cerr << ' ' << residentKb(pid).value_or(0);
+      std::cerr << '\n';
+    }
+    std::this_thread::sleep_until(end);
+  } else {
+    std::this_thread::sleep_for(std::chrono::seconds(seconds - 1));
+  }
   const std::uint64_t datagramsEnd = datagrams();
   const double countWall = std::chrono::duration<double>(Clock::now() - countStart).count();
   const auto cpuEnd = serverCpu();
@@ -201,11 +236,25 @@ int main(int argc, char** argv) {
     total.stateReceived += f.stateReceived;
     total.bytesSent += f.bytesSent;
     total.redirects += f.redirects;
+    total.stayersExpected += f.stayersExpected;
+    total.stayersReceived += f.stayersReceived;
+    total.drops += f.drops;
+    total.expectedByServer.resize(f.expectedByServer.size());
+    total.receivedByServer.resize(f.receivedByServer.size());
+    for (std::size_t i = 0; i < f.expectedByServer.size(); ++i) {
+      total.expectedByServer[i] += f.expectedByServer[i];
+      total.receivedByServer[i] += f.receivedByServer[i];
+    }
     total.stateMessageBytes = f.stateMessageBytes;
     relay.insert(relay.end(), f.relayMs.begin(), f.relayMs.end());
   }
   const std::uint64_t lost =
       total.reliableExpected > total.reliableReceived ? total.reliableExpected - total.reliableReceived : 0;
+  std::string lostByServer;
+  for (std::size_t i = 0; i < total.expectedByServer.size(); ++i) {
+    const auto e = total.expectedByServer[i], r = total.receivedByServer[i];
+    lostByServer += (i ? ", " : "") + std::to_string(e > r ? e - r : 0);
+  }
   std::string cpu = "null";
   if (cpuStart && cpuEnd) {
     char buf[32];
@@ -224,7 +273,8 @@ int main(int argc, char** argv) {
       "%.3f, "
       "\"relay_p99_ms\": %.3f, \"server_cpu_percent\": %s, \"state_message_bytes\": %zu, "
       "\"bike_stream_bytes_per_second\": %.0f, \"client_sent_bytes_per_second\": %.0f, "
-      "\"client_datagrams_per_second\": %.0f, \"servers\": %zu, \"redirects\": %llu}\n",
+      "\"client_datagrams_per_second\": %.0f, \"servers\": %zu, \"redirects\": %llu, "
+      "\"reliable_lost_by_server\": [%s], \"drops\": %llu, \"stayers_reliable_lost\": %lld}\n",
       static_cast<unsigned long long>(total.clients), rooms, seconds,
       static_cast<unsigned long long>(total.reliableSent), static_cast<unsigned long long>(lost),
       static_cast<unsigned long long>(total.outOfOrder), static_cast<unsigned long long>(total.stateSent),
@@ -233,6 +283,8 @@ int main(int argc, char** argv) {
       static_cast<double>(total.bytesSent) / (wall + 2.0) /
           static_cast<double>(std::max<std::uint64_t>(1, total.clients)),
       static_cast<double>(datagramsEnd - datagramsStart) / countWall, servers.size(),
-      static_cast<unsigned long long>(total.redirects));
+      static_cast<unsigned long long>(total.redirects), lostByServer.c_str(),
+      static_cast<unsigned long long>(total.drops),
+      static_cast<long long>(total.stayersExpected) - static_cast<long long>(total.stayersReceived));
   return 0;
 }

@@ -180,15 +180,22 @@ struct NetHost::Impl {
   // real client, whose handshake takes one round trip, still gets in. With nothing old
   // enough to push out the request is dropped, and the client's ENet asks again.
   bool admit(const ENetAddress& from) {
-    std::size_t halfOpen = 0, sameAddress = 0;
+    std::size_t halfOpen = 0, sameAddress = 0, free = 0;
     for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p) {
-      if (p->state == ENET_PEER_STATE_DISCONNECTED) continue;
+      if (p->state == ENET_PEER_STATE_DISCONNECTED) {
+        ++free;
+        continue;
+      }
       if (isHalfOpen(*p)) ++halfOpen, track(*p);
       if (p->address.host == from.host) ++sameAddress;
     }
-    if (sameAddress >= limits.maxPeersPerAddress && !evictOldest(&from.host)) return false;
-    if (halfOpen >= limits.maxHalfOpen && sameAddress < limits.maxPeersPerAddress && !evictOldest(nullptr))
-      return false;
+    if (sameAddress >= limits.maxPeersPerAddress) {
+      if (!evictOldest(&from.host)) return false;
+    } else if (halfOpen >= limits.maxHalfOpen || free == 0) {
+      // With every slot taken ENet would drop the request unseen: an unfinished
+      // handshake gives up its slot instead.
+      if (!evictOldest(nullptr)) return false;
+    }
     admittedConnect = true;
     return true;
   }

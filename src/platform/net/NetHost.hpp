@@ -37,7 +37,7 @@ enum class DisconnectCode : std::uint32_t {
 // checked against these before ENet gives it a connection slot.
 struct ListenLimits {
   std::size_t maxPeersPerAddress = 64;  // slots one IP address may hold, handshakes included
-  std::size_t maxHalfOpen = 128;        // handshakes under way at once, over all addresses
+  std::size_t maxHalfOpen = 256;        // handshakes under way at once, over all addresses
   std::uint32_t handshakeTimeoutMs = 2000;
 };
 

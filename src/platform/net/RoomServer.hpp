@@ -25,7 +25,7 @@ struct ServerOptions {
   // Before a connection is made: slots one IP address may hold, handshakes under way at
   // once, and how long a handshake may take before its slot is given back.
   std::size_t maxPeersPerAddress = 64;
-  std::size_t maxHalfOpen = 128;
+  std::size_t maxHalfOpen = 256;
   std::uint32_t handshakeTimeoutMs = 2000;
   // Messages a peer may send per second, sustained and in one burst.
   double rateLimit = 400;
