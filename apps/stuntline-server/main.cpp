@@ -24,6 +24,7 @@ constexpr const char* kUsage =
     "usage: stuntline-server [--port N] [--max-rooms N] [--log FILE] [--round-us N]\n"
     "                        [--max-peers-per-address N] [--figures-seconds N] [--shards N]\n"
     "                        [--public-address A] [--pin] [--redis H:P] [--redis-prefix P]\n"
+    "                        [--balance-rooms]\n"
     "                        [--help]\n"
     "\n"
     "  --port N        UDP port to listen on (default 7350)\n"
@@ -43,7 +44,10 @@ constexpr const char* kUsage =
     "  --pin           run shard i on the i-th processor this process may use\n"
     "  --redis H:P     share one lobby with the other server processes that use the\n"
     "                  Redis server at H:P (room names unique across all of them)\n"
-    "  --redis-prefix P  the lobby's key prefix in Redis (default stuntline)\n";
+    "  --redis-prefix P  the lobby's key prefix in Redis (default stuntline)\n"
+    "  --balance-rooms a new room goes to the shard (of any process sharing the lobby)\n"
+    "                  that holds markedly fewer, for clients that all come in at one\n"
+    "                  address; off by default\n";
 
 bool parseNumber(const std::string& s, long min, long max, long& out) {
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -181,6 +185,8 @@ int main(int argc, char** argv) {
       useRedis = true;
     } else if (a == "--redis-prefix") {
       redis.prefix = value();
+    } else if (a == "--balance-rooms") {
+      options.balanceRooms = true;
     } else if (a == "--pin") {
       pin = true;
     } else if (a == "--log") {

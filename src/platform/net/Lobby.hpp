@@ -5,6 +5,7 @@
 // any shard's thread.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,8 +41,14 @@ class Lobby {
   virtual std::optional<RoomPlace> find(const std::string& name) = 0;
   // A room that takes players joining at random, at a place other than `here`.
   virtual std::optional<LobbyRoom> findJoinable(const RoomPlace& here) = 0;
-  // A place holding at least two rooms fewer than `here`, where a new room is better made.
+  // A place where a new room is better made than `here`: one holding fewer rooms by at
+  // least kImbalance (and by a quarter of here's, for many rooms), so that shards filled
+  // side by side are left alone and only a real imbalance moves a creator.
   virtual std::optional<RoomPlace> lessLoaded(const RoomPlace& here) = 0;
+  static constexpr std::size_t kImbalance = 2;
+  static bool worthMoving(double hereRooms, double thereRooms) {
+    return thereRooms + std::max<double>(kImbalance, hereRooms / 4) <= hereRooms;
+  }
 };
 
 }  // namespace stuntline::net

@@ -56,7 +56,8 @@ std::optional<RoomPlace> LocalLobby::lessLoaded(const RoomPlace& here) {
   const std::size_t mine = roomsAt_[keyOf(here)];
   const auto best = std::min_element(roomsAt_.begin(), roomsAt_.end(),
                                      [](const auto& a, const auto& b) { return a.second < b.second; });
-  if (best == roomsAt_.end() || best->second + 2 > mine) return std::nullopt;
+  if (best == roomsAt_.end() || !worthMoving(static_cast<double>(mine), static_cast<double>(best->second)))
+    return std::nullopt;
   return RoomPlace{best->first.first, best->first.second};
 }
 

@@ -246,7 +246,7 @@ std::optional<RoomPlace> RedisLobby::lessLoaded(const RoomPlace& here) {
   const double hereRooms = std::stod(text(mine.get()));
   const auto lowest = strings(requests_->run({"ZRANGE", key("load", ""), "0", "3", "WITHSCORES"}));
   for (std::size_t i = 0; i + 1 < lowest.size(); i += 2) {
-    if (std::stod(lowest[i + 1]) + 2 > hereRooms) break;
+    if (!worthMoving(hereRooms, std::stod(lowest[i + 1]))) break;
     auto place = placeOf(lowest[i]);
     const Reply owner = requests_->run({"HGET", key("placeproc", ""), lowest[i]});
     if (place && isString(owner) && alive(*requests_, text(owner.get()))) return place;

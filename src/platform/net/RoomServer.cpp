@@ -333,7 +333,7 @@ struct RoomServer::Impl {
           f.reason = "already in a room";
         else if (openRoomNamed(m.name))
           f.reason = "an open room is already named '" + m.name + "'";
-        if (f.reason.empty() && options.lobby && m.open) {
+        if (f.reason.empty() && options.lobby && options.balanceRooms && m.open) {
           // A new room goes to a shard that holds fewer; the name is taken there.
           if (auto better = options.lobby->lessLoaded(here)) return redirect(p, *better);
         }

@@ -46,6 +46,11 @@ struct ServerOptions {
   // The address clients reach this server at, named in the lobby's redirects; the port
   // is the one bound.
   std::string publicAddress = "127.0.0.1";
+  // With a lobby: a new room goes to a shard that holds markedly fewer (see
+  // Lobby::lessLoaded), for clients that all come in through one shard. Off when the
+  // clients are spread over the shards already: creators redirected from every shard at
+  // once to the same least loaded one overshoot.
+  bool balanceRooms = false;
 };
 
 // Counts since the server started; readable from any thread.

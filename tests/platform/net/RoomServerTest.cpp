@@ -340,6 +340,7 @@ class ShardTest : public ::testing::Test {
       o.bindAddress = "127.0.0.1";
       o.port = 0;
       o.lobby = lobby;
+      o.balanceRooms = true;
       std::string error;
       shards.push_back(EmbeddedServer::start(o, &error));
       ASSERT_TRUE(shards.back()) << error;
