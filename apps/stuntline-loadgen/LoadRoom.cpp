@@ -313,7 +313,8 @@ void LoadRooms::onEvent(Group& g, const NetHost::Event& e, Phase phase) {
       ++figures_.receivedByServer[c.home];
       if (churn_ && !c.churner && isStayer(c.room, m.actor)) ++figures_.stayersReceived;
       auto& last = c.lastSequence[m.actor];
-      if (*seq != last + 1) ++figures_.outOfOrder;
+      // The first call heard from a sender after this player (re)joined starts anywhere.
+      if (last != 0 && *seq != last + 1) ++figures_.outOfOrder;
       last = *seq;
       break;
     }
