@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace stuntline::net {
 
@@ -58,7 +59,9 @@ bool isBikeState(const std::vector<NetValue>& values) {
   return true;
 }
 
-PackedBike packBikeState(const std::vector<NetValue>& values) {
+namespace {
+
+PackedBike packOnce(const std::vector<NetValue>& values) {
   PackedBike out;
   if (!isBikeState(values)) return out;
   for (std::size_t i = 0; i < L::kInputs; ++i)
@@ -80,17 +83,45 @@ PackedBike packBikeState(const std::vector<NetValue>& values) {
   if (q[largest] < 0)
     for (auto& c : q) c = -c;
   out.inputs |= static_cast<std::uint8_t>(largest << L::kInputs);
-  int at = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (i == largest) continue;
-    put(out.motion, at, kRotationBits, quantise(q[i], kSmallest, kRotationSteps));
-    at += kRotationBits;
+  std::array<std::uint32_t, 3> codes{};
+  for (std::size_t i = 0, k = 0; i < 4; ++i)
+    if (i != largest) codes[k++] = quantise(q[i], kSmallest, kRotationSteps);
+  // The reader rebuilds the left-out component and takes the largest of the four; it
+  // must come out larger than the others by a step, or the rotation would read back in
+  // another form. Where two were about as large, the other one is moved a step towards
+  // zero until it does.
+  const float step = kSmallest / static_cast<float>(kRotationSteps);
+  for (;;) {
+    float sum = 0, big = 0;
+    std::size_t bigAt = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const float v = restore(codes[k], kSmallest, kRotationSteps);
+      sum += v * v;
+      if (std::fabs(v) > big) big = std::fabs(v), bigAt = k;
+    }
+    if (std::sqrt(std::max(0.f, 1.f - sum)) >= big + step) break;
+    codes[bigAt] += codes[bigAt] > static_cast<std::uint32_t>(kRotationSteps) ? -1u : 1u;
   }
+  for (std::size_t k = 0; k < 3; ++k)
+    put(out.motion, static_cast<int>(k) * kRotationBits, kRotationBits, codes[k]);
   for (std::size_t i = 0; i < 3; ++i)
     put(out.motion, kVelocityAt + static_cast<int>(i) * kVelocityBits, kVelocityBits,
         quantise(floatAt(values, L::kInputs + 7 + i), L::kMaxSpeed, kVelocitySteps));
   put(out.motion, kTiltAt, kTiltBits, quantise(floatAt(values, L::kValues - 1), L::kMaxTilt, kTiltSteps));
   return out;
+}
+
+bool same(const PackedBike& a, const PackedBike& b) {
+  return a.inputs == b.inputs && a.motion == b.motion &&
+         std::memcmp(a.position.data(), b.position.data(), sizeof a.position) == 0;
+}
+
+}  // namespace
+
+PackedBike packBikeState(const std::vector<NetValue>& values) { return packOnce(values); }
+
+bool isCanonical(const PackedBike& packed, const std::vector<NetValue>& values) {
+  return same(packOnce(values), packed);
 }
 
 std::optional<std::vector<NetValue>> unpackBikeState(const PackedBike& packed, std::string* error) {

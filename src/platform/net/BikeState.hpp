@@ -38,5 +38,8 @@ struct PackedBike {
 PackedBike packBikeState(const std::vector<NetValue>& values);
 // The values back, or a message saying which field is out of range.
 std::optional<std::vector<NetValue>> unpackBikeState(const PackedBike& packed, std::string* error);
+// Whether `values`, read from `packed`, pack to the same bits again: a rotation whose
+// three smaller components are not the smaller ones of a unit rotation does not.
+bool isCanonical(const PackedBike& packed, const std::vector<NetValue>& values);
 
 }  // namespace stuntline::net

@@ -275,6 +275,9 @@ class FieldReader {
     std::string why;
     auto v = unpackBikeState(p, &why);
     if (!v) return r_.fail("bike motion at byte " + std::to_string(at) + ": " + why);
+    if (!isCanonical(p, *v))
+      return r_.fail("bike motion at byte " + std::to_string(at) +
+                     ": the rotation is not the three smaller components of a unit rotation");
     values = std::move(*v);
   }
 

@@ -334,6 +334,34 @@ TEST(WireFormat, ABikeStateCostsAtMostFourKilobytesASecondAndKeepsItsValuesClose
   }
 }
 
+TEST(WireFormat, EveryRotationABikeSendsReadsBackAsItself) {
+  // Random rotations, near-ties between the two largest components among them: each one
+  // written is read back (the reader refuses a form that does not pack to itself) and
+  // turns the same way within a few steps.
+  std::mt19937 random(7);
+  std::normal_distribution<float> normal;
+  Message m;
+  m.type = MessageType::BikeState;
+  m.identity = 1001;
+  for (int n = 0; n < 20000; ++n) {
+    std::array<float, 4> q{normal(random), normal(random), normal(random), normal(random)};
+    if (n % 4 == 0) q[2] = -q[0];  // |z| = |x|
+    m.values.assign(6, false);
+    for (float v : {0.f, 0.f, 0.f}) m.values.emplace_back(v);
+    for (float v : q) m.values.emplace_back(v);
+    for (float v : {0.f, 0.f, 0.f, 0.f}) m.values.emplace_back(v);
+    const auto bytes = encode(m);
+    const auto back = decode(bytes);
+    ASSERT_TRUE(back.message) << n << ": " << back.error;
+    EXPECT_EQ(encode(*back.message), bytes);
+    float norm = 0, dot = 0;
+    for (float c : q) norm += c * c;
+    for (std::size_t i = 0; i < 4; ++i)
+      dot += q[i] / std::sqrt(norm) * std::get<float>(back.message->values[9 + i]);
+    EXPECT_GT(std::fabs(dot), 0.99999f) << n;
+  }
+}
+
 TEST(WireFormat, ValuesKeepTheirExactTypes) {
   Message m;
   m.type = MessageType::RemoteCall;
@@ -386,6 +414,10 @@ TEST(WireFormat, BrokenMessagesAreRefusedWithWhatAndWhere) {
        {kWireVersion, 14,   0xe9, 0x03, 0,    0,    0xc0, 0,    0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
         0xff,         0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff},
        "rotation code 1023"},
+      {"bike rotation not the smaller three of a unit rotation",  // found by the decoder fuzzer
+       {kWireVersion, 14,   0x56, 0x60, 0x2a, 0x30, 0x00, 0x02, 0x0e, 0x56, 0x30, 0x60, 0x2a, 0x00,
+        0x35,         0x60, 0x00, 0xc2, 0x2a, 0x60, 0x03, 0x00, 0xbf, 0x10, 0x21, 0x52, 0x13, 0xff},
+       "not the three smaller components"},
       {"bike position not finite",
        {kWireVersion,
         14,
