@@ -121,7 +121,9 @@ TEST_F(LobbyProcessTest, TwoProcessesShareNamesAndRandomJoinsAndADeadOnesRoomsLe
         {x.get(), joiner.get()}, [] { return false; }, 0.1);
   EXPECT_EQ(claim, Lobby::Claim::Made);
   lobby->release("y", nowhere);
-  auto late = ask(greeted(a, "late"), make(MessageType::JoinNamed, [](Message& m) { m.name = "y"; }),
+  // The name as a string of its own: GCC 12 misreads a one-letter literal assigned here.
+  const std::string dead = "y";
+  auto late = ask(greeted(a, "late"), make(MessageType::JoinNamed, [&](Message& m) { m.name = dead; }),
                   MessageType::JoinFailed);
   EXPECT_TRUE(late->first(MessageType::JoinFailed));
   // The room in a plays on.
