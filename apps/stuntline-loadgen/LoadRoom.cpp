@@ -205,6 +205,9 @@ void LoadRooms::run(const std::atomic<int>& phase, int waitMs) {
       g.nextService = t + 0.001;
     }
     tick(now(), p);
+    std::uint64_t sent = 0;
+    for (const auto& g : groups_) sent += g.host->datagrams().sent;
+    datagramsSent_ = sent;
   }
 }
 

@@ -64,7 +64,10 @@ class LoadRooms {
   void run(const std::atomic<int>& phase, int waitMs);
   // Players of these rooms that are in a full room.
   std::uint64_t ready() const { return ready_.load(); }
+  // Datagrams these players have sent so far; readable while run() goes on.
+  std::uint64_t datagramsSent() const { return datagramsSent_.load(); }
   int sockets() const;
+  // Only once run() has returned.
   LoadFigures figures() const;
   static constexpr int kPlayersPerSocket = 32;
 
@@ -88,6 +91,7 @@ class LoadRooms {
   std::vector<Group> groups_;
   std::vector<Client> clients_;
   std::atomic<std::uint64_t> ready_{0};
+  std::atomic<std::uint64_t> datagramsSent_{0};
   LoadFigures figures_;
 };
 

@@ -183,10 +183,7 @@ int main(int argc, char** argv) {
   };
   auto datagrams = [&] {
     std::uint64_t n = 0;
-    for (auto& g : groups) {
-      const LoadFigures f = g->figures();
-      n += f.datagramsSent;
-    }
+    for (auto& g : groups) n += g->datagramsSent();
     return n;
   };
   const auto cpuStart = serverCpu();
