@@ -1,6 +1,8 @@
 #include "LoadRoom.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <iostream>
 #include <random>
 #include <unordered_map>
@@ -19,6 +21,7 @@ namespace {
 constexpr int kPlayersPerRoom = 4;
 constexpr double kStateInterval = 1.0 / 60;
 constexpr double kCallInterval = 1.0 / 40;
+constexpr double kChurnStaySeconds = 8;  // a churning player's mean time in the room
 
 double now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -26,10 +29,11 @@ double now() {
 
 std::string roomName(int room) { return "load-room-" + std::to_string(room); }
 
-// The state one bike streams: six input flags, position, rotation, velocity and tilt.
+// The state one bike streams: six input flags, position, rotation, velocity and tilt, in
+// the compact layout the game's service gives it.
 Message bikeState(std::int32_t identity, double t) {
   Message m;
-  m.type = MessageType::State;
+  m.type = MessageType::BikeState;
   m.identity = identity;
   for (int i = 0; i < 6; ++i) m.values.emplace_back(i % 2 == 0);
   const float x = static_cast<float>(t);
@@ -42,65 +46,178 @@ Message bikeState(std::int32_t identity, double t) {
 struct LoadRooms::Client {
   int room = 0;
   int index = 0;  // 0 creates the room
+  std::size_t group = 0;
   NetHost::PeerId peer = 0;
   bool greeted = false, inRoom = false, left = false;
+  bool moving = false;   // following a redirect
+  std::size_t home = 0;  // the server that holds this player's room
+  // Churn: this player drops out now and then and comes back a little later.
+  bool churner = false;
+  double dropAt = 0, returnAt = 0;
+  Message request;  // the last room request, sent again where a redirect points
   std::int32_t actor = 0;
   int members = 0;
-  // Where in the 60 Hz frame this player sends. Players of a real race are not in step;
-  // without the spread every player would send in the same instant of each frame, and the
-  // server would see one burst of a frame's whole traffic instead of a steady stream.
-  double frameOffset = 0;
-  double nextState = 0, nextCall = 0, retryJoinAt = 0;
+  double nextCall = 0, retryJoinAt = 0;
   std::int32_t sequence = 0;
   std::unordered_map<std::int32_t, std::int32_t> lastSequence;  // by sender actor
 };
 
-LoadRooms::LoadRooms(std::string address, std::uint16_t port, int firstRoom, int rooms)
-    : address_(std::move(address)), port_(port), firstRoom_(firstRoom) {
+struct LoadRooms::Group {
+  std::unique_ptr<NetHost> host;
+  double offset = 0;  // where in the frame this socket sends
+  double nextFrame = 0;
+  double nextService = 0;
+  std::vector<std::size_t> clients;
+  std::unordered_map<NetHost::PeerId, std::size_t> byPeer;
+};
+
+namespace {
+
+bool isLoopback(const std::string& address) { return address.starts_with("127.") || address == "localhost"; }
+
+// A loopback address of its own for socket n: 127.1.0.1, 127.1.0.2, ...
+std::string loopbackFor(int n) {
+  return "127.1." + std::to_string(n / 250) + "." + std::to_string(1 + n % 250);
+}
+
+}  // namespace
+
+LoadRooms::LoadRooms(std::vector<Endpoint> servers, int firstRoom, int rooms, int firstSocket,
+                     bool readPerFrame, bool joinElsewhere, bool churn)
+    : servers_(std::move(servers)),
+      firstRoom_(firstRoom),
+      readPerFrame_(readPerFrame),
+      joinElsewhere_(joinElsewhere),
+      churn_(churn),
+      random_(static_cast<unsigned>(firstRoom) * 7919u + 1) {
   std::string error;
-  host_ = NetHost::client(static_cast<std::size_t>(rooms) * kPlayersPerRoom, &error);
-  if (!host_) throw std::runtime_error(error);
   clients_.resize(static_cast<std::size_t>(rooms) * kPlayersPerRoom);
-  std::mt19937 phase(static_cast<unsigned>(firstRoom));
-  std::uniform_real_distribution<double> offset(0, kStateInterval);
+  // At least four sockets, so that the four players of a room send at four moments.
+  const std::size_t groups =
+      std::max<std::size_t>((clients_.size() + kPlayersPerSocket - 1) / kPlayersPerSocket,
+                            std::min<std::size_t>(clients_.size(), kPlayersPerRoom));
+  groups_.resize(groups);
+  const bool local = isLoopback(servers_.front().address);
+  for (std::size_t g = 0; g < groups; ++g) {
+    const int n = firstSocket + static_cast<int>(g);
+    // Room for the players who drop out and come back while their old connection ends.
+    groups_[g].host = NetHost::client(kPlayersPerSocket + 8, &error, local ? loopbackFor(n) : std::string());
+    if (!groups_[g].host) throw std::runtime_error(error);
+    // Spread over the frame by the golden ratio, so any number of sockets covers it evenly.
+    groups_[g].offset = std::fmod(0.6180339887 * n, 1.0) * kStateInterval;
+  }
   for (std::size_t i = 0; i < clients_.size(); ++i) {
     Client& c = clients_[i];
     c.room = firstRoom + static_cast<int>(i) / kPlayersPerRoom;
     c.index = static_cast<int>(i) % kPlayersPerRoom;
-    c.peer = host_->connect(address_, port_, 5000, &error);
-    if (!c.peer) throw std::runtime_error(error);
-    c.frameOffset = offset(phase);
+    c.group = i % groups;  // a room's players on different sockets
+    Group& g = groups_[c.group];
+    // The creator connects where its room is to be; with joinElsewhere the others start at
+    // the next server and are sent on to the room.
+    c.home = static_cast<std::size_t>(c.room) % servers_.size();
+    c.churner = churn_ && c.index == kPlayersPerRoom - 1;  // a quarter of the players
+    // The players connect one after another over the first second, as real ones come
+    // in, not all in the same millisecond.
+    c.returnAt = 1e-6 + static_cast<double>(i) / static_cast<double>(clients_.size());
+    g.clients.push_back(i);
   }
+  (void)error;
   figures_.clients = clients_.size();
+  figures_.expectedByServer.assign(servers_.size(), 0);
+  figures_.receivedByServer.assign(servers_.size(), 0);
   figures_.stateMessageBytes = net::encode(bikeState(1001, 0)).size();
 }
 
 LoadRooms::~LoadRooms() = default;
 
-LoadFigures LoadRooms::figures() const {
-  LoadFigures f = figures_;
-  f.bytesSent = host_->bytesSent();
-  return f;
+std::size_t LoadRooms::entryServer(const Client& c) const {
+  return c.index != 0 && joinElsewhere_ ? (c.home + 1) % servers_.size() : c.home;
 }
 
-void LoadRooms::run(const std::atomic<int>& phase) {
-  for (std::size_t i = 0; i < clients_.size(); ++i) byPeer_[clients_[i].peer] = i;
-  for (;;) {
-    const auto p = static_cast<Phase>(phase.load());
-    if (p == Phase::Done) break;
-    host_->service(1, [&](const NetHost::Event& e) { onEvent(e, p); });
-    tick(now(), p);
-    host_->flush();
+bool LoadRooms::isStayer(int room, std::int32_t actor) const {
+  const auto first = static_cast<std::size_t>(room - firstRoom_) * kPlayersPerRoom;
+  for (std::size_t i = first; i < first + kPlayersPerRoom; ++i)
+    if (!clients_[i].churner && clients_[i].inRoom && clients_[i].actor == actor) return true;
+  return false;
+}
+
+void LoadRooms::churn(Client& c, std::size_t index, double t, bool mayDrop) {
+  Group& g = groups_[c.group];
+  if (mayDrop && c.churner && c.inRoom && c.peer && t >= c.dropAt) {
+    // Dropped: one time in three without a word (the server finds out by its timeout),
+    // otherwise leaving the room and saying goodbye.
+    g.byPeer.erase(c.peer);
+    if (std::uniform_int_distribution<int>(0, 2)(random_) == 0) {
+      g.host->disconnectNow(c.peer, net::DisconnectCode::Normal);
+    } else {
+      Message leave;
+      leave.type = MessageType::LeaveRoom;
+      g.host->send(c.peer, net::encode(leave), Delivery::Reliable);
+      g.host->disconnect(c.peer, net::DisconnectCode::Normal);
+    }
+    c.peer = 0;
+    c.inRoom = c.greeted = false;
+    c.members = 0;
+    c.returnAt = t + std::uniform_real_distribution<double>(0.5, 3.0)(random_);
+    ++figures_.drops;
+    return;
+  }
+  // Connecting at the start, and coming back after a drop.
+  if (!c.peer && c.returnAt > 0 && t >= c.returnAt) {
+    std::string error;
+    const Endpoint& server = servers_[entryServer(c)];
+    c.peer = g.host->connect(server.address, server.port, 5000, &error);
+    c.returnAt = c.peer ? 0 : t + 1;  // no free slot yet: try again in a second
+    if (c.peer) g.byPeer[c.peer] = index;
   }
 }
 
-void LoadRooms::onEvent(const NetHost::Event& e, Phase phase) {
-  auto it = byPeer_.find(e.peer);
-  if (it == byPeer_.end()) return;
+int LoadRooms::sockets() const { return static_cast<int>(groups_.size()); }
+
+LoadFigures LoadRooms::figures() const {
+  LoadFigures f = figures_;
+  for (const auto& g : groups_) {
+    f.bytesSent += g.host->bytesSent();
+    const auto d = g.host->datagrams();
+    f.datagramsSent += d.sent;
+    f.datagramsReceived += d.received;
+  }
+  return f;
+}
+
+void LoadRooms::run(const std::atomic<int>& phase, int waitMs) {
+  std::vector<NetHost*> hosts;
+  for (auto& g : groups_) hosts.push_back(g.host.get());
+  std::vector<bool> ready;
+  for (auto& c : clients_) c.returnAt += now();
+  for (;;) {
+    const auto p = static_cast<Phase>(phase.load());
+    if (p == Phase::Done) break;
+    NetHost::waitForAny(hosts, waitMs, ready);
+    // Every socket is serviced at least once a millisecond: ENet resends and times out
+    // from inside the call.
+    const double t = now();
+    const bool framed = readPerFrame_ && (p == Phase::Measuring || p == Phase::Draining);
+    for (std::size_t i = 0; i < groups_.size(); ++i) {
+      Group& g = groups_[i];
+      if (framed || (!ready[i] && t < g.nextService)) continue;
+      g.host->service(0, [&](const NetHost::Event& e) { onEvent(g, e, p); });
+      g.nextService = t + 0.001;
+    }
+    tick(now(), p);
+    std::uint64_t sent = 0;
+    for (const auto& g : groups_) sent += g.host->datagrams().sent;
+    datagramsSent_ = sent;
+  }
+}
+
+void LoadRooms::onEvent(Group& g, const NetHost::Event& e, Phase phase) {
+  auto it = g.byPeer.find(e.peer);
+  if (it == g.byPeer.end()) return;
   Client& c = clients_[it->second];
   auto send = [&](const Message& m) {
-    host_->send(c.peer, net::encode(m),
-                m.type == MessageType::State ? Delivery::Sequenced : Delivery::Reliable);
+    g.host->send(c.peer, net::encode(m),
+                 m.type == MessageType::State ? Delivery::Sequenced : Delivery::Reliable);
   };
   if (e.kind == NetHost::Event::Kind::Connected) {
     Message hello;
@@ -122,15 +239,38 @@ void LoadRooms::onEvent(const NetHost::Event& e, Phase phase) {
   switch (m.type) {
     case MessageType::Welcome: {
       c.greeted = true;
-      if (c.index == 0) {
+      if (c.moving) {
+        // Moved by a redirect: the same request again, where the room is.
+        c.moving = false;
+        send(c.request);
+      } else if (c.index == 0) {
         Message create;
         create.type = MessageType::CreateRoom;
         create.name = roomName(c.room);
         create.maxPlayers = kPlayersPerRoom;
+        c.request = create;
         send(create);
       } else {
         c.retryJoinAt = now();  // tick() asks once the creator is in
       }
+      break;
+    }
+    case MessageType::Redirect: {
+      // The room is held by another shard: this player's connection goes there.
+      std::string error;
+      const std::size_t index = it->second;
+      g.byPeer.erase(c.peer);
+      g.host->disconnectNow(c.peer, net::DisconnectCode::Normal);
+      c.peer = g.host->connect(m.address, m.port, 5000, &error);
+      if (!c.peer) {
+        std::cerr << "stuntline-loadgen: cannot follow a redirect to " << m.address << ":" << m.port << ": "
+                  << error << '\n';
+        break;
+      }
+      g.byPeer[c.peer] = index;
+      c.greeted = false;
+      c.moving = true;
+      ++figures_.redirects;
       break;
     }
     case MessageType::JoinFailed:
@@ -147,6 +287,10 @@ void LoadRooms::onEvent(const NetHost::Event& e, Phase phase) {
       c.retryJoinAt = 0;
       c.actor = m.actor;
       c.members = static_cast<int>(m.players.size());
+      c.sequence = 0;
+      c.lastSequence.clear();
+      if (c.churner)
+        c.dropAt = now() + std::exponential_distribution<double>(1.0 / kChurnStaySeconds)(random_);
       ++figures_.joined;
       Message bike;
       bike.type = MessageType::Instantiate;
@@ -169,12 +313,16 @@ void LoadRooms::onEvent(const NetHost::Event& e, Phase phase) {
       if (!sent || !seq) break;
       figures_.relayMs.push_back(static_cast<float>((now() - *sent) * 1000));
       ++figures_.reliableReceived;
+      ++figures_.receivedByServer[c.home];
+      if (churn_ && !c.churner && isStayer(c.room, m.actor)) ++figures_.stayersReceived;
       auto& last = c.lastSequence[m.actor];
-      if (*seq != last + 1) ++figures_.outOfOrder;
+      // The first call heard from a sender after this player (re)joined starts anywhere.
+      if (last != 0 && *seq != last + 1) ++figures_.outOfOrder;
       last = *seq;
       break;
     }
     case MessageType::StateRelay:
+    case MessageType::BikeStateRelay:
       if (phase == Phase::Measuring || phase == Phase::Draining) ++figures_.stateReceived;
       break;
     default:
@@ -186,51 +334,76 @@ void LoadRooms::onEvent(const NetHost::Event& e, Phase phase) {
 void LoadRooms::tick(double t, Phase phase) {
   std::uint64_t ready = 0;
   for (auto& c : clients_) {
-    if (!c.peer) continue;
-    auto send = [&](const Message& m, Delivery d) { host_->send(c.peer, net::encode(m), d); };
+    if (!c.peer && !(phase == Phase::Joining || (c.churner && phase == Phase::Measuring))) continue;
+    NetHost& host = *groups_[c.group].host;
     if (!c.inRoom && c.greeted && c.index != 0 && c.retryJoinAt > 0 && t >= c.retryJoinAt) {
-      const Client& creator = clients_[&c - clients_.data() - c.index];
+      const Client& creator = clients_[static_cast<std::size_t>(&c - clients_.data() - c.index)];
       if (creator.inRoom) {
         Message join;
         join.type = MessageType::JoinNamed;
         join.name = roomName(c.room);
-        send(join, Delivery::Reliable);
+        c.request = join;
+        host.send(c.peer, net::encode(join), Delivery::Reliable);
         c.retryJoinAt = 0;
       } else {
         c.retryJoinAt = t + 0.05;
       }
     }
-    const bool full = c.inRoom && c.members == kPlayersPerRoom;
-    if (full) ++ready;
-    if (phase == Phase::Measuring && full && t >= c.nextState) {
-      // One send a frame of the 60 Hz send rate, as the game's service flushes: the bike
-      // state, and the remote call when one of the 40 Hz frames is due.
-      send(bikeState(c.actor * 1000 + 1, t), Delivery::Sequenced);
-      ++figures_.stateSent;
-      c.nextState = c.nextState + kStateInterval < t ? t + kStateInterval : c.nextState + kStateInterval;
-      if (t >= c.nextCall) {
-        Message call;
-        call.type = MessageType::RemoteCall;
-        call.identity = c.actor * 1000 + 1;
-        call.name = "trackLength";
-        call.values = {120.5f, 33.25f, t, ++c.sequence};
-        send(call, Delivery::Reliable);
-        ++figures_.reliableSent;
-        figures_.reliableExpected += static_cast<std::uint64_t>(c.members - 1);
-        c.nextCall = c.nextCall + kCallInterval < t ? t + kCallInterval : c.nextCall + kCallInterval;
-      }
-    } else if (phase != Phase::Measuring) {
-      c.nextState = c.nextCall = t + c.frameOffset;
-    }
+    if (c.inRoom && c.members == kPlayersPerRoom) ++ready;
+    if (phase == Phase::Joining || (c.churner && phase == Phase::Measuring))
+      churn(c, static_cast<std::size_t>(&c - clients_.data()), t, phase == Phase::Measuring);
     if (phase == Phase::Leaving && c.inRoom && !c.left) {
       Message leave;
       leave.type = MessageType::LeaveRoom;
-      send(leave, Delivery::Reliable);
-      host_->disconnect(c.peer, net::DisconnectCode::Normal);
+      host.send(c.peer, net::encode(leave), Delivery::Reliable);
+      host.disconnect(c.peer, net::DisconnectCode::Normal);
       c.left = true;
     }
   }
   ready_ = ready;
+
+  for (auto& g : groups_) {
+    if (phase != Phase::Measuring && phase != Phase::Draining) {
+      // Joining and leaving: everything goes at once, and the frames start afresh.
+      g.nextFrame = t + g.offset;
+      for (std::size_t i : g.clients) clients_[i].nextCall = g.nextFrame;
+      g.host->flush();
+      continue;
+    }
+    if (t < g.nextFrame) continue;
+    g.nextFrame = g.nextFrame + kStateInterval < t ? t + kStateInterval : g.nextFrame + kStateInterval;
+    if (readPerFrame_) {
+      // As the game reads: once a frame, right before it sends, so that the frame's one
+      // datagram also acknowledges what arrived since the last.
+      g.host->receiveRound(0, [&](const NetHost::Event& e) { onEvent(g, e, phase); });
+    }
+    if (phase == Phase::Measuring) {
+      for (std::size_t i : g.clients) {
+        Client& c = clients_[i];
+        // Without churn every room is full while measuring; with it, the players in a
+        // room go on whoever is missing.
+        if (!c.peer || !c.inRoom || (!churn_ && c.members != kPlayersPerRoom)) continue;
+        // One frame of the game's 60 Hz send rate: the bike state, and the remote call
+        // when one of the 40 Hz calls is due.
+        g.host->send(c.peer, net::encode(bikeState(c.actor * 1000 + 1, t)), Delivery::Sequenced);
+        ++figures_.stateSent;
+        if (t >= c.nextCall) {
+          Message call;
+          call.type = MessageType::RemoteCall;
+          call.identity = c.actor * 1000 + 1;
+          call.name = "trackLength";
+          call.values = {120.5f, 33.25f, t, ++c.sequence};
+          g.host->send(c.peer, net::encode(call), Delivery::Reliable);
+          ++figures_.reliableSent;
+          figures_.reliableExpected += static_cast<std::uint64_t>(c.members - 1);
+          figures_.expectedByServer[c.home] += static_cast<std::uint64_t>(c.members - 1);
+          if (churn_ && !c.churner) figures_.stayersExpected += kPlayersPerRoom - 2;  // the other stayers
+          c.nextCall = c.nextCall + kCallInterval < t ? t + kCallInterval : c.nextCall + kCallInterval;
+        }
+      }
+    }
+    g.host->flush();
+  }
 }
 
 }  // namespace stuntline::loadgen

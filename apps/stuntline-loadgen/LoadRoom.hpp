@@ -1,13 +1,23 @@
-// One thread of the load generator: a client endpoint carrying the connections of
-// several rooms of four players. Each player joins, creates its bike, streams its state
-// at 60 Hz and sends a remote call at 40 Hz while the run lasts, then leaves. The remote
-// calls carry their send time and a sequence number, so the receivers can time the relay
-// and count what never arrived.
+// One thread of the load generator: the connections of several rooms of four players.
+// Each player joins, creates its bike, streams its state at 60 Hz and sends a remote call
+// at 40 Hz while the run lasts, then leaves. The remote calls carry their send time and a
+// sequence number, so the receivers can time the relay and count what never arrived.
+//
+// The players are spread over client sockets of at most 32 connections each, the four
+// players of a room on four different sockets. A socket sends once a frame, at its own
+// moment of the 60 Hz frame, as the game's service does: the frame's state and the call
+// due travel in one datagram per player. The sockets' moments are spread over the frame,
+// since the players of a real race are not in step. The sockets are read every
+// millisecond, to time the relays, and ENet acknowledges what arrived as it reads it; or,
+// with readPerFrame, once a frame right before the socket sends, as the game reads, so
+// that the acknowledgements ride in the frame's datagram (the relay times then include
+// the wait for the frame).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,37 +28,70 @@ namespace stuntline::loadgen {
 
 enum class Phase : int { Joining = 0, Measuring = 1, Draining = 2, Leaving = 3, Done = 4 };
 
+struct Endpoint {
+  std::string address;
+  std::uint16_t port = 0;
+};
+
 struct LoadFigures {
   std::uint64_t clients = 0, joined = 0;
   std::uint64_t reliableSent = 0, reliableExpected = 0, reliableReceived = 0, outOfOrder = 0;
   std::uint64_t stateSent = 0, stateReceived = 0;
-  std::uint64_t bytesSent = 0;
+  std::uint64_t bytesSent = 0, datagramsSent = 0, datagramsReceived = 0;
+  std::uint64_t redirects = 0;
+  // Reliable calls by the room's server (for a run in which one is killed), and between
+  // the players who stay while others churn.
+  std::vector<std::uint64_t> expectedByServer, receivedByServer;
+  std::uint64_t stayersExpected = 0, stayersReceived = 0, drops = 0;
   std::size_t stateMessageBytes = 0;
   std::vector<float> relayMs;
 };
 
 class LoadRooms {
  public:
-  LoadRooms(std::string address, std::uint16_t port, int firstRoom, int rooms);
+  // Rooms firstRoom .. firstRoom + rooms - 1; room r lives on servers[r % servers.size()].
+  // firstSocket numbers this thread's sockets among all threads', so that each socket
+  // has a loopback address of its own when the servers are on this machine.
+  // A player sent elsewhere by a Redirect follows it. With joinElsewhere the three
+  // joiners of a room first connect to the server after the room's, to be sent on.
+  // With churn the last player of each room (a quarter of all) drops out now and then
+  // (8 s in the room on average) and comes back 0.5 to 3 s later; the others stay.
+  LoadRooms(std::vector<Endpoint> servers, int firstRoom, int rooms, int firstSocket, bool readPerFrame,
+            bool joinElsewhere, bool churn);
   ~LoadRooms();
-  // Runs until the shared phase reaches Done.
-  void run(const std::atomic<int>& phase);
+  // Runs until the shared phase reaches Done, waiting at most waitMs for a datagram
+  // between two passes (0: never sleeps).
+  void run(const std::atomic<int>& phase, int waitMs);
   // Players of these rooms that are in a full room.
   std::uint64_t ready() const { return ready_.load(); }
+  // Datagrams these players have sent so far; readable while run() goes on.
+  std::uint64_t datagramsSent() const { return datagramsSent_.load(); }
+  int sockets() const;
+  // Only once run() has returned.
   LoadFigures figures() const;
+  static constexpr int kPlayersPerSocket = 32;
 
  private:
   struct Client;
-  void onEvent(const net::NetHost::Event& e, Phase phase);
+  struct Group;
+  void onEvent(Group& g, const net::NetHost::Event& e, Phase phase);
   void tick(double now, Phase phase);
+  // Connects a player that is due (at the start, or back after a drop) and, when
+  // mayDrop, drops a churning player whose time in the room is up.
+  void churn(Client& c, std::size_t index, double now, bool mayDrop);
+  std::size_t entryServer(const Client& c) const;
+  bool isStayer(int room, std::int32_t actor) const;
 
-  std::string address_;
-  std::uint16_t port_;
+  std::vector<Endpoint> servers_;
   int firstRoom_;
-  std::unique_ptr<net::NetHost> host_;
+  bool readPerFrame_;
+  bool joinElsewhere_;
+  bool churn_;
+  std::mt19937 random_;
+  std::vector<Group> groups_;
   std::vector<Client> clients_;
-  std::unordered_map<net::NetHost::PeerId, std::size_t> byPeer_;
   std::atomic<std::uint64_t> ready_{0};
+  std::atomic<std::uint64_t> datagramsSent_{0};
   LoadFigures figures_;
 };
 

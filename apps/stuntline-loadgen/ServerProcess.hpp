@@ -13,5 +13,7 @@ namespace stuntline::loadgen {
 std::optional<pid_t> findUdpOwner(std::uint16_t port);
 // User plus system CPU seconds of the process; empty when it cannot be read.
 std::optional<double> cpuSeconds(pid_t pid);
+// Resident memory of the process in kB; empty when it cannot be read.
+std::optional<long> residentKb(pid_t pid);
 
 }  // namespace stuntline::loadgen

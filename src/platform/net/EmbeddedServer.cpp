@@ -1,14 +1,25 @@
 #include "platform/net/EmbeddedServer.hpp"
 
+#include <pthread.h>
+#include <sched.h>
+
 namespace stuntline::net {
 
-std::unique_ptr<EmbeddedServer> EmbeddedServer::start(ServerOptions options, std::string* error) {
+std::unique_ptr<EmbeddedServer> EmbeddedServer::start(ServerOptions options, std::string* error, int cpu) {
   auto server = RoomServer::create(std::move(options), error);
   if (!server) return nullptr;
   std::unique_ptr<EmbeddedServer> e(new EmbeddedServer());
   e->port_ = server->port();
   e->server_ = std::move(server);
-  e->thread_ = std::thread([s = e->server_.get(), stop = &e->stop_] { s->run(*stop); });
+  e->thread_ = std::thread([s = e->server_.get(), stop = &e->stop_, cpu] {
+    if (cpu >= 0) {
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      CPU_SET(cpu, &set);
+      pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+    }
+    s->run(*stop);
+  });
   return e;
 }
 

@@ -14,13 +14,16 @@ namespace stuntline::net {
 
 class EmbeddedServer {
  public:
-  // Null and `error` set when the port cannot be bound (another server has it).
-  static std::unique_ptr<EmbeddedServer> start(ServerOptions options, std::string* error);
+  // Null and `error` set when the port cannot be bound (another server has it). With
+  // cpu >= 0 the server's thread runs on that processor only.
+  static std::unique_ptr<EmbeddedServer> start(ServerOptions options, std::string* error, int cpu = -1);
   ~EmbeddedServer();
   EmbeddedServer(const EmbeddedServer&) = delete;
   EmbeddedServer& operator=(const EmbeddedServer&) = delete;
 
   std::uint16_t port() const { return port_; }
+  // Asks the server to say goodbye and stop, without waiting; destroying waits.
+  void stop() { stop_ = true; }
   // Safe from any thread.
   double clock() const { return server_->clock(); }
   ServerStats stats() const { return server_->stats(); }

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <optional>
 
+#include "platform/net/BikeState.hpp"
 #include "platform/net/ByteCodec.hpp"
 
 namespace stuntline::net {
@@ -76,6 +77,18 @@ bool isClientMessage(MessageType type) {
   return k && k->fromClient;
 }
 
+std::size_t maxMessageBytes(MessageType type) {
+  switch (type) {
+    case MessageType::RemoteCall:
+    case MessageType::Instantiate:
+    case MessageType::State:
+    case MessageType::BikeState:
+      return L::kMaxRelayedBytes;
+    default:
+      return L::kMaxMessageBytes;
+  }
+}
+
 // --- 2. Printable names ----------------------------------------------------------------
 
 bool isPrintableName(std::string_view s, bool allowEmpty) {
@@ -109,6 +122,14 @@ bool isPrintableName(std::string_view s, bool allowEmpty) {
     if (++chars > L::kMaxNameChars) return false;
   }
   return true;
+}
+
+std::string clipText(std::string_view s, std::size_t maxBytes) {
+  if (s.size() <= maxBytes) return std::string(s);
+  std::size_t end = maxBytes;
+  // Back off continuation bytes so that no sequence is cut in two.
+  while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xc0) == 0x80) --end;
+  return std::string(s.substr(0, end));
 }
 
 std::string toPrintableName(std::string_view s) {
@@ -147,12 +168,21 @@ class FieldWriter {
  public:
   void u8(std::uint8_t v, std::string_view) { w_.u8(v); }
   void u8In(std::uint8_t v, std::string_view, std::size_t, std::size_t) { w_.u8(v); }
+  void u16(std::uint16_t v, std::string_view) { w_.u16(v); }
   void i32(std::int32_t v, std::string_view) { w_.i32(v); }
   void boolean(bool v, std::string_view) { w_.boolean(v); }
   void f32(float v, std::string_view, float) { w_.f32(v); }
   void f64(double v, std::string_view) { w_.f64(v); }
   void text(const std::string& s, std::string_view, std::size_t, MayBeEmpty) { w_.string(s); }
   void name(const std::string& s, std::string_view, MayBeEmpty) { w_.string(s); }
+
+  // The compact bike state (BikeState.hpp): the inputs byte, the position, the motion.
+  void bike(const std::vector<NetValue>& values) {
+    const PackedBike p = packBikeState(values);
+    w_.u8(p.inputs);
+    for (float f : p.position) w_.f32(f);
+    for (std::uint8_t b : p.motion) w_.u8(b);
+  }
 
   void value(const NetValue& v) {
     w_.u8(static_cast<std::uint8_t>(tagOf(v)));
@@ -203,6 +233,7 @@ class FieldReader {
               std::to_string(hi));
   }
 
+  void u16(std::uint16_t& v, std::string_view what) { v = r_.u16(what); }
   void i32(std::int32_t& v, std::string_view what) { v = r_.i32(what); }
   void boolean(bool& v, std::string_view what) { v = r_.boolean(what); }
 
@@ -232,6 +263,22 @@ class FieldReader {
     if (r_.ok() && !isPrintableName(s, empty == MayBeEmpty::Yes))
       r_.fail(std::string(what) + " at byte " + std::to_string(at) + " is not a printable name of 1.." +
               std::to_string(L::kMaxNameChars) + " characters");
+  }
+
+  void bike(std::vector<NetValue>& values) {
+    PackedBike p;
+    p.inputs = r_.u8("bike inputs");
+    for (float& f : p.position) f32(f, "position", 1e7f);
+    const std::size_t at = r_.offset();
+    for (std::uint8_t& b : p.motion) b = r_.u8("bike motion");
+    if (!r_.ok()) return;
+    std::string why;
+    auto v = unpackBikeState(p, &why);
+    if (!v) return r_.fail("bike motion at byte " + std::to_string(at) + ": " + why);
+    if (!isCanonical(p, *v))
+      return r_.fail("bike motion at byte " + std::to_string(at) +
+                     ": the rotation is not the three smaller components of a unit rotation");
+    values = std::move(*v);
   }
 
   void value(NetValue& v) {
@@ -360,6 +407,13 @@ void layout(Fields& f, M& m) {
       f.i32(m.identity, "identity");
       values(f, m.values);
       break;
+    case T::BikeStateRelay:
+      f.i32(m.actor, "sender actor");
+      [[fallthrough]];
+    case T::BikeState:
+      f.i32(m.identity, "identity");
+      f.bike(m.values);
+      break;
     case T::ClockRequest:
     case T::Welcome:
       f.f64(m.time, "time");
@@ -391,6 +445,10 @@ void layout(Fields& f, M& m) {
       f.f64(m.time, "time");
       f.f64(m.serverTime, "server time");
       break;
+    case T::Redirect:
+      f.text(m.address, "address", L::kMaxAddressBytes, MayBeEmpty::No);
+      f.u16(m.port, "port");
+      break;
     case T::Refused:
       f.u8(m.refusedType, "refused type");
       f.text(m.reason, "reason", L::kMaxReasonBytes, MayBeEmpty::Yes);
@@ -401,6 +459,23 @@ void layout(Fields& f, M& m) {
 }  // namespace
 
 // --- 6. Encode, decode -----------------------------------------------------------------
+
+std::size_t propertiesWireBytes(const PropertyTable& table) {
+  // The sizes come from the writer itself, so they cannot part from the layout.
+  FieldWriter f;
+  properties(f, table);
+  return f.take().size();
+}
+
+std::size_t maxPlayerPropertyBytes(std::size_t maxPlayers) {
+  // RoomJoined: header, room name, max players, visible, open, your actor, host actor,
+  // player count; then per player its actor, its nick and its properties.
+  constexpr std::size_t kNameField = 2 + L::kMaxNameBytes;
+  constexpr std::size_t kFixed = 2 + kNameField + 1 + 1 + 1 + 4 + 4 + 1;
+  constexpr std::size_t kPerPlayer = 4 + kNameField;
+  const std::size_t players = std::clamp<std::size_t>(maxPlayers, 1, L::kMaxRoomPlayers);
+  return (L::kMaxMessageBytes - kFixed) / players - kPerPlayer;
+}
 
 std::vector<std::uint8_t> encode(const Message& m) {
   FieldWriter f;
@@ -431,6 +506,12 @@ DecodeResult decode(std::span<const std::uint8_t> bytes) {
   const std::optional<MessageType> type = messageTypeOf(number);
   if (!type) {
     out.error = "unknown message type " + std::to_string(number);
+    return out;
+  }
+  if (bytes.size() > maxMessageBytes(*type)) {
+    out.error = std::string("a ") + messageTypeName(*type) + " message of " + std::to_string(bytes.size()) +
+                " bytes is over the limit of " + std::to_string(maxMessageBytes(*type)) +
+                " (its relay must fit in " + std::to_string(L::kMaxMessageBytes) + ")";
     return out;
   }
   Message m;

@@ -16,7 +16,7 @@
 
 namespace stuntline::net {
 
-inline constexpr std::uint8_t kWireVersion = 1;
+inline constexpr std::uint8_t kWireVersion = 2;
 
 // Limits every peer keeps to and the server enforces.
 struct WireLimits {
@@ -30,7 +30,15 @@ struct WireLimits {
   static constexpr std::size_t kMaxRoomPlayers = 16;
   static constexpr std::size_t kMaxIdentitiesPerObject = 16;
   static constexpr std::size_t kMaxReasonBytes = 128;
+  static constexpr std::size_t kMaxAddressBytes = 64;
+  // A relay is its request with the sender's actor (4 bytes) in front, so a request that
+  // is relayed may be at most this long for its relay to fit in one message.
+  static constexpr std::size_t kMaxRelayedBytes = kMaxMessageBytes - 4;
 };
+
+// The longest a message of the kind may be: kMaxRelayedBytes for the requests the server
+// relays (remote call, instantiate, state, bike state), kMaxMessageBytes for every other
+// kind.
 
 // Every kind of message: its name here, its number on the wire and its name in log lines.
 // Clients send the kinds numbered from 1, the server the kinds numbered from 64. The
@@ -49,7 +57,8 @@ struct WireLimits {
   X(Instantiate, 10, "instantiate")      \
   X(Destroy, 11, "destroy")              \
   X(State, 12, "state")                  \
-  X(ClockRequest, 13, "clock request")
+  X(ClockRequest, 13, "clock request")   \
+  X(BikeState, 14, "bike state")
 
 #define STUNTLINE_NET_SERVER_MESSAGES(X)         \
   X(Welcome, 64, "welcome")                      \
@@ -70,7 +79,9 @@ struct WireLimits {
   X(ClockReply, 79, "clock reply")               \
   X(Refused, 80, "refused")                      \
   X(NickChanged, 81, "nick changed")             \
-  X(LeftRoom, 82, "left room")
+  X(LeftRoom, 82, "left room")                   \
+  X(BikeStateRelay, 83, "bike state relay")      \
+  X(Redirect, 84, "redirect")
 
 enum class MessageType : std::uint8_t {
 #define STUNTLINE_NET_ENUMERATOR(type, number, logName) type = number,
@@ -85,6 +96,7 @@ const char* messageTypeName(MessageType type);
 std::optional<MessageType> messageTypeOf(std::uint8_t number);
 // True for the kinds a client sends (the first list above).
 bool isClientMessage(MessageType type);
+std::size_t maxMessageBytes(MessageType type);
 
 struct PlayerEntry {
   std::int32_t actor = 0;
@@ -105,6 +117,8 @@ struct Message {
   std::uint8_t refusedType = 0;
   std::string name;
   std::string reason;
+  std::string address;     // Redirect: where to connect
+  std::uint16_t port = 0;  // Redirect
   std::array<float, 3> position{};
   std::array<float, 4> rotation{0, 0, 0, 1};  // x, y, z, w
   double time = 0;
@@ -129,6 +143,15 @@ DecodeResult decode(std::span<const std::uint8_t> bytes);
 // built again, since the server relays every state stream.
 void encodeRelay(MessageType relayType, std::int32_t sender, std::span<const std::uint8_t> request,
                  std::vector<std::uint8_t>& out);
+
+// Bytes a property table takes on the wire (its `props` field).
+std::size_t propertiesWireBytes(const PropertyTable& table);
+// The most bytes one player's property table may take on the wire in a room of
+// `maxPlayers`, so that the RoomJoined of a full room fits in one message even when every
+// name in it is as long as names go.
+std::size_t maxPlayerPropertyBytes(std::size_t maxPlayers);
+// `s` cut to at most maxBytes bytes, never inside a UTF-8 sequence.
+std::string clipText(std::string_view s, std::size_t maxBytes);
 
 // Names shown to players and used as keys: valid UTF-8 of 1..32 characters with no
 // control characters. `allowEmpty` admits "" (a nick not chosen yet).

@@ -1,8 +1,16 @@
 #include "platform/net/NetHost.hpp"
 
+#include <arpa/inet.h>
 #include <enet/enet.h>
+#include <enet/time.h>
+#include <poll.h>
 
+#include <array>
+#include <cstring>
+#include <deque>
+#include <random>
 #include <unordered_map>
+#include <vector>
 
 namespace stuntline::net {
 
@@ -41,6 +49,33 @@ enet_uint32 packetFlags(Delivery d) {
   return ENET_PACKET_FLAG_RELIABLE;
 }
 
+// ENet reads at most this many datagrams in one enet_host_service call.
+constexpr int kReadsPerCall = 256;
+// A round gives up draining after this many calls (a socket refilled faster than it is
+// read); what is left waits for the next round.
+constexpr int kCallsPerRound = 64;
+// A handshake younger than this is never pushed out for a newer one: a burst of real
+// clients finishes its handshakes within a round trip.
+constexpr enet_uint32 kHandshakeGraceMs = 100;
+
+bool isHalfOpen(const ENetPeer& p) {
+  return p.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || p.state == ENET_PEER_STATE_CONNECTION_PENDING ||
+         p.state == ENET_PEER_STATE_CONNECTION_SUCCEEDED;
+}
+
+// A datagram that asks for a new connection: no peer number yet, and a CONNECT command
+// first (docs of ENet's protocol header: a 16-bit peer field with flags, an optional sent
+// time, then the commands).
+bool isConnectRequest(const enet_uint8* data, std::size_t size) {
+  if (size < 3) return false;
+  const auto field = static_cast<std::uint16_t>((data[0] << 8) | data[1]);
+  const std::uint16_t flags = field & ENET_PROTOCOL_HEADER_FLAG_MASK;
+  const std::uint16_t peer = field & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+  if (peer != ENET_PROTOCOL_MAXIMUM_PEER_ID || (flags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED)) return false;
+  const std::size_t at = (flags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
+  return size > at && (data[at] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT;
+}
+
 void sizeBuffers(ENetHost* host) {
   enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
   enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
@@ -52,6 +87,169 @@ struct NetHost::Impl {
   std::unique_ptr<ENetHost, HostDeleter> host;
   std::unordered_map<PeerId, ENetPeer*> peers;
   PeerId nextId = 1;
+
+  // Admission of new connections; only listening hosts have limits.
+  bool limited = false;
+  ListenLimits limits;
+  bool admittedConnect = false;
+
+  // The round marker: a datagram the host sends to its own socket before it drains it.
+  // ENet processes every datagram queued ahead of it, and the marker ends the
+  // enet_host_service call before ENet sends anything after receiving (the
+  // acknowledgements). The token keeps anyone else from ending a round.
+  std::array<enet_uint8, 16> token{};
+  ENetAddress self{};
+  bool markerSeen = false;
+  int readsThisCall = 0;
+  DatagramFigures figures;
+
+  Impl() {
+    std::random_device seed;
+    for (auto& b : token) b = static_cast<enet_uint8>(seed());
+  }
+
+  void install() {
+    // ENet hands the intercept only the host; the compressor's context is the host's one
+    // free pointer (no compressor is set, so ENet itself never reads it).
+    host->compressor.context = this;
+    host->intercept = &Impl::onDatagram;
+  }
+
+  static int ENET_CALLBACK onDatagram(ENetHost* h, ENetEvent*) {
+    auto* self = static_cast<Impl*>(h->compressor.context);
+    ++self->readsThisCall;
+    const enet_uint8* data = h->receivedData;
+    const std::size_t size = h->receivedDataLength;
+    if (size == self->token.size() && h->receivedAddress.host == self->self.host &&
+        h->receivedAddress.port == self->self.port && std::memcmp(data, self->token.data(), size) == 0) {
+      self->markerSeen = true;
+      return -1;  // ends this enet_host_service call here, before it sends
+    }
+    if (self->limited && isConnectRequest(data, size) && !self->admit(h->receivedAddress)) {
+      ++self->figures.refusedConnects;
+      return 1;  // dropped before ENet gives it a slot
+    }
+    return 0;
+  }
+
+  // Handshakes under way, oldest first, as they were first seen.
+  struct Handshake {
+    ENetPeer* peer;
+    enet_uint32 connectId;
+    enet_uint32 since;  // ENet's clock when first seen
+  };
+  std::deque<Handshake> handshakes;
+
+  static bool stillHalfOpen(const Handshake& h) {
+    return h.peer->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT && h.peer->connectID == h.connectId;
+  }
+
+  // A handshake seen for the first time is given the short timeout and joins the queue.
+  void track(ENetPeer& p) {
+    const enet_uint32 ms = limits.handshakeTimeoutMs;
+    if (p.state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || p.timeoutMaximum == ms) return;
+    enet_peer_timeout(&p, 0, ms, ms);
+    handshakes.push_back({&p, p.connectID, host->serviceTime});
+  }
+
+  // Gives up the oldest handshake (from `host` only, when given) that has had time to
+  // finish; false when there is none.
+  bool evictOldest(const enet_uint32* fromHost) {
+    for (auto it = handshakes.begin(); it != handshakes.end();) {
+      if (!stillHalfOpen(*it)) {
+        it = handshakes.erase(it);
+        continue;
+      }
+      if (ENET_TIME_DIFFERENCE(host->serviceTime, it->since) < kHandshakeGraceMs) return false;
+      if (fromHost && it->peer->address.host != *fromHost) {
+        ++it;
+        continue;
+      }
+      enet_peer_reset(it->peer);
+      handshakes.erase(it);
+      ++figures.refusedConnects;
+      return true;
+    }
+    return false;
+  }
+
+  // A connection request is let in when its address holds fewer slots than it may and
+  // fewer handshakes than allowed are under way. Otherwise the oldest handshake that is
+  // still unfinished after a round trip's grace (of that address, or of all) makes room: a
+  // flood of requests that never finish their handshake pushes out only its own, and a
+  // real client, whose handshake takes one round trip, still gets in. With nothing old
+  // enough to push out the request is dropped, and the client's ENet asks again.
+  bool admit(const ENetAddress& from) {
+    std::size_t halfOpen = 0, sameAddress = 0, free = 0;
+    for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p) {
+      if (p->state == ENET_PEER_STATE_DISCONNECTED) {
+        ++free;
+        continue;
+      }
+      if (isHalfOpen(*p)) ++halfOpen, track(*p);
+      if (p->address.host == from.host) ++sameAddress;
+    }
+    if (sameAddress >= limits.maxPeersPerAddress) {
+      if (!evictOldest(&from.host)) return false;
+    } else if (halfOpen >= limits.maxHalfOpen || free == 0) {
+      // With every slot taken ENet would drop the request unseen: an unfinished
+      // handshake gives up its slot instead.
+      if (!evictOldest(nullptr)) return false;
+    }
+    admittedConnect = true;
+    return true;
+  }
+
+  // Handshakes begun this round get the short timeout: a slot that is not finished soon
+  // is free again within it instead of ENet's usual 30 seconds.
+  void hurryHandshakes() {
+    if (!admittedConnect) return;
+    admittedConnect = false;
+    for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p) track(*p);
+    std::erase_if(handshakes, [](const Handshake& h) { return !stillHalfOpen(h); });
+  }
+
+  bool knowSelf() {
+    if (self.port != 0) return true;
+    ENetAddress bound{};
+    if (enet_socket_get_address(host->socket, &bound) != 0 || bound.port == 0) return false;
+    self.port = bound.port;
+    // A socket bound to every interface hears itself on loopback.
+    self.host = bound.host == ENET_HOST_ANY ? htonl(INADDR_LOOPBACK) : bound.host;
+    return true;
+  }
+
+  // Takes in every datagram queued on the socket; events wait in ENet's dispatch queue.
+  void drain() {
+    if (!knowSelf()) {
+      // Nothing was sent from this socket yet, so nothing can be waiting for it.
+      enet_host_service(host.get(), nullptr, 0);
+      return;
+    }
+    ENetBuffer marker{token.data(), token.size()};
+    const bool markerSent = enet_socket_send(host->socket, &self, &marker, 1) > 0;
+    markerSeen = false;
+    for (int call = 0; call < kCallsPerRound; ++call) {
+      readsThisCall = 0;
+      const int r = enet_host_service(host.get(), nullptr, 0);
+      if (markerSeen) break;
+      // A datagram longer than ENet's buffer, or a receive error (a port-unreachable
+      // notice, say): ENet gives up the call there. The queue behind it is still read.
+      if (r < 0) {
+        ++figures.cut;
+        continue;
+      }
+      if (readsThisCall < kReadsPerCall || !markerSent) break;  // the socket ran dry
+    }
+    takeCounts(markerSeen ? 1 : 0);
+  }
+
+  void takeCounts(std::uint64_t markers) {
+    figures.sent += host->totalSentPackets;
+    figures.received += host->totalReceivedPackets - markers;
+    host->totalSentPackets = 0;
+    host->totalReceivedPackets = 0;
+  }
 
   ENetPeer* find(PeerId id) const {
     auto it = peers.find(id);
@@ -77,7 +275,7 @@ NetHost::~NetHost() {
 }
 
 std::unique_ptr<NetHost> NetHost::listen(const std::string& address, std::uint16_t port, std::size_t maxPeers,
-                                         std::string* error) {
+                                         std::string* error, ListenLimits limits) {
   if (!ensureEnet(error)) return nullptr;
   ENetAddress addr{};
   addr.port = port;
@@ -94,21 +292,32 @@ std::unique_ptr<NetHost> NetHost::listen(const std::string& address, std::uint16
     return nullptr;
   }
   impl->host->maximumPacketSize = kMaxPacketBytes;
+  impl->host->duplicatePeers = limits.maxPeersPerAddress;
   sizeBuffers(impl->host.get());
   // With port 0 the system picked one; read it back.
   ENetAddress bound{};
   if (enet_socket_get_address(impl->host->socket, &bound) == 0) impl->host->address.port = bound.port;
+  impl->limited = true;
+  impl->limits = limits;
+  impl->install();
   return std::unique_ptr<NetHost>(new NetHost(std::move(impl)));
 }
 
-std::unique_ptr<NetHost> NetHost::client(std::size_t maxConnections, std::string* error) {
+std::unique_ptr<NetHost> NetHost::client(std::size_t maxConnections, std::string* error,
+                                         const std::string& address) {
   if (!ensureEnet(error)) return nullptr;
-  auto impl = std::make_unique<Impl>();
-  impl->host.reset(enet_host_create(nullptr, maxConnections, kChannels, 0, 0));
-  if (!impl->host) {
-    if (error) *error = "cannot open a client socket";
+  ENetAddress bind{};
+  if (!address.empty() && enet_address_set_host_ip(&bind, address.c_str()) != 0) {
+    if (error) *error = "cannot use the address '" + address + "' for a client socket";
     return nullptr;
   }
+  auto impl = std::make_unique<Impl>();
+  impl->host.reset(enet_host_create(address.empty() ? nullptr : &bind, maxConnections, kChannels, 0, 0));
+  if (!impl->host) {
+    if (error) *error = "cannot open a client socket" + (address.empty() ? "" : " on " + address);
+    return nullptr;
+  }
+  impl->install();
   impl->host->maximumPacketSize = kMaxPacketBytes;
   // One socket carrying many connections (the load generator) needs the server's room;
   // the game's single connection does with the usual buffers.
@@ -157,62 +366,93 @@ void NetHost::disconnect(PeerId peer, DisconnectCode code) {
 void NetHost::disconnectNow(PeerId peer, DisconnectCode code) {
   if (ENetPeer* p = impl_->find(peer)) {
     enet_peer_disconnect_now(p, static_cast<enet_uint32>(code));
+    p->data = nullptr;  // the slot may serve a new connection, which gets an id of its own
     impl_->peers.erase(peer);
   }
+}
+
+// Hands one ENet event on as an Event; 1 when it was one, 0 for none.
+int NetHost::dispatch(void* event, const Handler& handler) {
+  ENetEvent& e = *static_cast<ENetEvent*>(event);
+  Event out;
+  switch (e.type) {
+    case ENET_EVENT_TYPE_CONNECT: {
+      out.kind = Event::Kind::Connected;
+      // Outgoing connections already carry an id; incoming ones get theirs now.
+      out.peer = e.peer->data ? Impl::idOf(e.peer) : impl_->adopt(e.peer);
+      enet_peer_timeout(e.peer, 0, 0, 0);  // back to ENet's usual limits
+      // ENet slows a peer down when its round-trip time wavers, holding reliable messages
+      // back and dropping unreliable ones. The room traffic is small and sent at fixed
+      // rates (and capped by the server), so the throttle is kept fully open instead.
+      enet_peer_throttle_configure(e.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                   ENET_PEER_PACKET_THROTTLE_SCALE, 0);
+      handler(out);
+      return 1;
+    }
+    case ENET_EVENT_TYPE_DISCONNECT: {
+      out.kind = Event::Kind::Disconnected;
+      out.peer = Impl::idOf(e.peer);
+      out.code = e.data;
+      out.timedOut = e.data == 0;
+      impl_->peers.erase(out.peer);
+      e.peer->data = nullptr;
+      if (out.peer != 0) handler(out);
+      return 1;
+    }
+    case ENET_EVENT_TYPE_RECEIVE: {
+      out.peer = Impl::idOf(e.peer);
+      out.data = std::span<const std::uint8_t>(e.packet->data, e.packet->dataLength);
+      out.delivery = static_cast<Delivery>(e.channelID < kChannels ? e.channelID : 0);
+      if (out.peer != 0) handler(out);
+      enet_packet_destroy(e.packet);
+      return 1;
+    }
+    case ENET_EVENT_TYPE_NONE:
+      break;
+  }
+  return 0;
 }
 
 int NetHost::service(int timeoutMs, const Handler& handler) {
   int count = 0;
   ENetEvent ev;
-  auto handle = [&](ENetEvent& e) {
-    ++count;
-    Event out;
-    switch (e.type) {
-      case ENET_EVENT_TYPE_CONNECT: {
-        out.kind = Event::Kind::Connected;
-        // Outgoing connections already carry an id; incoming ones get theirs now.
-        out.peer = e.peer->data ? Impl::idOf(e.peer) : impl_->adopt(e.peer);
-        enet_peer_timeout(e.peer, 0, 0, 0);  // back to ENet's usual limits
-        // ENet slows a peer down when its round-trip time wavers, holding reliable messages
-        // back and dropping unreliable ones. The room traffic is small and sent at fixed
-        // rates (and capped by the server), so the throttle is kept fully open instead.
-        enet_peer_throttle_configure(e.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
-                                     ENET_PEER_PACKET_THROTTLE_SCALE, 0);
-        handler(out);
-        break;
-      }
-      case ENET_EVENT_TYPE_DISCONNECT: {
-        out.kind = Event::Kind::Disconnected;
-        out.peer = Impl::idOf(e.peer);
-        out.code = e.data;
-        out.timedOut = e.data == 0;
-        impl_->peers.erase(out.peer);
-        e.peer->data = nullptr;
-        handler(out);
-        break;
-      }
-      case ENET_EVENT_TYPE_RECEIVE: {
-        out.peer = Impl::idOf(e.peer);
-        out.data = std::span<const std::uint8_t>(e.packet->data, e.packet->dataLength);
-        out.delivery = static_cast<Delivery>(e.channelID < kChannels ? e.channelID : 0);
-        handler(out);
-        enet_packet_destroy(e.packet);
-        break;
-      }
-      case ENET_EVENT_TYPE_NONE:
-        break;
-    }
-  };
-  if (enet_host_service(impl_->host.get(), &ev, static_cast<enet_uint32>(timeoutMs < 0 ? 0 : timeoutMs)) >
-      0) {
-    handle(ev);
-    // Everything already received, without another round of sending per event.
-    while (enet_host_check_events(impl_->host.get(), &ev) > 0) handle(ev);
-  }
+  const int r =
+      enet_host_service(impl_->host.get(), &ev, static_cast<enet_uint32>(timeoutMs < 0 ? 0 : timeoutMs));
+  if (r > 0) count += dispatch(&ev, handler);
+  if (r < 0) ++impl_->figures.cut;  // a cut datagram ended the call; the next one goes on
+  // Everything already received, without another round of sending per event.
+  while (enet_host_check_events(impl_->host.get(), &ev) > 0) count += dispatch(&ev, handler);
+  impl_->takeCounts(0);
   return count;
 }
 
-void NetHost::flush() { enet_host_flush(impl_->host.get()); }
+int NetHost::receiveRound(int timeoutMs, const Handler& handler) {
+  ENetHost* h = impl_->host.get();
+  if (timeoutMs > 0) {
+    enet_uint32 wait = ENET_SOCKET_WAIT_RECEIVE;
+    enet_socket_wait(h->socket, &wait, static_cast<enet_uint32>(timeoutMs));
+  }
+  impl_->drain();
+  int count = 0;
+  ENetEvent ev;
+  while (enet_host_check_events(h, &ev) > 0) count += dispatch(&ev, handler);
+  impl_->hurryHandshakes();
+  return count;
+}
+
+void NetHost::waitForAny(std::span<NetHost* const> hosts, int timeoutMs, std::vector<bool>& ready) {
+  std::vector<pollfd> fds;
+  fds.reserve(hosts.size());
+  for (NetHost* h : hosts) fds.push_back({h->impl_->host->socket, POLLIN, 0});
+  ready.assign(hosts.size(), false);
+  if (::poll(fds.data(), fds.size(), timeoutMs) <= 0) return;
+  for (std::size_t i = 0; i < fds.size(); ++i) ready[i] = (fds[i].revents & POLLIN) != 0;
+}
+
+void NetHost::flush() {
+  enet_host_flush(impl_->host.get());
+  impl_->takeCounts(0);
+}
 
 std::uint16_t NetHost::port() const { return impl_->host->address.port; }
 
@@ -220,6 +460,8 @@ std::size_t NetHost::connectedPeers() const { return impl_->host->connectedPeers
 
 std::uint64_t NetHost::bytesSent() const { return impl_->host->totalSentData; }
 std::uint64_t NetHost::bytesReceived() const { return impl_->host->totalReceivedData; }
+
+DatagramFigures NetHost::datagrams() const { return impl_->figures; }
 
 std::uint32_t NetHost::roundTripMs(PeerId peer) const {
   ENetPeer* p = impl_->find(peer);

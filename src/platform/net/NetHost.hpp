@@ -5,6 +5,11 @@
 //   Sequenced   channel 1, unreliable, newer replaces older (state streams)
 //   Unreliable  channel 2, unreliable (clock requests and replies)
 // A host is used from one thread at a time.
+//
+// A server drives its host in rounds: receiveRound() takes in everything that is waiting
+// on the socket and hands it over without sending a byte, the server queues its answers,
+// and flush() sends them, so the acknowledgements of a round travel in the same datagram
+// as the relays queued after them.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +17,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace stuntline::net {
 
@@ -25,6 +31,21 @@ enum class DisconnectCode : std::uint32_t {
   WrongVersion = 3,
   ShuttingDown = 4,
   Full = 5,
+};
+
+// What a listening host admits before a connection is made: every CONNECT datagram is
+// checked against these before ENet gives it a connection slot.
+struct ListenLimits {
+  std::size_t maxPeersPerAddress = 64;  // slots one IP address may hold, handshakes included
+  std::size_t maxHalfOpen = 256;        // handshakes under way at once, over all addresses
+  std::uint32_t handshakeTimeoutMs = 2000;
+};
+
+// Datagram counts since the host opened (the host's own round markers left out).
+struct DatagramFigures {
+  std::uint64_t sent = 0, received = 0;
+  std::uint64_t cut = 0;              // longer than the receive buffer, or a receive error
+  std::uint64_t refusedConnects = 0;  // CONNECT datagrams over the limits above
 };
 
 class NetHost {
@@ -49,9 +70,11 @@ class NetHost {
   // A server endpoint bound to address:port ("0.0.0.0" for every interface; port 0 picks
   // a free one). Null and `error` set when the address cannot be bound.
   static std::unique_ptr<NetHost> listen(const std::string& address, std::uint16_t port, std::size_t maxPeers,
-                                         std::string* error);
-  // A client endpoint for up to maxConnections outgoing connections.
-  static std::unique_ptr<NetHost> client(std::size_t maxConnections, std::string* error);
+                                         std::string* error, ListenLimits limits = {});
+  // A client endpoint for up to maxConnections outgoing connections, bound to `address`
+  // (any port) when one is given.
+  static std::unique_ptr<NetHost> client(std::size_t maxConnections, std::string* error,
+                                         const std::string& address = {});
 
   // Starts connecting; Connected or Disconnected (timedOut) follows from service().
   // Returns 0 and sets `error` when the address does not resolve.
@@ -67,19 +90,30 @@ class NetHost {
   // Sends what is queued, waits up to timeoutMs for something to arrive, then hands every
   // event received so far to `handler`. Returns the number of events.
   int service(int timeoutMs, const Handler& handler);
+  // Waits up to timeoutMs for a datagram, then takes in every datagram waiting on the
+  // socket (a datagram cut at the receive buffer is counted and skipped) and hands every
+  // event to `handler`. Sends nothing of its own but ENet's resends and pings; flush()
+  // sends what the handler queued together with the acknowledgements. Returns the number
+  // of events.
+  int receiveRound(int timeoutMs, const Handler& handler);
   void flush();
+  // Waits up to timeoutMs until one of the hosts has a datagram waiting; ready[i] tells
+  // whether hosts[i] has.
+  static void waitForAny(std::span<NetHost* const> hosts, int timeoutMs, std::vector<bool>& ready);
 
   std::uint16_t port() const;
   std::size_t connectedPeers() const;
   // Bytes ENet put on and took off the wire, headers included, since the host opened.
   std::uint64_t bytesSent() const;
   std::uint64_t bytesReceived() const;
+  DatagramFigures datagrams() const;
   // Round-trip time ENet measures for the peer, in milliseconds.
   std::uint32_t roundTripMs(PeerId peer) const;
 
  private:
   struct Impl;
   explicit NetHost(std::unique_ptr<Impl> impl);
+  int dispatch(void* enetEvent, const Handler& handler);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -15,8 +15,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "core/SceneObject.hpp"
+#include "platform/net/BikeState.hpp"
 #include "platform/net/EmbeddedServer.hpp"
 #include "platform/net/Messages.hpp"
 #include "platform/net/NetHost.hpp"
@@ -36,7 +38,7 @@ constexpr std::int32_t kIdentitiesPerActor = 1000;
 constexpr std::size_t kClockSamples = 8;
 
 Delivery deliveryOf(MessageType t) {
-  if (t == MessageType::State) return Delivery::Sequenced;
+  if (t == MessageType::State || t == MessageType::BikeState) return Delivery::Sequenced;
   if (t == MessageType::ClockRequest) return Delivery::Unreliable;
   return Delivery::Reliable;
 }
@@ -156,6 +158,8 @@ void NetworkService::disconnect() {
 
 void NetworkService::dropConnection(DisconnectCause cause) {
   const bool wasActive = state_ != State::Idle || host_;
+  moving_ = false;
+  roomRequest_.reset();
   host_.reset();
   peer_ = 0;
   state_ = State::Idle;
@@ -225,7 +229,7 @@ void NetworkService::createRoom(const std::string& name, RoomOptions options) {
   m.maxPlayers = static_cast<std::uint8_t>(options.maxPlayers);
   m.visible = options.visible;
   m.open = options.open;
-  send(m);
+  sendRoomRequest(m);
 }
 
 void NetworkService::joinRandomRoom() {
@@ -236,7 +240,7 @@ void NetworkService::joinRandomRoom() {
   }
   Message m;
   m.type = MessageType::JoinRandom;
-  send(m);
+  sendRoomRequest(m);
 }
 
 void NetworkService::joinRoom(const std::string& name) {
@@ -255,7 +259,39 @@ void NetworkService::joinRoom(const std::string& name) {
   Message m;
   m.type = MessageType::JoinNamed;
   m.name = clean;
+  sendRoomRequest(m);
+}
+
+void NetworkService::sendRoomRequest(const Message& m) {
+  roomRequest_ = m;
+  redirects_ = 0;
   send(m);
+}
+
+void NetworkService::followRedirect(const Message& m) {
+  // The room asked for is held by another shard of the same lobby: this connection is
+  // traded for one there, without a word to the game, and the request is sent again.
+  constexpr int kMostRedirects = 3;
+  if (!roomRequest_ || ++redirects_ > kMostRedirects) {
+    engine_.log().write("room service: ignored a redirect to " + m.address + ":" + std::to_string(m.port) +
+                        (roomRequest_ ? " after " + std::to_string(kMostRedirects) + " in a row" : ""));
+    return;
+  }
+  engine_.log().write("room service: the room is at " + m.address + ":" + std::to_string(m.port) +
+                      "; moving there");
+  std::string error;
+  host_->disconnectNow(peer_, DisconnectCode::Normal);
+  outbox_.clear();
+  peer_ = host_->connect(m.address, m.port, 5000, &error);
+  if (!peer_) {
+    engine_.log().write("room service: cannot connect to " + m.address + ":" + std::to_string(m.port) + ": " +
+                        error);
+    dropConnection(DisconnectCause::ConnectFailed);
+    return;
+  }
+  endpoint_ = m.address + ":" + std::to_string(m.port);
+  moving_ = true;
+  state_ = State::Connecting;
 }
 
 void NetworkService::leaveRoom() {
@@ -439,9 +475,14 @@ Handle<SceneObject> NetworkService::instantiate(std::string_view templateName, c
   if (!room_) return fail("not in a room");
   if (templateName.empty() || templateName.size() > WireLimits::kMaxTemplateBytes)
     return fail("bad template name");
-  const std::int32_t first = localActor_ * kIdentitiesPerActor + nextObjectNumber_;
   if (nextObjectNumber_ + WireLimits::kMaxIdentitiesPerObject >= kIdentitiesPerActor)
     return fail("this player has used up its identity numbers in this room");
+  // The server hands out actors whose identities fit; one that does not is refused here
+  // rather than wrapped.
+  const std::int64_t wide = std::int64_t{localActor_} * kIdentitiesPerActor + nextObjectNumber_;
+  if (localActor_ < 1 || wide + kIdentitiesPerActor > std::numeric_limits<std::int32_t>::max())
+    return fail("actor " + std::to_string(localActor_) + " has no identity numbers");
+  const auto first = static_cast<std::int32_t>(wide);
   std::uint8_t count = 1;
   Handle<SceneObject> made;
   try {
@@ -521,9 +562,10 @@ void NetworkService::streamStates() {
     }
     if (stream.values().empty()) continue;
     Message m;
-    m.type = MessageType::State;
     m.identity = number;
     m.values = stream.takeValues();
+    // A racing bike's state travels in its compact fixed layout; anything else tagged.
+    m.type = isBikeState(m.values) ? MessageType::BikeState : MessageType::State;
     send(m);
   }
 }
@@ -548,14 +590,25 @@ void NetworkService::requestClock() {
 
 // --- 6. Outbox and events --------------------------------------------------------------
 
+bool NetworkService::fits(const Message& m, const std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() <= maxMessageBytes(m.type)) return true;
+  engine_.log().write(std::string("room service: a ") + messageTypeName(m.type) + " of " +
+                      std::to_string(bytes.size()) + " bytes not sent; at most " +
+                      std::to_string(maxMessageBytes(m.type)) + " travel");
+  return false;
+}
+
 void NetworkService::send(const Message& m) {
   if (!host_ || state_ == State::Idle) return;
-  outbox_.emplace_back(encode(m), static_cast<std::uint8_t>(deliveryOf(m.type)));
+  auto bytes = encode(m);
+  if (fits(m, bytes)) outbox_.emplace_back(std::move(bytes), static_cast<std::uint8_t>(deliveryOf(m.type)));
 }
 
 void NetworkService::sendNow(const Message& m) {
   if (!host_) return;
-  host_->send(peer_, encode(m), deliveryOf(m.type));
+  const auto bytes = encode(m);
+  if (!fits(m, bytes)) return;
+  host_->send(peer_, bytes, deliveryOf(m.type));
   host_->flush();
 }
 
@@ -586,7 +639,7 @@ void NetworkService::pollHost() {
     DecodeResult decoded;
   };
   std::vector<Got> got;
-  host_->service(0, [&](const NetHost::Event& e) {
+  host_->receiveRound(0, [&](const NetHost::Event& e) {
     if (e.peer != peer_) return;
     Got g{e.kind, e.code, {}};
     if (e.kind == NetHost::Event::Kind::Received) g.decoded = decode(e.data);
@@ -668,6 +721,17 @@ void NetworkService::onReceived(const Message& m) {
     lastTime_ = 0;
     clockBurst_ = 6;
     nextClockRequest_ = 0;
+    if (moving_) {
+      moving_ = false;
+      engine_.log().write("room service: connected to " + endpoint_);
+      if (inLobby_) {
+        Message lobby;
+        lobby.type = MessageType::JoinLobby;
+        sendNow(lobby);
+      }
+      if (roomRequest_) sendNow(*roomRequest_);
+      return;
+    }
     engine_.log().write("room service: connected to " + settings_.address + ":" +
                         std::to_string(settings_.port));
     emit({RoomEvent::Kind::Connected});
@@ -708,7 +772,11 @@ void NetworkService::handle(const Message& m) {
     case MessageType::RoomCreated:
       createdPending_ = true;
       break;
+    case MessageType::Redirect:
+      followRedirect(m);
+      break;
     case MessageType::RoomJoined:
+      roomRequest_.reset();
       enterRoom(m);
       if (createdPending_) {
         createdPending_ = false;
@@ -718,6 +786,7 @@ void NetworkService::handle(const Message& m) {
       break;
     case MessageType::CreateFailed:
     case MessageType::JoinFailed: {
+      roomRequest_.reset();
       RoomEvent e{m.type == MessageType::CreateFailed ? K::CreateRoomFailed : K::JoinRoomFailed};
       e.reason = m.reason;
       engine_.log().write(std::string("room service: ") + eventName(e.kind) + ": " + m.reason);
@@ -725,6 +794,7 @@ void NetworkService::handle(const Message& m) {
       break;
     }
     case MessageType::RandomJoinFailed:
+      roomRequest_.reset();
       emit({K::RandomJoinFailed});
       break;
     case MessageType::PlayerEntered:
@@ -791,6 +861,7 @@ void NetworkService::handle(const Message& m) {
       break;
     }
     case MessageType::StateRelay:
+    case MessageType::BikeStateRelay:
       if (room_) deliverState(m.identity, m.values);
       break;
     case MessageType::Refused:
@@ -830,8 +901,13 @@ void NetworkService::networkPhase(Engine&) {
       handle(*m);
     }
   }
-  if (!host_ || state_ != State::Connected) return;
+  if (host_ && state_ == State::Connected) sendDue();
+  // What arrived this frame is acknowledged in the frame's datagram, together with the
+  // state and the calls sent in it, rather than in a datagram of its own on arrival.
+  if (host_) host_->flush();
+}
 
+void NetworkService::sendDue() {
   const double now = steadyNow();
   if (now >= nextClockRequest_) {
     requestClock();

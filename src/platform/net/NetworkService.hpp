@@ -21,6 +21,7 @@
 #include "core/Math.hpp"
 #include "core/Service.hpp"
 #include "platform/net/ConnectionSettings.hpp"
+#include "platform/net/Messages.hpp"
 #include "platform/net/NetValue.hpp"
 #include "platform/net/RoomEvents.hpp"
 
@@ -128,9 +129,15 @@ class NetworkService : public Service {
   void onReceived(const Message& m);
   void handle(const Message& m);
   void emit(RoomEvent event);
+  // False, with a log line, for a message longer than its kind may be.
+  bool fits(const Message& m, const std::vector<std::uint8_t>& bytes);
   void send(const Message& m);
   void sendNow(const Message& m);
   void flushOutbox();
+  // The clock request, the state streams and the outbox, each when its rate says.
+  void sendDue();
+  void sendRoomRequest(const Message& m);
+  void followRedirect(const Message& m);
   void streamStates();
   void requestClock();
   void startConnecting(std::uint32_t timeoutMs);
@@ -155,6 +162,12 @@ class NetworkService : public Service {
   std::uint64_t peer_ = 0;
   State state_ = State::Idle;
   bool triedLocalServer_ = false;
+  // The last room request (create, join random, join named) while it is unanswered, to
+  // send again where a Redirect points; and the move to that place.
+  std::optional<Message> roomRequest_;
+  int redirects_ = 0;
+  bool moving_ = false;
+  std::string endpoint_;
   std::unique_ptr<EmbeddedServer> embedded_;
   std::shared_ptr<std::mutex> serverLogMutex_ = std::make_shared<std::mutex>();
   std::shared_ptr<std::vector<std::string>> serverLog_ = std::make_shared<std::vector<std::string>>();

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/net/ActorNumbers.hpp"
 #include "platform/net/Messages.hpp"
 #include "platform/net/NetHost.hpp"
 
@@ -33,7 +34,7 @@ using PeerId = NetHost::PeerId;
 
 // Identity numbers below this belong to the scene and are controlled by the room host;
 // from it on they are actor * 1000 + n, owned by that actor.
-constexpr std::int32_t kIdentitiesPerActor = 1000;
+constexpr std::int32_t kIdentitiesPerActor = ActorNumbers::kIdentitiesPerActor;
 
 struct Room;
 
@@ -67,7 +68,7 @@ struct Room {
   bool visible = true, open = true;
   std::vector<Peer*> members;  // join order
   std::int32_t host = 0;
-  std::int32_t nextActor = 1;
+  ActorNumbers actors;
   std::map<std::int32_t, RoomObject> objects;            // by first identity, creation order of numbers
   std::unordered_map<std::int32_t, std::int32_t> owner;  // every identity -> first identity
 };
@@ -77,6 +78,7 @@ struct Room {
 struct RoomServer::Impl {
   ServerOptions options;
   std::unique_ptr<NetHost> host;
+  RoomPlace here;  // this shard, as the lobby names it
   Clock::time_point start = Clock::now();
   Clock::time_point nextFigures;
   std::unordered_map<PeerId, Peer> peers;
@@ -87,8 +89,9 @@ struct RoomServer::Impl {
   std::atomic<std::uint64_t> messagesIn{0}, messagesOut{0}, malformed{0}, refused{0}, rateLimited{0},
       kicked{0};
   std::atomic<std::uint64_t> peerCount{0}, roomCount{0};
+  std::atomic<std::uint64_t> datagramsIn{0}, datagramsOut{0}, cutDatagrams{0}, refusedConnects{0};
   // Counts at the last figures line.
-  std::uint64_t lastIn = 0, lastOut = 0, lastDropped = 0;
+  ServerStats last;
 
   double now() const { return std::chrono::duration<double>(Clock::now() - start).count(); }
   void log(const std::string& line) const {
@@ -130,7 +133,7 @@ struct RoomServer::Impl {
     Message m;
     m.type = MessageType::Refused;
     m.refusedType = static_cast<std::uint8_t>(type);
-    m.reason = reason.substr(0, WireLimits::kMaxReasonBytes);
+    m.reason = clipText(reason, WireLimits::kMaxReasonBytes);
     sendTo(p, m);
   }
   void strike(Peer& p, const std::string& why) {
@@ -158,6 +161,19 @@ struct RoomServer::Impl {
       if (r.name == name) return &r;
     return nullptr;
   }
+  // What the shared lobby knows of an open room: that it takes random joiners or not.
+  void advertise(const Room& room) {
+    if (options.lobby && room.open)
+      options.lobby->setJoinable(room.name, here, room.visible && room.members.size() < room.maxPlayers);
+  }
+  void redirect(Peer& p, const RoomPlace& to) {
+    Message r;
+    r.type = MessageType::Redirect;
+    r.address = to.address;
+    r.port = to.port;
+    sendTo(p, r);
+  }
+
   static Peer* memberWithActor(const Room& room, std::int32_t actor) {
     for (Peer* p : room.members)
       if (p->actor == actor) return p;
@@ -166,11 +182,12 @@ struct RoomServer::Impl {
 
   void enterRoom(Peer& p, Room& room) {
     p.room = &room;
-    p.actor = room.nextActor++;
+    p.actor = room.actors.take([&room](std::int32_t a) { return memberWithActor(room, a) != nullptr; });
     p.properties.clear();
     p.inLobby = false;
     room.members.push_back(&p);
     if (room.members.size() == 1) room.host = p.actor;
+    advertise(room);
 
     Message joined;
     joined.type = MessageType::RoomJoined;
@@ -235,8 +252,11 @@ struct RoomServer::Impl {
     p.actor = 0;
     p.properties.clear();
     if (room->members.empty()) {
+      if (options.lobby && room->open) options.lobby->release(room->name, here);
       rooms.remove_if([room](const Room& r) { return &r == room; });
       roomCount = rooms.size();
+    } else {
+      advertise(*room);
     }
   }
 
@@ -313,8 +333,18 @@ struct RoomServer::Impl {
           f.reason = "already in a room";
         else if (openRoomNamed(m.name))
           f.reason = "an open room is already named '" + m.name + "'";
-        else if (rooms.size() >= options.maxRooms)
+        if (f.reason.empty() && options.lobby && options.balanceRooms && m.open) {
+          // A new room goes to a shard that holds fewer; the name is taken there.
+          if (auto better = options.lobby->lessLoaded(here)) return redirect(p, *better);
+        }
+        if (f.reason.empty() && rooms.size() >= options.maxRooms)
           f.reason = "the server holds its most rooms";
+        if (f.reason.empty() && options.lobby && m.open) {
+          const Lobby::Claim claim = options.lobby->claim(m.name, here);
+          if (claim == Lobby::Claim::Taken) f.reason = "an open room is already named '" + m.name + "'";
+          if (claim == Lobby::Claim::Unreachable) f.reason = "the lobby cannot be reached; try again";
+        }
+        f.reason = clipText(f.reason, WireLimits::kMaxReasonBytes);
         if (!f.reason.empty()) return sendTo(p, f);
         Room& room = rooms.emplace_back();
         roomCount = rooms.size();
@@ -333,6 +363,8 @@ struct RoomServer::Impl {
         if (p.room) return refuse(p, m.type, "already in a room");
         for (auto& r : rooms)
           if (r.open && r.visible && r.members.size() < r.maxPlayers) return enterRoom(p, r);
+        if (options.lobby)
+          if (auto elsewhere = options.lobby->findJoinable(here)) return redirect(p, elsewhere->place);
         Message f;
         f.type = MessageType::RandomJoinFailed;
         sendTo(p, f);
@@ -342,6 +374,9 @@ struct RoomServer::Impl {
         Message f;
         f.type = MessageType::JoinFailed;
         Room* r = roomNamed(m.name);
+        if (!p.room && !r && options.lobby)
+          if (auto place = options.lobby->find(m.name); place && !(*place == here))
+            return redirect(p, *place);
         if (p.room)
           f.reason = "already in a room";
         else if (!r)
@@ -350,6 +385,7 @@ struct RoomServer::Impl {
           f.reason = "the room '" + m.name + "' is closed";
         else if (r->members.size() >= r->maxPlayers)
           f.reason = "the room '" + m.name + "' is full";
+        f.reason = clipText(f.reason, WireLimits::kMaxReasonBytes);
         if (!f.reason.empty()) return sendTo(p, f);
         enterRoom(p, *r);
         break;
@@ -371,7 +407,18 @@ struct RoomServer::Impl {
                         "only player " + std::to_string(m.actor) + " or the room host sets its properties");
         PropertyTable merged = target->properties;
         mergeProperties(merged, m.properties);
-        if (merged.size() > 2 * WireLimits::kMaxProperties) return refuse(p, m.type, "too many properties");
+        // Every player's table travels in the RoomJoined of each later joiner, so a room
+        // holds no more than lets that message fit.
+        if (merged.size() > WireLimits::kMaxProperties)
+          return refuse(
+              p, m.type,
+              "a player holds at most " + std::to_string(WireLimits::kMaxProperties) + " properties");
+        if (const std::size_t bytes = propertiesWireBytes(merged),
+            most = maxPlayerPropertyBytes(p.room->maxPlayers);
+            bytes > most)
+          return refuse(p, m.type,
+                        "the properties would take " + std::to_string(bytes) +
+                            " bytes; a player of this room " + "holds at most " + std::to_string(most));
         target->properties = std::move(merged);
         Message c;
         c.type = MessageType::PropertiesChanged;
@@ -390,7 +437,8 @@ struct RoomServer::Impl {
       case MessageType::Instantiate: {
         if (!p.room) return refuse(p, m.type, "not in a room");
         Room& room = *p.room;
-        const std::int32_t n = m.identity - p.actor * kIdentitiesPerActor;
+        // In 64 bits: an identity far from the sender's own range must not wrap into it.
+        const std::int64_t n = std::int64_t{m.identity} - std::int64_t{p.actor} * kIdentitiesPerActor;
         if (n < 1 || n + m.count - 1 >= kIdentitiesPerActor)
           return refuse(
               p, m.type,
@@ -426,7 +474,8 @@ struct RoomServer::Impl {
         sendToRoom(room, gone, &p);
         break;
       }
-      case MessageType::State: {
+      case MessageType::State:
+      case MessageType::BikeState: {
         if (!p.room) return refuse(p, m.type, "not in a room");
         Room& room = *p.room;
         bool mayStream = false;
@@ -437,7 +486,8 @@ struct RoomServer::Impl {
         }
         if (!mayStream)
           return refuse(p, m.type, "only the owner streams identity " + std::to_string(m.identity));
-        relay(room, p, MessageType::StateRelay, bytes, Delivery::Sequenced);
+        relay(room, p, m.type == MessageType::State ? MessageType::StateRelay : MessageType::BikeStateRelay,
+              bytes, Delivery::Sequenced);
         break;
       }
       case MessageType::ClockRequest: {
@@ -480,19 +530,49 @@ struct RoomServer::Impl {
     }
   }
 
+  // Copies the host's datagram counts where other threads read them.
+  void takeDatagramCounts() {
+    const DatagramFigures d = host->datagrams();
+    datagramsIn = d.received, datagramsOut = d.sent, cutDatagrams = d.cut,
+    refusedConnects = d.refusedConnects;
+  }
+
+  ServerStats snapshot() const {
+    ServerStats s;
+    s.peers = peerCount;
+    s.rooms = roomCount;
+    s.messagesIn = messagesIn;
+    s.messagesOut = messagesOut;
+    s.malformed = malformed;
+    s.refused = refused;
+    s.rateLimited = rateLimited;
+    s.disconnectedForAbuse = kicked;
+    s.datagramsIn = datagramsIn;
+    s.datagramsOut = datagramsOut;
+    s.cutDatagrams = cutDatagrams;
+    s.refusedConnects = refusedConnects;
+    return s;
+  }
+
   void figures() {
     const auto t = Clock::now();
     if (t < nextFigures) return;
     nextFigures = t + std::chrono::duration_cast<Clock::duration>(
                           std::chrono::duration<double>(options.figuresIntervalSeconds));
-    const std::uint64_t in = messagesIn, out = messagesOut, dropped = malformed + refused + rateLimited;
-    char line[256];
+    const ServerStats now = snapshot();
+    auto since = [](std::uint64_t a, std::uint64_t b) { return static_cast<unsigned long long>(a - b); };
+    char line[512];
     std::snprintf(line, sizeof line,
-                  "room server: peers %zu, rooms %zu, messages in %llu, out %llu, dropped %llu", peers.size(),
-                  rooms.size(), static_cast<unsigned long long>(in - lastIn),
-                  static_cast<unsigned long long>(out - lastOut),
-                  static_cast<unsigned long long>(dropped - lastDropped));
-    lastIn = in, lastOut = out, lastDropped = dropped;
+                  "room server: peers %zu, rooms %zu, messages in %llu, out %llu, dropped %llu (broken %llu, "
+                  "refused %llu, over the rate %llu, cut datagrams %llu, refused connections %llu), "
+                  "datagrams in %llu, out %llu",
+                  peers.size(), rooms.size(), since(now.messagesIn, last.messagesIn),
+                  since(now.messagesOut, last.messagesOut), since(now.dropped(), last.dropped()),
+                  since(now.malformed, last.malformed), since(now.refused, last.refused),
+                  since(now.rateLimited, last.rateLimited), since(now.cutDatagrams, last.cutDatagrams),
+                  since(now.refusedConnects, last.refusedConnects), since(now.datagramsIn, last.datagramsIn),
+                  since(now.datagramsOut, last.datagramsOut));
+    last = now;
     log(line);
   }
 };
@@ -504,9 +584,12 @@ RoomServer::~RoomServer() = default;
 
 std::unique_ptr<RoomServer> RoomServer::create(ServerOptions options, std::string* error) {
   auto impl = std::make_unique<Impl>();
-  impl->host = NetHost::listen(options.bindAddress, options.port, options.maxPeers, error);
+  const ListenLimits limits{options.maxPeersPerAddress, options.maxHalfOpen, options.handshakeTimeoutMs};
+  impl->host = NetHost::listen(options.bindAddress, options.port, options.maxPeers, error, limits);
   if (!impl->host) return nullptr;
   impl->options = std::move(options);
+  impl->here = {impl->options.publicAddress, impl->host->port()};
+  if (impl->options.lobby) impl->options.lobby->addPlace(impl->here);
   impl->nextFigures = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                          std::chrono::duration<double>(impl->options.figuresIntervalSeconds));
   return std::unique_ptr<RoomServer>(new RoomServer(std::move(impl)));
@@ -515,21 +598,28 @@ std::unique_ptr<RoomServer> RoomServer::create(ServerOptions options, std::strin
 std::uint16_t RoomServer::port() const { return impl_->host->port(); }
 
 void RoomServer::poll(int timeoutMs) {
-  impl_->host->service(timeoutMs, [this](const NetHost::Event& e) { impl_->handle(e); });
+  // Everything waiting is taken in and handled before anything is sent; the one flush
+  // then carries each peer's acknowledgements together with its relays.
+  impl_->host->receiveRound(timeoutMs, [this](const NetHost::Event& e) { impl_->handle(e); });
+  impl_->host->flush();
+  impl_->takeDatagramCounts();
   impl_->figures();
 }
 
 void RoomServer::run(const std::atomic<bool>& stop) {
   // Each round waits for the first datagram, handles everything that came, sends the
-  // answers and then lets the rest of the millisecond pass, so that one pass over the
-  // peers carries what arrived meanwhile instead of a pass per datagram.
+  // answers and then lets the rest of the round pass, so that one datagram to a peer
+  // carries what arrived for it meanwhile instead of a datagram per message.
   const auto round = std::chrono::microseconds(impl_->options.roundMicroseconds);
   while (!stop.load(std::memory_order_relaxed)) {
     const auto roundStart = Clock::now();
     poll(1);
-    impl_->host->flush();
     std::this_thread::sleep_until(roundStart + round);
   }
+  // The lobby hears at once that this shard's rooms are gone.
+  if (impl_->options.lobby)
+    for (const Room& r : impl_->rooms)
+      if (r.open) impl_->options.lobby->release(r.name, impl_->here);
   for (auto& [id, p] : impl_->peers) impl_->host->disconnect(id, DisconnectCode::ShuttingDown);
   // A moment for the goodbyes to leave.
   const auto until = Clock::now() + std::chrono::milliseconds(200);
@@ -539,17 +629,6 @@ void RoomServer::run(const std::atomic<bool>& stop) {
 
 double RoomServer::clock() const { return impl_->now(); }
 
-ServerStats RoomServer::stats() const {
-  ServerStats s;
-  s.peers = impl_->peerCount;
-  s.rooms = impl_->roomCount;
-  s.messagesIn = impl_->messagesIn;
-  s.messagesOut = impl_->messagesOut;
-  s.malformed = impl_->malformed;
-  s.refused = impl_->refused;
-  s.rateLimited = impl_->rateLimited;
-  s.disconnectedForAbuse = impl_->kicked;
-  return s;
-}
+ServerStats RoomServer::stats() const { return impl_->snapshot(); }
 
 }  // namespace stuntline::net

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/net/Lobby.hpp"
+
 namespace stuntline::net {
 
 struct ServerOptions {
@@ -20,6 +22,11 @@ struct ServerOptions {
   std::uint16_t port = 7350;  // 0 picks a free port
   std::size_t maxRooms = 256;
   std::size_t maxPeers = 256 * 4 + 64;  // connection slots; ENet visits each on every pass
+  // Before a connection is made: slots one IP address may hold, handshakes under way at
+  // once, and how long a handshake may take before its slot is given back.
+  std::size_t maxPeersPerAddress = 64;
+  std::size_t maxHalfOpen = 256;
+  std::uint32_t handshakeTimeoutMs = 2000;
   // Messages a peer may send per second, sustained and in one burst.
   double rateLimit = 400;
   double rateBurst = 800;
@@ -32,6 +39,18 @@ struct ServerOptions {
   // messages into each datagram (fewer system calls) and add up to that much latency.
   int roundMicroseconds = 1000;
   std::function<void(std::string_view)> log;  // figures and notices; none when empty
+  // Shards (threads of one process, or processes on one machine or many) that share a
+  // lobby: open room names are unique across all of them, and a request for a room that
+  // another shard holds is answered with a Redirect there. None: this server is on its own.
+  std::shared_ptr<Lobby> lobby;
+  // The address clients reach this server at, named in the lobby's redirects; the port
+  // is the one bound.
+  std::string publicAddress = "127.0.0.1";
+  // With a lobby: a new room goes to a shard that holds markedly fewer (see
+  // Lobby::lessLoaded), for clients that all come in through one shard. Off when the
+  // clients are spread over the shards already: creators redirected from every shard at
+  // once to the same least loaded one overshoot.
+  bool balanceRooms = false;
 };
 
 // Counts since the server started; readable from any thread.
@@ -39,7 +58,11 @@ struct ServerStats {
   std::uint64_t peers = 0, rooms = 0;
   std::uint64_t messagesIn = 0, messagesOut = 0;
   std::uint64_t malformed = 0, refused = 0, rateLimited = 0, disconnectedForAbuse = 0;
-  std::uint64_t dropped() const { return malformed + refused + rateLimited; }
+  // Datagrams: on and off the wire, cut at the receive buffer, and connection requests
+  // turned away before a handshake (too many from one address, or too many at once).
+  std::uint64_t datagramsIn = 0, datagramsOut = 0, cutDatagrams = 0, refusedConnects = 0;
+  // Messages dropped and datagrams turned away, all told.
+  std::uint64_t dropped() const { return malformed + refused + rateLimited + cutDatagrams + refusedConnects; }
 };
 
 class RoomServer {

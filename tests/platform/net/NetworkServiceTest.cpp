@@ -10,6 +10,7 @@
 
 #include "core/Engine.hpp"
 #include "platform/net/EmbeddedServer.hpp"
+#include "platform/net/LocalLobby.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkService.hpp"
 #include "platform/net/RemoteCall.hpp"
@@ -463,6 +464,43 @@ TEST(NetworkServiceLocalServer, AGameStartsAServerWhenNothingAnswersAndASecondGa
   EXPECT_EQ(second.net->embeddedServer(), nullptr);
   std::error_code ec;
   fs::remove_all(root, ec);
+}
+
+TEST_F(NetworkServiceTest, AGameIsMovedToTheShardThatHoldsTheRoomItJoins) {
+  // Two more shards sharing one lobby; the fixture's own server stays out of it.
+  auto lobby = std::make_shared<LocalLobby>();
+  std::vector<std::unique_ptr<EmbeddedServer>> shards;
+  for (int i = 0; i < 2; ++i) {
+    ServerOptions o;
+    o.bindAddress = "127.0.0.1";
+    o.port = 0;
+    o.lobby = lobby;
+    std::string error;
+    shards.push_back(EmbeddedServer::start(o, &error));
+    ASSERT_TRUE(shards.back()) << error;
+  }
+  auto gameAt = [&](const std::string& nick, std::uint16_t port) -> Game& {
+    games.push_back(std::make_unique<Game>(contentRoot, port));
+    games.back()->net->setNickName(nick);
+    games.back()->net->connect();
+    return *games.back();
+  };
+  Game& a = gameAt("A", shards[0]->port());
+  Game& b = gameAt("B", shards[1]->port());
+  ASSERT_TRUE(pump([&] { return a.net->connected() && b.net->connected(); }));
+  a.net->createRoom("race");
+  ASSERT_TRUE(pump([&] { return a.net->inRoom(); }));
+  b.net->joinRandomRoom();
+  ASSERT_TRUE(pump([&] { return b.net->inRoom() && a.net->playerCount() == 2; }));
+  EXPECT_EQ(b.net->room()->name, "race");
+  EXPECT_FALSE(b.saw(RoomEvent::Kind::Disconnected));
+  EXPECT_FALSE(b.saw(RoomEvent::Kind::RandomJoinFailed));
+  // The moved game plays on where it landed: its calls reach the room.
+  for (Game* g : {&a, &b}) g->content->buildScene("Lobby");
+  b.engine.findByName("Menu")->getComponent<NetworkIdentity>()->remoteCall("Hello", {std::int32_t{7}});
+  auto* heard = a.engine.findByName("Menu")->getComponent<CallRecorder>().get();
+  ASSERT_TRUE(pump([&] { return !heard->calls.empty(); }));
+  EXPECT_EQ(heard->calls.front().sender, b.net->localActor());
 }
 
 }  // namespace

@@ -3,8 +3,20 @@
 // broken, oversized and unknown messages and to the peer that keeps sending them.
 #include <gtest/gtest.h>
 
-#include "testing/RawClient.hpp"
+#include <atomic>
+#include <climits>
+#include <set>
+#include <thread>
+
+#include "platform/net/ActorNumbers.hpp"
 #include "platform/net/EmbeddedServer.hpp"
+#include "platform/net/LocalLobby.hpp"
+#include "testing/RawClient.hpp"
+#include "testing/UdpSocket.hpp"
+
+// Undefined behaviour (an identity computed past the end of 32 bits, say) stops the test
+// binary instead of scrolling by in the log.
+extern "C" const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
 
 namespace stuntline::net {
 namespace {
@@ -12,6 +24,7 @@ namespace {
 using testing::make;
 using testing::pumpUntil;
 using testing::RawClient;
+using testing::UdpSocket;
 
 class RoomServerTest : public ::testing::Test {
  protected:
@@ -24,26 +37,28 @@ class RoomServerTest : public ::testing::Test {
     server = EmbeddedServer::start(o, &error);
     ASSERT_TRUE(server) << error;
   }
-  // A greeted client that is in room "r" (created by the first one).
-  std::unique_ptr<RawClient> join(const std::string& nick) {
+  // A greeted client that is in `room` (created by the first one to come).
+  std::unique_ptr<RawClient> join(const std::string& nick, const std::string& room = "r",
+                                  double seconds = 5) {
     auto c = std::make_unique<RawClient>(server->port());
-    EXPECT_TRUE(pumpUntil({c.get()}, [&] { return c->connected; }));
+    EXPECT_TRUE(pumpUntil(
+        {c.get()}, [&] { return c->connected; }, seconds));
     c->send(make(MessageType::Hello, [&](Message& m) { m.name = nick; }));
-    EXPECT_TRUE(pumpUntil({c.get()}, [&] { return c->first(MessageType::Welcome); }));
-    if (!roomMade) {
-      c->send(make(MessageType::CreateRoom, [](Message& m) {
-        m.name = "r";
+    if (!roomsMade.contains(room)) {
+      c->send(make(MessageType::CreateRoom, [&](Message& m) {
+        m.name = room;
         m.maxPlayers = 4;
       }));
-      roomMade = true;
+      roomsMade.insert(room);
     } else {
-      c->send(make(MessageType::JoinNamed, [](Message& m) { m.name = "r"; }));
+      c->send(make(MessageType::JoinNamed, [&](Message& m) { m.name = room; }));
     }
-    EXPECT_TRUE(pumpUntil({c.get()}, [&] { return c->first(MessageType::RoomJoined); }));
+    EXPECT_TRUE(pumpUntil(
+        {c.get()}, [&] { return c->first(MessageType::RoomJoined); }, seconds));
     return c;
   }
   std::unique_ptr<EmbeddedServer> server;
-  bool roomMade = false;
+  std::set<std::string> roomsMade;
 };
 
 TEST_F(RoomServerTest, NonOwnersCannotStreamDestroyOrSetAnotherPlayersProperties) {
@@ -174,6 +189,234 @@ TEST_F(RoomServerTest, AFloodIsCutToTheRateCap) {
   pumpUntil(
       {a.get(), b.get()}, [] { return false; }, 0.3);
   EXPECT_LT(a->count(MessageType::RemoteCallRelay), 2000u);
+}
+
+// A remote call that carries its sequence number, so the receiver can count them.
+Message numberedCall(std::int32_t n) {
+  return make(MessageType::RemoteCall, [n](Message& m) {
+    m.identity = 1;
+    m.name = "seq";
+    m.values = {n};
+  });
+}
+
+TEST_F(RoomServerTest, DatagramsCutAtTheReceiveBufferAreCountedAndTheRoomsGoOn) {
+  // Two rooms of two at the game's call rate while another socket sends datagrams longer
+  // than the server reads, faster than rounds go by.
+  std::vector<std::unique_ptr<RawClient>> clients;
+  for (const char* room : {"r1", "r2"})
+    for (const char* nick : {"a", "b"}) clients.push_back(join(nick, room));
+  std::vector<RawClient*> all;
+  for (auto& c : clients) all.push_back(c.get());
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> blasted{0};
+  std::thread blaster([&] {
+    UdpSocket junk(server->port(), "127.0.0.2");
+    const std::vector<std::uint8_t> big(6000, 0x5a);
+    while (!stop) {
+      if (junk.send(big)) ++blasted;
+      std::this_thread::sleep_for(std::chrono::microseconds(400));
+    }
+  });
+  constexpr int kCalls = 80;  // two seconds at 40 a second
+  for (int i = 1; i <= kCalls; ++i) {
+    for (std::size_t c = 0; c < clients.size(); c += 2) clients[c]->send(numberedCall(i));
+    pumpUntil(
+        all, [] { return false; }, 0.025);
+  }
+  auto calls = [](const RawClient& c) { return c.count(MessageType::RemoteCallRelay); };
+  const bool allArrived =
+      pumpUntil(all, [&] { return calls(*clients[1]) == kCalls && calls(*clients[3]) == kCalls; });
+  stop = true;
+  blaster.join();
+  EXPECT_TRUE(allArrived) << calls(*clients[1]) << " and " << calls(*clients[3]) << " of " << kCalls;
+  EXPECT_GT(blasted.load(), 1000);
+  EXPECT_TRUE(
+      pumpUntil(all, [&] { return server->stats().cutDatagrams >= static_cast<std::uint64_t>(blasted); }));
+}
+
+TEST_F(RoomServerTest, AConnectFloodHoldsNoSlotsFromARealClient) {
+  // Requests that never finish their handshake, from the address the real client uses
+  // too, each with its own connection id: more than the server has slots.
+  UdpSocket flood(server->port());
+  for (std::uint32_t id = 1; id <= 1100; ++id) flood.send(UdpSocket::connectRequest(id));
+  auto c = join("real", "r", 1.0);
+  EXPECT_TRUE(c->first(MessageType::RoomJoined));
+  EXPECT_GT(server->stats().refusedConnects, 1000u);
+}
+
+TEST_F(RoomServerTest, APlayersPropertiesStopWhereALaterJoinerCouldNoLongerBeToldTheRoom) {
+  auto a = join("a");
+  const auto refusedBefore = server->stats().refused;
+  const std::string big(WireLimits::kMaxStringValueBytes, 'x');
+  for (int i = 0; i < 16; ++i)
+    a->send(make(MessageType::SetProperties, [&](Message& m) {
+      m.actor = 1;
+      m.properties = {{"p" + std::to_string(i), big}};
+    }));
+  ASSERT_TRUE(pumpUntil({a.get()}, [&] {
+    return a->count(MessageType::PropertiesChanged) + (server->stats().refused - refusedBefore) == 16;
+  }));
+  EXPECT_GT(a->count(MessageType::Refused), 0u);
+  ASSERT_TRUE(a->first(MessageType::Refused));
+  EXPECT_NE(a->first(MessageType::Refused)->reason.find("at most"), std::string::npos);
+  // Three more joiners fill the room; each learns it is in it, with a's properties.
+  for (const char* nick : {"b", "c", "d"}) {
+    auto late = join(nick);
+    ASSERT_TRUE(late->first(MessageType::RoomJoined)) << nick;
+    EXPECT_EQ(late->first(MessageType::RoomJoined)->players.front().properties.size(),
+              a->count(MessageType::PropertiesChanged));
+  }
+}
+
+TEST_F(RoomServerTest, ARequestIsRelayedOnlyWhenItsRelayFitsInOneMessage) {
+  auto a = join("a");
+  auto b = join("b");
+  // A remote call padded with string arguments to exactly `bytes` bytes.
+  auto callOf = [](std::size_t bytes) {
+    Message m = make(MessageType::RemoteCall, [](Message& c) {
+      c.identity = 1;
+      c.name = "pad";
+    });
+    while (encode(m).size() + 3 + WireLimits::kMaxStringValueBytes <= bytes)
+      m.values.emplace_back(std::string(WireLimits::kMaxStringValueBytes, 'p'));
+    m.values.emplace_back(std::string(bytes - encode(m).size() - 3, 'p'));
+    EXPECT_EQ(encode(m).size(), bytes);
+    return m;
+  };
+  const auto malformedBefore = server->stats().malformed;
+  a->sendBytes(encode(callOf(WireLimits::kMaxMessageBytes)));
+  a->sendBytes(encode(callOf(WireLimits::kMaxRelayedBytes)));
+  ASSERT_TRUE(pumpUntil({a.get(), b.get()}, [&] { return b->first(MessageType::RemoteCallRelay); }));
+  EXPECT_EQ(encode(*b->first(MessageType::RemoteCallRelay)).size(), WireLimits::kMaxMessageBytes);
+  EXPECT_EQ(server->stats().malformed - malformedBefore, 1u);
+  EXPECT_EQ(b->count(MessageType::RemoteCallRelay), 1u);
+}
+
+TEST_F(RoomServerTest, IdentitiesFarOutsideTheSendersRangeAreRefusedWithoutWrapping) {
+  auto a = join("a");  // actor 1: identities 1001..1999
+  auto b = join("b");
+  const auto refusedBefore = server->stats().refused;
+  const std::vector<std::pair<std::int32_t, std::uint8_t>> refused = {
+      {INT32_MAX, 1}, {INT32_MAX - 5, 16}, {INT32_MIN, 1}, {INT32_MIN + 999, 16}, {-1, 1}, {0, 1},
+      {1000, 1},      {1999, 2},           {2001, 1},
+  };
+  for (const auto& [identity, count] : refused)
+    a->send(make(MessageType::Instantiate, [&](Message& m) {
+      m.name = "Bike";
+      m.identity = identity;
+      m.count = count;
+    }));
+  ASSERT_TRUE(pumpUntil({a.get(), b.get()},
+                        [&] { return server->stats().refused - refusedBefore == refused.size(); }));
+  a->send(make(MessageType::Instantiate, [](Message& m) {
+    m.name = "Bike";
+    m.identity = 1984;
+    m.count = 16;
+  }));
+  ASSERT_TRUE(pumpUntil({a.get(), b.get()}, [&] { return b->first(MessageType::Instantiated); }));
+  EXPECT_EQ(b->count(MessageType::Instantiated), 1u);
+}
+
+TEST(ActorNumbersTest, NumbersGoRoundPastTheLargestAndSkipThoseInUse) {
+  ActorNumbers numbers(ActorNumbers::kLargest - 1);
+  const std::set<std::int32_t> inUse = {ActorNumbers::kLargest, 1};
+  auto used = [&](std::int32_t a) { return inUse.contains(a); };
+  EXPECT_EQ(numbers.take(used), ActorNumbers::kLargest - 1);
+  EXPECT_EQ(numbers.take(used), 2);
+  EXPECT_EQ(numbers.take(used), 3);
+  // Every identity of the largest actor fits a signed 32-bit number.
+  EXPECT_LE(std::int64_t{ActorNumbers::kLargest} * ActorNumbers::kIdentitiesPerActor + 999, INT32_MAX);
+  EXPECT_GT(std::int64_t{ActorNumbers::kLargest + 1} * ActorNumbers::kIdentitiesPerActor + 999, INT32_MAX);
+}
+
+// Shards sharing one lobby, as the threads of one server process run them.
+class ShardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 2; ++i) {
+      ServerOptions o;
+      o.bindAddress = "127.0.0.1";
+      o.port = 0;
+      o.lobby = lobby;
+      o.balanceRooms = true;
+      std::string error;
+      shards.push_back(EmbeddedServer::start(o, &error));
+      ASSERT_TRUE(shards.back()) << error;
+    }
+  }
+  // A greeted client of shard i.
+  std::unique_ptr<RawClient> greeted(int shard, const std::string& nick) {
+    auto c = std::make_unique<RawClient>(shards[static_cast<std::size_t>(shard)]->port());
+    EXPECT_TRUE(pumpUntil({c.get()}, [&] { return c->connected; }));
+    c->send(make(MessageType::Hello, [&](Message& m) { m.name = nick; }));
+    EXPECT_TRUE(pumpUntil({c.get()}, [&] { return c->first(MessageType::Welcome); }));
+    return c;
+  }
+  // Sends `request`; when a shard redirects, goes there (as a fresh client) and asks again.
+  // The client that got an answer other than a redirect.
+  std::unique_ptr<RawClient> ask(std::unique_ptr<RawClient> c, const Message& request, MessageType answer) {
+    for (int hop = 0; hop < 3; ++hop) {
+      c->send(request);
+      EXPECT_TRUE(pumpUntil({c.get()}, [&] { return c->first(answer) || c->first(MessageType::Redirect); }));
+      const Message* r = c->first(MessageType::Redirect);
+      if (!r) return c;
+      ++redirects;
+      EXPECT_EQ(r->address, "127.0.0.1");
+      const std::uint16_t port = r->port;
+      c = std::make_unique<RawClient>(port);
+      EXPECT_TRUE(pumpUntil({c.get()}, [&] { return c->connected; }));
+      c->send(make(MessageType::Hello, [](Message& m) { m.name = "moved"; }));
+    }
+    return c;
+  }
+  static Message create(const std::string& name) {
+    return make(MessageType::CreateRoom, [&](Message& m) {
+      m.name = name;
+      m.maxPlayers = 4;
+    });
+  }
+  std::shared_ptr<Lobby> lobby = std::make_shared<LocalLobby>();
+  std::vector<std::unique_ptr<EmbeddedServer>> shards;
+  int redirects = 0;
+};
+
+TEST_F(ShardTest, OpenRoomNamesAreUniqueAcrossShardsAndJoinsFindRoomsOnAnyShard) {
+  auto a = ask(greeted(0, "a"), create("x"), MessageType::RoomJoined);
+  ASSERT_TRUE(a->first(MessageType::RoomJoined));
+  auto b = ask(greeted(1, "b"), create("x"), MessageType::CreateFailed);
+  ASSERT_TRUE(b->first(MessageType::CreateFailed));
+  EXPECT_NE(b->first(MessageType::CreateFailed)->reason.find("already named"), std::string::npos);
+
+  redirects = 0;
+  auto c = ask(greeted(1, "c"), make(MessageType::JoinRandom), MessageType::RoomJoined);
+  ASSERT_TRUE(c->first(MessageType::RoomJoined));
+  EXPECT_EQ(c->first(MessageType::RoomJoined)->name, "x");
+  auto d = ask(greeted(1, "d"), make(MessageType::JoinNamed, [](Message& m) { m.name = "x"; }),
+               MessageType::RoomJoined);
+  ASSERT_TRUE(d->first(MessageType::RoomJoined));
+  EXPECT_EQ(redirects, 2);
+  ASSERT_TRUE(
+      pumpUntil({a.get(), c.get(), d.get()}, [&] { return a->count(MessageType::PlayerEntered) == 2; }));
+}
+
+TEST_F(ShardTest, AnEmptiedRoomLeavesTheLobbyAndNewRoomsGoWhereFewerAre) {
+  std::vector<std::unique_ptr<RawClient>> makers;
+  // Two rooms on shard 0; its third goes to shard 1, which holds none.
+  for (const char* name : {"r1", "r2"})
+    makers.push_back(ask(greeted(0, name), create(name), MessageType::RoomJoined));
+  EXPECT_EQ(redirects, 0);
+  makers.push_back(ask(greeted(0, "r3"), create("r3"), MessageType::RoomJoined));
+  EXPECT_EQ(redirects, 1);
+  EXPECT_EQ(lobby->find("r3")->port, shards[1]->port());
+
+  makers[0]->send(make(MessageType::LeaveRoom));
+  ASSERT_TRUE(pumpUntil({makers[0].get()}, [&] { return makers[0]->first(MessageType::LeftRoom); }));
+  EXPECT_FALSE(lobby->find("r1"));
+  auto late = ask(greeted(1, "late"), make(MessageType::JoinNamed, [](Message& m) { m.name = "r1"; }),
+                  MessageType::JoinFailed);
+  EXPECT_TRUE(late->first(MessageType::JoinFailed));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <random>
 #include <string_view>
 
@@ -54,6 +56,11 @@ std::vector<Message> samples() {
     m.values = {false, 0.5f};
   });
   add(MessageType::ClockRequest, [](Message& m) { m.time = 12345.678; });
+  add(MessageType::BikeState, [](Message& m) {
+    m.identity = 1001;
+    m.values = {true, false, false, true, false, true, 1.5f, -2.f, 0.f,
+                0.f,  0.f,   0.f,   1.f,  10.f,  0.f,  0.f,  0.5f};
+  });
   add(MessageType::Welcome, [](Message& m) { m.time = 3.5; });
   add(MessageType::LobbyJoined, none);
   add(MessageType::RoomCreated, [](Message& m) { m.name = "room"; });
@@ -108,6 +115,16 @@ std::vector<Message> samples() {
     m.name = "b";
   });
   add(MessageType::LeftRoom, none);
+  add(MessageType::Redirect, [](Message& m) {
+    m.address = "10.0.0.7";
+    m.port = 7351;
+  });
+  add(MessageType::BikeStateRelay, [](Message& m) {
+    m.actor = 2;
+    m.identity = 2001;
+    m.values = {false, false, false, false, false, false, 0.f, 0.f, 0.f,
+                1.f,   0.f,   0.f,   0.f,   0.f,   0.f,   0.f, 0.f};
+  });
   return out;
 }
 
@@ -193,28 +210,45 @@ std::vector<GoldenCase> goldenCases() {
   Message refused;
   refused.refusedType = 12;
   refused.reason = "no";
+  Message redirect;
+  redirect.address = "h";
+  redirect.port = 7351;
+  Message bike;  // accelerate and flip held, the identity rotation, values the layout keeps exactly
+  bike.identity = 1001;
+  bike.values = {true, false, false, false, false, true, 1.f,    -2.f, 0.5f,
+                 0.f,  0.f,   0.f,   1.f,   100.f, 0.f,  -100.f, -4.f};
+  Message relayedBike = bike;
+  relayedBike.actor = 2;
   // clang-format off
   return {
       {"create room (request)", withType(MessageType::CreateRoom, room),
-       "01 04  0400 726f6f6d  04  01  00"},
+       "02 04  0400 726f6f6d  04  01  00"},
       {"remote call (request)", withType(MessageType::RemoteCall, call),
-       "01 09  e9030000  0200 676f  02 01feffffff 020000c03f"},
+       "02 09  e9030000  0200 676f  02 01feffffff 020000c03f"},
       {"remote call relay", withType(MessageType::RemoteCallRelay, relayedCall),
-       "01 4b  02000000  e9030000  0200 676f  02 01feffffff 020000c03f"},
+       "02 4b  02000000  e9030000  0200 676f  02 01feffffff 020000c03f"},
       {"state (stream)", withType(MessageType::State, state),
-       "01 0c  e9030000  02 0401 020000803e"},
+       "02 0c  e9030000  02 0401 020000803e"},
       {"state relay (stream)", withType(MessageType::StateRelay, relayedState),
-       "01 4e  03000000  e9030000  02 0401 020000803e"},
+       "02 4e  03000000  e9030000  02 0401 020000803e"},
       {"instantiated (relay)", withType(MessageType::Instantiated, created),
-       "01 4c  01000000  0400 42696b65  e9030000  01  0000803f 000000c0 0000003f  00000000 00000000 00000000 0000803f"},
+       "02 4c  01000000  0400 42696b65  e9030000  01  0000803f 000000c0 0000003f  00000000 00000000 00000000 0000803f"},
       {"properties changed (event)", withType(MessageType::PropertiesChanged, props),
-       "01 4a  02000000  01 0300 636172 0101000000"},
+       "02 4a  02000000  01 0300 636172 0101000000"},
       {"room joined (event)", withType(MessageType::RoomJoined, joined),
-       "01 43  0100 72  04  01  00  02000000  01000000  02  01000000 0100 61 00  02000000 0000 01 0100 6b 0400"},
+       "02 43  0100 72  04  01  00  02000000  01000000  02  01000000 0100 61 00  02000000 0000 01 0100 6b 0400"},
       {"clock reply", withType(MessageType::ClockReply, clock),
-       "01 4f  000000000000f83f  0000000000000040"},
+       "02 4f  000000000000f83f  0000000000000040"},
       {"refused", withType(MessageType::Refused, refused),
-       "01 50  0c  0200 6e6f"},
+       "02 50  0c  0200 6e6f"},
+      {"redirect", withType(MessageType::Redirect, redirect),
+       "02 54  0100 68  b71c"},
+      // Inputs e1: bits 0 and 5 held, top bits 3 = w is the largest component. Motion,
+      // little-endian bits: x, y, z at 511 (zero), velocity 2046, 1023, 0, tilt 0.
+      {"bike state (stream)", withType(MessageType::BikeState, bike),
+       "02 0e  e9030000  e1  0000803f 000000c0 0000003f  fffdf79fffff070000"},
+      {"bike state relay (stream)", withType(MessageType::BikeStateRelay, relayedBike),
+       "02 53  02000000  e9030000  e1  0000803f 000000c0 0000003f  fffdf79fffff070000"},
   };
   // clang-format on
 }
@@ -242,6 +276,90 @@ TEST(WireFormat, ARelayIsTheSendersActorSplicedInFrontOfTheRequestBody) {
   EXPECT_EQ(out, bytesOf(MessageType::RemoteCallRelay));
   encodeRelay(MessageType::StateRelay, 3, bytesOf(MessageType::State), out);
   EXPECT_EQ(out, bytesOf(MessageType::StateRelay));
+  encodeRelay(MessageType::BikeStateRelay, 2, bytesOf(MessageType::BikeState), out);
+  EXPECT_EQ(out, bytesOf(MessageType::BikeStateRelay));
+}
+
+TEST(WireFormat, ABikeStateCostsAtMostFourKilobytesASecondAndKeepsItsValuesClose) {
+  // One state alone in its datagram, 60 times a second: IPv4 20, UDP 8, ENet's datagram
+  // header 2 and its unreliable command header 8 bytes around the message.
+  Message m;
+  m.type = MessageType::BikeState;
+  m.identity = 2147482001;
+  m.values = {true, true, true, true, true, true, 1e6f, -3.f, 0.25f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f};
+  EXPECT_EQ(encode(m).size(), 28u);
+  EXPECT_LE(60 * (encode(m).size() + 20 + 8 + 2 + 8), 4000u);
+
+  struct Case {
+    std::array<float, 4> rotation;  // x, y, z, w; need not be of unit length
+    std::array<float, 3> velocity;
+    float tilt;
+    std::array<float, 3> velocityBack;  // what a receiver reads: clamped at ±100
+    float tiltBack;
+  };
+  const std::vector<Case> cases = {
+      {{0.f, 0.f, 0.3826834f, 0.9238795f}, {12.34f, -0.5f, 0.f}, 1.f, {12.34f, -0.5f, 0.f}, 1.f},
+      {{0.5f, -0.5f, 0.5f, -0.5f}, {-99.9f, 99.9f, 3.f}, -2.5f, {-99.9f, 99.9f, 3.f}, -2.5f},
+      {{-0.7f, 0.1f, 0.7f, 0.1f}, {250.f, -250.f, 0.f}, 9.f, {100.f, -100.f, 0.f}, 4.f},
+      {{0.f, 2.f, 0.f, 0.f}, {0.f, 0.f, 0.f}, -9.f, {0.f, 0.f, 0.f}, -4.f},  // |q| = 2
+      {{0.f, 0.f, 0.f, 0.f}, {0.f, 0.f, 0.f}, 0.f, {0.f, 0.f, 0.f}, 0.f},    // no rotation: identity
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rotation[0]);
+    m.values.resize(6);
+    for (float v : {1e6f, -3.f, 0.25f}) m.values.emplace_back(v);
+    for (float v : c.rotation) m.values.emplace_back(v);
+    for (float v : c.velocity) m.values.emplace_back(v);
+    m.values.emplace_back(c.tilt);
+    const auto back = decode(encode(m));
+    ASSERT_TRUE(back.message) << back.error;
+    const auto& v = back.message->values;
+    ASSERT_EQ(v.size(), 17u);
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(std::get<bool>(v[i]), true);
+    EXPECT_EQ(std::get<float>(v[6]), 1e6f);
+    EXPECT_EQ(std::get<float>(v[8]), 0.25f);
+    // The same rotation (q or -q), each component within half a step of 1/511 of ±1/√2.
+    float n = 0, dot = 0;
+    for (float q : c.rotation) n += q * q;
+    n = std::sqrt(n);
+    const std::array<float, 4> want = n > 0 ? std::array<float, 4>{c.rotation[0] / n, c.rotation[1] / n,
+                                                                   c.rotation[2] / n, c.rotation[3] / n}
+                                            : std::array<float, 4>{0, 0, 0, 1};
+    for (std::size_t i = 0; i < 4; ++i) dot += want[i] * std::get<float>(v[9 + i]);
+    for (std::size_t i = 0; i < 4; ++i)
+      EXPECT_NEAR(std::get<float>(v[9 + i]), (dot < 0 ? -1 : 1) * want[i], 0.002f) << i;
+    for (std::size_t i = 0; i < 3; ++i)
+      EXPECT_NEAR(std::get<float>(v[13 + i]), c.velocityBack[i], 0.05f) << i;
+    EXPECT_NEAR(std::get<float>(v[16]), c.tiltBack, 0.008f);
+  }
+}
+
+TEST(WireFormat, EveryRotationABikeSendsReadsBackAsItself) {
+  // Random rotations, near-ties between the two largest components among them: each one
+  // written is read back (the reader refuses a form that does not pack to itself) and
+  // turns the same way within a few steps.
+  std::mt19937 random(7);
+  std::normal_distribution<float> normal;
+  Message m;
+  m.type = MessageType::BikeState;
+  m.identity = 1001;
+  for (int n = 0; n < 20000; ++n) {
+    std::array<float, 4> q{normal(random), normal(random), normal(random), normal(random)};
+    if (n % 4 == 0) q[2] = -q[0];  // |z| = |x|
+    m.values.assign(6, false);
+    for (float v : {0.f, 0.f, 0.f}) m.values.emplace_back(v);
+    for (float v : q) m.values.emplace_back(v);
+    for (float v : {0.f, 0.f, 0.f, 0.f}) m.values.emplace_back(v);
+    const auto bytes = encode(m);
+    const auto back = decode(bytes);
+    ASSERT_TRUE(back.message) << n << ": " << back.error;
+    EXPECT_EQ(encode(*back.message), bytes);
+    float norm = 0, dot = 0;
+    for (float c : q) norm += c * c;
+    for (std::size_t i = 0; i < 4; ++i)
+      dot += q[i] / std::sqrt(norm) * std::get<float>(back.message->values[9 + i]);
+    EXPECT_GT(std::fabs(dot), 0.99999f) << n;
+  }
 }
 
 TEST(WireFormat, ValuesKeepTheirExactTypes) {
@@ -292,6 +410,44 @@ TEST(WireFormat, BrokenMessagesAreRefusedWithWhatAndWhere) {
       {"string past its end", {kWireVersion, 6, 50, 0, 'a'}, "truncated"},
       {"too many values", {kWireVersion, 12, 1, 0, 0, 0, 200}, "over the limit"},
       {"identity count 0", {kWireVersion, 10, 1, 0, 'B', 1, 0, 0, 0, 0}, "identity count"},
+      {"bike motion past its codes",
+       {kWireVersion, 14,   0xe9, 0x03, 0,    0,    0xc0, 0,    0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        0xff,         0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff},
+       "rotation code 1023"},
+      {"bike rotation not the smaller three of a unit rotation",  // found by the decoder fuzzer
+       {kWireVersion, 14,   0x56, 0x60, 0x2a, 0x30, 0x00, 0x02, 0x0e, 0x56, 0x30, 0x60, 0x2a, 0x00,
+        0x35,         0x60, 0x00, 0xc2, 0x2a, 0x60, 0x03, 0x00, 0xbf, 0x10, 0x21, 0x52, 0x13, 0xff},
+       "not the three smaller components"},
+      {"bike position not finite",
+       {kWireVersion,
+        14,
+        0xe9,
+        0x03,
+        0,
+        0,
+        0xc0,
+        0,
+        0,
+        0xc0,
+        0x7f,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0},
+       "position"},
       {"oversized", std::vector<std::uint8_t>(WireLimits::kMaxMessageBytes + 1, 1), "over the limit"},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,138 @@
+// Room server processes sharing one lobby through Redis, as separate processes on
+// loopback: open room names unique across them, a random join that finds a room in the
+// other process, and the rooms of a process killed without a word leaving the lobby.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "platform/net/RedisLobby.hpp"
+#include "testing/ChildProcess.hpp"
+#include "testing/RawClient.hpp"
+#include "testing/RedisServer.hpp"
+
+namespace stuntline::net {
+namespace {
+
+using testing::ChildProcess;
+using testing::make;
+using testing::pumpUntil;
+using testing::RawClient;
+using testing::RedisServer;
+
+class LobbyProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    ASSERT_TRUE(redis.ready(&why)) << why;
+    prefix = "test-" + std::to_string(getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    logDir = std::filesystem::temp_directory_path() / prefix;
+    std::filesystem::create_directories(logDir);
+  }
+  void TearDown() override {
+    servers.clear();
+    std::error_code ec;
+    std::filesystem::remove_all(logDir, ec);
+  }
+  // A room server process on a free port, sharing the lobby; its port.
+  std::uint16_t startServer() {
+    const std::uint16_t port = testing::freePort(SOCK_DGRAM);
+    servers.push_back(std::make_unique<ChildProcess>(
+        STUNTLINE_SERVER_BIN,
+        std::vector<std::string>{"--port", std::to_string(port), "--redis",
+                                 redis.host + ":" + std::to_string(redis.port), "--redis-prefix", prefix},
+        (logDir / ("server-" + std::to_string(port) + ".log")).string()));
+    EXPECT_TRUE(servers.back()->running());
+    return port;
+  }
+  // A greeted client of the server at `port`.
+  static std::unique_ptr<RawClient> greeted(std::uint16_t port, const std::string& nick) {
+    auto c = std::make_unique<RawClient>(port);
+    // The process may still be starting: its first handshake can take ENet's resend.
+    EXPECT_TRUE(pumpUntil(
+        {c.get()}, [&] { return c->connected; }, 10));
+    c->send(make(MessageType::Hello, [&](Message& m) { m.name = nick; }));
+    EXPECT_TRUE(pumpUntil({c.get()}, [&] { return c->first(MessageType::Welcome); }));
+    return c;
+  }
+  // Sends `request`, following redirects as the game does; the client that got `answer`.
+  static std::unique_ptr<RawClient> ask(std::unique_ptr<RawClient> c, const Message& request,
+                                        MessageType answer, int* redirects = nullptr) {
+    for (int hop = 0; hop < 3; ++hop) {
+      c->send(request);
+      EXPECT_TRUE(pumpUntil({c.get()}, [&] { return c->first(answer) || c->first(MessageType::Redirect); }));
+      const Message* r = c->first(MessageType::Redirect);
+      if (!r) break;
+      if (redirects) ++*redirects;
+      c = greeted(r->port, "moved");
+    }
+    return c;
+  }
+  static Message create(const std::string& name) {
+    return make(MessageType::CreateRoom, [&](Message& m) {
+      m.name = name;
+      m.maxPlayers = 4;
+    });
+  }
+
+  RedisServer redis;
+  std::string prefix;
+  std::filesystem::path logDir;
+  std::vector<std::unique_ptr<ChildProcess>> servers;
+};
+
+TEST_F(LobbyProcessTest, TwoProcessesShareNamesAndRandomJoinsAndADeadOnesRoomsLeave) {
+  const std::uint16_t a = startServer(), b = startServer();
+  auto x = ask(greeted(a, "x"), create("x"), MessageType::RoomJoined);
+  ASSERT_TRUE(x->first(MessageType::RoomJoined));
+  // The name is taken in the other process too.
+  auto other = ask(greeted(b, "o"), create("x"), MessageType::CreateFailed);
+  ASSERT_TRUE(other->first(MessageType::CreateFailed));
+  EXPECT_NE(other->first(MessageType::CreateFailed)->reason.find("already named"), std::string::npos);
+  // A random join asked of b finds the room in a.
+  int redirects = 0;
+  auto joiner = ask(greeted(b, "j"), make(MessageType::JoinRandom), MessageType::RoomJoined, &redirects);
+  ASSERT_TRUE(joiner->first(MessageType::RoomJoined));
+  EXPECT_EQ(joiner->first(MessageType::RoomJoined)->name, "x");
+  EXPECT_EQ(redirects, 1);
+  // A room in b, then b dies without a word.
+  auto y = ask(greeted(b, "y"), create("y"), MessageType::RoomJoined);
+  ASSERT_TRUE(y->first(MessageType::RoomJoined));
+  servers[1]->stop(SIGKILL);
+
+  // Within a few seconds the name is free again: the room left the lobby.
+  std::string error;
+  RedisLobbyOptions o;
+  o.host = redis.host;
+  o.port = redis.port;
+  o.prefix = prefix;
+  auto lobby = RedisLobby::connect(o, &error);
+  ASSERT_TRUE(lobby) << error;
+  const RoomPlace nowhere{"127.0.0.1", 1};
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  Lobby::Claim claim = Lobby::Claim::Taken;
+  // The players of the room in a are kept served meanwhile.
+  while ((claim = lobby->claim("y", nowhere)) == Lobby::Claim::Taken &&
+         std::chrono::steady_clock::now() < until)
+    pumpUntil(
+        {x.get(), joiner.get()}, [] { return false; }, 0.1);
+  EXPECT_EQ(claim, Lobby::Claim::Made);
+  lobby->release("y", nowhere);
+  // The name as a string of its own: GCC 12 misreads a one-letter literal assigned here.
+  const std::string dead = "y";
+  auto late = ask(greeted(a, "late"), make(MessageType::JoinNamed, [&](Message& m) { m.name = dead; }),
+                  MessageType::JoinFailed);
+  EXPECT_TRUE(late->first(MessageType::JoinFailed));
+  // The room in a plays on.
+  joiner->send(make(MessageType::RemoteCall, [](Message& m) {
+    m.identity = 1;
+    m.name = "still";
+  }));
+  EXPECT_TRUE(pumpUntil({x.get(), joiner.get()}, [&] { return x->first(MessageType::RemoteCallRelay); }));
+}
+
+}  // namespace
+}  // namespace stuntline::net

@@ -1,0 +1,91 @@
+// The Redis server a lobby test talks to: the one scripts/test started for the whole run
+// (STUNTLINE_TEST_REDIS=HOST:PORT), or else one of the test's own on a free port with its
+// files in a temporary folder, stopped and removed at the end. Tests tell their keys
+// apart by a prefix of their own, so they can share one server.
+#pragma once
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "testing/ChildProcess.hpp"
+
+namespace stuntline::net::testing {
+
+// A port nothing listens on now, for `type` (SOCK_STREAM or SOCK_DGRAM).
+inline std::uint16_t freePort(int type) {
+  const int fd = ::socket(AF_INET, type, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+inline bool acceptsConnections(const std::string& host, std::uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  ::inet_pton(AF_INET, host.c_str(), &a.sin_addr);
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(fd);
+  return ok;
+}
+
+class RedisServer {
+ public:
+  RedisServer() {
+    if (const char* shared = std::getenv("STUNTLINE_TEST_REDIS"); shared && *shared) {
+      const std::string v = shared;
+      const auto colon = v.rfind(':');
+      host = v.substr(0, colon);
+      port = static_cast<std::uint16_t>(std::stoi(v.substr(colon + 1)));
+    } else {
+      dir_ = std::filesystem::temp_directory_path() / ("stuntline-redis-" + std::to_string(getpid()));
+      std::filesystem::create_directories(dir_);
+      port = freePort(SOCK_STREAM);
+      own_ = std::make_unique<ChildProcess>(
+          "redis-server",
+          std::vector<std::string>{"--port", std::to_string(port), "--bind", host, "--dir", dir_.string(),
+                                   "--save", "", "--appendonly", "no"},
+          (dir_ / "redis.log").string());
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!(ready_ = acceptsConnections(host, port)) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ~RedisServer() {
+    own_.reset();
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  // False, with the reason, when no Redis server answers.
+  bool ready(std::string* why) const {
+    if (!ready_ && why)
+      *why =
+          "no Redis server answers at " + host + ":" + std::to_string(port) + " (is redis-server installed?)";
+    return ready_;
+  }
+  std::string host = "127.0.0.1";
+  std::uint16_t port = 0;
+
+ private:
+  std::filesystem::path dir_;
+  std::unique_ptr<ChildProcess> own_;
+  bool ready_ = false;
+};
+
+}  // namespace stuntline::net::testing
