@@ -64,6 +64,33 @@ class Recorder {
   long pendingFrames_ = 0;
 };
 
+// The lean buttons as the rider holds them: one press or release a frame, the left one
+// first, else a plain frame, so the script shows exactly what was pressed when.
+class LeanButtons {
+ public:
+  explicit LeanButtons(Recorder& rec) : rec_(rec) {}
+  void step(bool wantLeft, bool wantRight) {
+    if (wantLeft != left_) {
+      rec_.run(std::string(wantLeft ? "down" : "up") + " Left");
+      left_ = wantLeft;
+    } else if (wantRight != right_) {
+      rec_.run(std::string(wantRight ? "down" : "up") + " Right");
+      right_ = wantRight;
+    } else {
+      rec_.frame();
+    }
+  }
+  void releaseBoth() {
+    if (left_) rec_.run("up Left");
+    if (right_) rec_.run("up Right");
+    left_ = right_ = false;
+  }
+
+ private:
+  Recorder& rec_;
+  bool left_ = false, right_ = false;
+};
+
 // The body's nose angle in degrees, positive nose up, in (-180, 180].
 float noseAngle(const BikeController& bike) {
   const float z = bike.body->transform().eulerAngles().z;
@@ -157,22 +184,12 @@ int main(int argc, char** argv) {
     rec.run("expect static BikeController.score " + std::to_string(before + 200));
     rec.run("expect bike-flag inAir true");
     rec.comment("Level out for the landing and ride on.");
-    bool left = false, right = false;
+    LeanButtons lean(rec);
     for (int f = 0; f < 40 * 4 && bike->ride.inAir; ++f) {
       const float ahead = noseAngle(*bike) + 0.3f * glm::degrees(bike->body->angularVelocity().z);
-      const bool wantLeft = ahead<-5, wantRight = ahead> 5;
-      if (wantLeft != left) {
-        rec.run(std::string(wantLeft ? "down" : "up") + " Left");
-        left = wantLeft;
-      } else if (wantRight != right) {
-        rec.run(std::string(wantRight ? "down" : "up") + " Right");
-        right = wantRight;
-      } else {
-        rec.frame();
-      }
+      lean.step(ahead<-5, ahead> 5);
     }
-    if (left) rec.run("up Left");
-    if (right) rec.run("up Right");
+    lean.releaseBoth();
     for (int f = 0; f < 40; ++f) rec.frame();
     rec.run("expect bike-flag isControllable true");
     rec.run("expect bike-flag onGround true");
@@ -188,7 +205,7 @@ int main(int argc, char** argv) {
   }
   rec.comment("A steady rider: throttle held, leaning to keep the bike level.");
   rec.run("down Accelerate");
-  bool left = false, right = false;
+  LeanButtons lean(rec);
   const double start = engine.time().gameTime();
   auto* ui = UIManager1::statics(engine).instance.tryGet();
   while (!(ui && ui->levelCompletePanel && ui->levelCompletePanel->activeInHierarchy())) {
@@ -204,15 +221,7 @@ int main(int argc, char** argv) {
     const bool riding = bike && bike->isControllable && !bike->crash;
     const float ahead = riding ? noseAngle(*bike) + 0.25f * glm::degrees(bike->body->angularVelocity().z) : 0;
     const bool wantLeft = riding && ahead < -10, wantRight = riding && ahead > 10;
-    if (wantLeft != left) {
-      rec.run(std::string(wantLeft ? "down" : "up") + " Left");
-      left = wantLeft;
-    } else if (wantRight != right) {
-      rec.run(std::string(wantRight ? "down" : "up") + " Right");
-      right = wantRight;
-    } else {
-      rec.frame();
-    }
+    lean.step(wantLeft, wantRight);
   }
   const int score = BikeController::score(engine), coins = BikeController::coinsCollected(engine);
   rec.comment("The finish: the win page is up; the score counts up to the run's score.");
