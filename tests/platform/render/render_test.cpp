@@ -42,6 +42,22 @@ class RenderTest : public ::testing::Test {
     o->transform().setPosition(at);
     return *o->addComponent<T>();
   }
+  // A 1 s cut-scene on the camera of either follow: it takes the camera over and holds its
+  // last pose; half way through, the camera is half way along it.
+  template <class Follow>
+  void expectCutSceneTakesOver(Follow& follow) {
+    auto& cut = *follow.object().template addComponent<TimelinePlayer>();
+    cut.times = {0, 1};
+    cut.positions = {{0, 10, 0}, {10, 10, 0}};
+    frames(1);
+    cut.play();
+    frames(30);
+    EXPECT_NEAR(follow.transform().position().x, 5, 0.2f);
+    frames(60);
+    EXPECT_FALSE(cut.isPlaying());
+    EXPECT_NEAR(follow.transform().position().x, 10, 1e-4f);
+    EXPECT_NEAR(follow.transform().position().y, 10, 1e-4f);
+  }
   void frames(int n, double dt = 1.0 / 60) {
     for (int i = 0; i < n; ++i) engine.runFrame(dt);
   }
@@ -78,17 +94,7 @@ TEST_F(RenderTest, CutSceneTakesTheCameraFromTheFollowAndHoldsTheLastPose) {
   auto target = engine.createObject("Bike");
   SmoothFollow& follow = add<SmoothFollow>("Camera");
   follow.target = target->handle();
-  auto& cut = *follow.object().addComponent<TimelinePlayer>();
-  cut.times = {0, 1};
-  cut.positions = {{0, 10, 0}, {10, 10, 0}};
-  frames(1);
-  cut.play();
-  frames(30);  // half way
-  EXPECT_NEAR(follow.transform().position().x, 5, 0.2f);
-  frames(60);
-  EXPECT_FALSE(cut.isPlaying());
-  EXPECT_NEAR(follow.transform().position().x, 10, 1e-4f);
-  EXPECT_NEAR(follow.transform().position().y, 10, 1e-4f);
+  expectCutSceneTakesOver(follow);
 }
 
 TEST_F(RenderTest, SideFollowStaysSquareToThePlaneLeadsTheWayOfTravelAndDrawsBackInTheAir) {
@@ -127,15 +133,7 @@ TEST_F(RenderTest, CutSceneTakesTheCameraFromTheSideFollow) {
   auto target = engine.createObject("Bike");
   SideFollow& follow = add<SideFollow>("Camera");
   follow.target = target->handle();
-  auto& cut = *follow.object().addComponent<TimelinePlayer>();
-  cut.times = {0, 1};
-  cut.positions = {{0, 10, 0}, {10, 10, 0}};
-  frames(1);
-  cut.play();
-  frames(90);
-  EXPECT_FALSE(cut.isPlaying());
-  EXPECT_NEAR(follow.transform().position().x, 10, 1e-4f);
-  EXPECT_NEAR(follow.transform().position().y, 10, 1e-4f);
+  expectCutSceneTakesOver(follow);
 }
 
 TEST_F(RenderTest, ParticleEmitCountsRateStopAndCap) {
