@@ -165,8 +165,10 @@ void BikeController::InitConfig() {
   rearBody_->setMaxAngularVelocity(speed);
   poses = ride::Poses::from(character->transform().localPosition(), body->centreOfMass());
 
-  if (auto camera = engine().findByTag("MainCamera"))
+  if (auto camera = engine().findByTag("MainCamera")) {
     if (auto follow = camera->getComponent<SmoothFollow>()) follow->distance = 18;
+    sideFollow_ = camera->getComponent<SideFollow>();
+  }
 }
 
 void BikeController::SetCollisions() {
@@ -191,8 +193,7 @@ void BikeController::onTick() {
   SetSound();
   ride::postureStep(ride, input, strengths(), poses, engine().time().delta(), *this);
   // The side-on camera draws back while the bike is in the air.
-  if (auto camera = engine().findByTag("MainCamera"))
-    if (auto follow = camera->getComponent<SideFollow>()) follow->airborne = ride.inAir && !crash;
+  if (auto* follow = sideFollow_.tryGet()) follow->airborne = ride.inAir && !crash;
 }
 
 void BikeController::SetSpring() {

@@ -27,6 +27,7 @@
 namespace stuntline {
 
 class InputService;
+class SideFollow;
 class PhysicsWorld;
 class SoundManger;
 struct SoundMangerStatics;
@@ -162,6 +163,7 @@ class BikeController : public Component, private RideRig {
 
   Handle<RigidBody> rearBody_, frontBody_;
   Handle<Collider> bodyCollider_, frontCollider_, rearCollider_;
+  Handle<SideFollow> sideFollow_;  // the level camera's side-on follow, found once
 };
 
 }  // namespace stuntline
