@@ -7,6 +7,7 @@
 #include "drive/DriveRunner.hpp"
 #include "drive/InterfaceCommands.hpp"
 #include "drive/MediaCommands.hpp"
+#include "multiplayer/MultiplayerModule.hpp"
 #include "platform/audio/AudioModule.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkService.hpp"
@@ -53,7 +54,7 @@ void installPlatform(Game& game) {
   }
 }
 
-std::vector<GameModule> gameModules() { return {adsModule(), menuModule(), trackModule(), bikeModule()}; }
+std::vector<GameModule> gameModules() { return {adsModule(), menuModule(), trackModule(), bikeModule(), multiplayerModule()}; }
 
 void installDriveCommands(DriveRunner& runner) {
   addInterfaceCommands(runner);

@@ -1,0 +1,97 @@
+// The race's level manager (see GameManager1.hpp).
+#include "multiplayer/GameManager1.hpp"
+
+#include "bike/BikeController.hpp"
+#include "bike/BikePos.hpp"
+#include "multiplayer/BodyTrigger1.hpp"
+#include "multiplayer/RaceChecks.hpp"
+#include "platform/net/NetworkIdentity.hpp"
+#include "platform/net/NetworkService.hpp"
+#include "track/TrackMenu.hpp"
+#include "ui/UIManager1.hpp"
+
+namespace stuntline {
+namespace {
+
+constexpr std::size_t kRestartMarker = 0;
+constexpr std::size_t kTrackedPart = 2;
+
+void bindBars(Engine& engine) {
+  BodyTrigger1* rider = BodyTrigger1::Instance(engine);
+  const auto* menu = engine.service<TrackMenu>();
+  if (rider && menu) rider->trackSlider = menu->trackSliders();
+}
+
+}  // namespace
+
+GameManager1* GameManager1::instance(const Engine& engine) {
+  const auto* statics = engine.findState<GameManager1Statics>();
+  return statics ? statics->instance.tryGet() : nullptr;
+}
+
+Vec3& GameManager1::newBikePos1(Engine& engine) { return engine.state<GameManager1Statics>().newBikePos1; }
+
+void GameManager1::onCreate() {
+  engine().state<GameManager1Statics>().instance = handleAs<GameManager1>();
+  engine().state<RaceLevelStatics>().instance = handle();
+  engine().time().setTargetFrameRate(kTargetFrameRate);
+}
+
+void GameManager1::onFirstFrame() {
+  auto* net = engine().service<net::NetworkService>();
+  if (!net || net->connected()) return;
+  net->setOfflineMode(true);
+  // Nobody's lobby brought this rider here (the track was loaded on its own): the menu
+  // controller's loading sequence opens the play gate as a race start from the lobby does.
+  UIManager1* menu = UIManager1::statics(engine()).instance.tryGet();
+  const SceneObject* hud = menu ? menu->inGamePlayPanel.tryGet() : nullptr;
+  if (menu && !(hud && hud->activeSelf())) {
+    UIManager1::statics(engine()).currentLevel = 1;
+    menu->startSequence("LoadLevel");
+  }
+}
+
+bool GameManager1::onRemoteCall(std::string_view name, const net::RemoteArgs& args,
+                                const net::RemoteCallInfo& info) {
+  if (name != "bodyTriggerTrack") return false;
+  if (auto bad = race::argumentCount(args, 0)) return race::dropped(engine(), name, info, *bad);
+  bodyTriggerTrack();
+  return true;
+}
+
+void GameManager1::bodyTriggerTrack() { bindBars(engine()); }
+
+void GameManager1::checkpointEntered(SceneObject& rider, const Vec3& at) {
+  const auto trigger = rider.getComponent<BodyTrigger1>();
+  // Another rider's copy passing a checkpoint is no checkpoint of this peer's rider.
+  if (trigger && !trigger->isMine()) return;
+  isCheckPointCleard = true;
+  if (trigger)
+    if (SceneObject* marker = trigger->positions.tryGet()) marker->transform().setPosition(at);
+}
+
+void GameManager1::GenrateNewBike() {
+  if (!isCheckPointCleard) {
+    if (auto* menu = engine().service<TrackMenu>()) menu->OnReplay();
+    return;
+  }
+  auto* net = engine().service<net::NetworkService>();
+  const SceneObject* marker = slot < spawnPoints.size() ? spawnPoints[slot].tryGet() : nullptr;
+  if (!net || !marker) {
+    engine().log().write("GameManager1: no restart point for spawn slot " + std::to_string(slot));
+    return;
+  }
+  const Handle<SceneObject> fresh =
+      net->instantiate(NetRaceManager::kBikeTemplate, marker->transform().position(), kIdentityRotation);
+  if (!fresh) return;
+  if (BikeController* b = BikeController::instance(engine())) b->isControllable = true;
+  if (BikePos* follower = BikePos::instance(engine())) follower->bike = fresh->child(kTrackedPart);
+  spawnPoints[slot] = fresh->child(kRestartMarker);
+  if (auto id = object().getComponent<net::NetworkIdentity>()) id->remoteCall("bodyTriggerTrack");
+  if (NetRaceManager* race = raceManager.tryGet()) race->bike = fresh->child(kTrackedPart);
+  if (SceneObject* old = oldBike.tryGet()) net->destroy(*old);
+  if (BikeController* b = BikeController::instance(engine())) b->isControllable = true;
+  oldBike = fresh;
+}
+
+}  // namespace stuntline
