@@ -1,12 +1,17 @@
 // The race's level manager (see GameManager1.hpp).
 #include "multiplayer/GameManager1.hpp"
 
+#include <optional>
+#include <string_view>
+
 #include "bike/BikeController.hpp"
 #include "bike/BikePos.hpp"
 #include "multiplayer/BodyTrigger1.hpp"
 #include "multiplayer/RaceChecks.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkService.hpp"
+#include "platform/scene/SceneManager.hpp"
+#include "storage/PreferenceKeys.hpp"
 #include "track/TrackMenu.hpp"
 #include "ui/UIManager1.hpp"
 
@@ -14,12 +19,26 @@ namespace stuntline {
 namespace {
 
 constexpr std::size_t kRestartMarker = 0;
+constexpr std::string_view kTrackPrefix = "LvlMultiplayer";
 constexpr std::size_t kTrackedPart = 2;
 
 void bindBars(Engine& engine) {
   BodyTrigger1* rider = BodyTrigger1::Instance(engine);
   const auto* menu = engine.service<TrackMenu>();
   if (rider && menu) rider->trackSlider = menu->trackSliders();
+}
+
+// N of the scene "LvlMultiplayer" + N.
+std::optional<int> trackNumber(std::string_view scene) {
+  if (!scene.starts_with(kTrackPrefix)) return std::nullopt;
+  const std::string_view digits = scene.substr(kTrackPrefix.size());
+  if (digits.empty() || digits.size() > 6) return std::nullopt;
+  int n = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n;
 }
 
 }  // namespace
@@ -41,11 +60,15 @@ void GameManager1::onFirstFrame() {
   auto* net = engine().service<net::NetworkService>();
   if (!net || net->connected()) return;
   net->setOfflineMode(true);
-  // Nobody's lobby brought this rider here (the track was loaded on its own): the menu
-  // controller's loading sequence opens the play gate as a race start from the lobby does.
+  // Nobody's lobby brought this rider here (the track was loaded on its own): as a race
+  // start from the lobby does, the track's number is stored for the win page and the menu
+  // controller's loading sequence opens the play gate.
   UIManager1* menu = UIManager1::statics(engine()).instance.tryGet();
   const SceneObject* hud = menu ? menu->inGamePlayPanel.tryGet() : nullptr;
   if (menu && !(hud && hud->activeSelf())) {
+    if (const auto* scenes = engine().service<SceneManager>())
+      if (const auto track = trackNumber(scenes->currentName()))
+        engine().preferences().setInt(prefkeys::LvlMultiplayerNo, *track);
     UIManager1::statics(engine()).currentLevel = 1;
     menu->startSequence("LoadLevel");
   }

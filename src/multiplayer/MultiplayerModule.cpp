@@ -6,6 +6,7 @@
 #include "multiplayer/GameManager1.hpp"
 #include "multiplayer/NetBikeSync.hpp"
 #include "multiplayer/NetRaceManager.hpp"
+#include "multiplayer/RaceExitService.hpp"
 
 namespace stuntline {
 
@@ -18,6 +19,7 @@ GameModule multiplayerModule() {
             m.registry.add<NetBikeSync2>();
             m.registry.add<BodyTrigger1>();
             m.registry.add<CoinManager1>();
+            m.engine.addService(std::make_shared<RaceExitService>(m.engine));
           }};
 }
 

@@ -199,10 +199,9 @@ void NetRaceManager::riderFinished(std::int32_t actor, double t) {
   const net::Player* who = service ? service->player(actor) : nullptr;
   const bool mine = service && actor == service->localActor();
   const std::string place = placeText(actor);
-  engine().log().write((who ? who->nick : "player " + std::to_string(actor)) + " finished " + place);
-  finishLine_ = mine ? place
-                     : (who && !who->nick.empty() ? who->nick : "Player " + std::to_string(actor)) +
-                           " finished " + place;
+  const std::string name = who && !who->nick.empty() ? who->nick : "Player " + std::to_string(actor);
+  engine().log().write(name + " finished " + place);
+  finishLine_ = mine ? place : name + " finished " + place;
   if (state == RaceState::RACING && raceTime > kGoShown) show(finishLine_);
   // This rider's own place stands on the win page, and moves up when an earlier finish
   // arrives late.

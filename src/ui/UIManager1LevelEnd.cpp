@@ -20,6 +20,7 @@
 #include "track/SoundManger.hpp"
 #include "ui/CMScript.hpp"
 #include "ui/LevelComplete.hpp"
+#include "ui/RaceExit.hpp"
 #include "ui/ScoreCount.hpp"
 #include "ui/UIManager1.hpp"
 
@@ -258,6 +259,15 @@ void UIManager1::OnMenu() {
   engine().time().setTimeScale(1);
   ResetStars();
   if (auto* scenes = engine().service<SceneManager>()) scenes->load("StartScene");
+}
+
+void UIManager1::OnLobbyMenu() {
+  engine().time().setTimeScale(1);
+  ResetStars();
+  if (auto* exit = engine().service<RaceExit>())
+    exit->leaveRace();
+  else
+    OnMenu();
 }
 
 Sequence UIManager1::loadScene() {
