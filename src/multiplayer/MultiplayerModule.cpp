@@ -7,6 +7,7 @@
 #include "multiplayer/NetBikeSync.hpp"
 #include "multiplayer/NetRaceManager.hpp"
 #include "multiplayer/RaceExitService.hpp"
+#include "multiplayer/RiderNameTag.hpp"
 
 namespace stuntline {
 
@@ -19,6 +20,7 @@ GameModule multiplayerModule() {
             m.registry.add<NetBikeSync2>();
             m.registry.add<BodyTrigger1>();
             m.registry.add<CoinManager1>();
+            m.registry.add<RiderNameTag>();
             m.engine.addService(std::make_shared<RaceExitService>(m.engine));
           }};
 }

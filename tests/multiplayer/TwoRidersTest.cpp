@@ -9,8 +9,10 @@
 #include <thread>
 
 #include "RaceLab.hpp"
+#include "multiplayer/RiderNameTag.hpp"
 #include "platform/net/EmbeddedServer.hpp"
 #include "platform/net/NetworkIdentity.hpp"
+#include "platform/render/Camera.hpp"
 
 namespace stuntline {
 namespace {
@@ -94,6 +96,18 @@ TEST_F(TwoRiders, BothCountDownTogetherAndEachSeesTheOtherRideFillHisBarAndCrash
     return std::abs(seen.body->transform().position().x - host->bike().body->transform().position().x) < 1.5f;
   }));
   EXPECT_TRUE(seen.input.accelerate) << "the copy rides with its owner's inputs";
+  // Over the copy stands its rider's name, on the screen above it; none over one's own bike.
+  const auto tag = seen.object().getComponent<RiderNameTag>()->label();
+  ASSERT_TRUE(tag);
+  EXPECT_EQ(tag->text, "Ann");
+  EXPECT_TRUE(tag->object().activeSelf());
+  const auto camera = guest->engine().findByTag("MainCamera")->getComponent<Camera>();
+  const auto over =
+      worldToScreen(camera->view(), {1920, 1080}, seen.body->transform().position() + Vec3(0, 2.2f, 0));
+  ASSERT_TRUE(over);
+  EXPECT_NEAR(tag->object().transform().position().x, over->x, 1);
+  EXPECT_NEAR(tag->object().transform().position().y, over->y, 1);
+  EXPECT_FALSE(host->bike().object().getComponent<RiderNameTag>()->label());
   const Slider& bar = *guest->rider().trackSlider[1];
   EXPECT_TRUE(bar.object().activeSelf());
   EXPECT_GT(bar.value(), 10) << "the guest sees the host's progress";

@@ -331,7 +331,8 @@ def race_template():
       0 RestartPoint (where a fresh bike starts after a crash; the checkpoints move it)
       1 RiderRagdoll, 2 Body (the tracked part), 3 Dirt, then the forks and wheels.
     The root streams the bike's state (NetBikeSync: inputs, pose, velocity and tilt of
-    the body) through its network identity; the body's coin pickup (CoinManager1) and the
+    the body) through its network identity and, on another rider's copy, shows his nick
+    name over it (RiderNameTag); the body's coin pickup (CoinManager1) and the
     rider-body trigger (BodyTrigger1) have identities of their own. The controller is a
     multiplayer one: it does not make itself controllable, the state stream does that on
     the rider's own peer."""
@@ -342,7 +343,8 @@ def race_template():
     controller = bike["components"][0]
     controller["multiplayer"] = True
     bike["components"] = [{"type": "NetworkIdentity"}, controller,
-                          {"type": "NetBikeSync", "mainBody": r + "Body"}]
+                          {"type": "NetBikeSync", "mainBody": r + "Body"},
+                          {"type": "RiderNameTag", "follow": r + "Body"}]
     parts = {c["name"]: c for c in bike["children"]}
     frame = parts["Body"]
     frame["components"] = [c for c in frame["components"] if c["type"] != "CoinManager"] + [
