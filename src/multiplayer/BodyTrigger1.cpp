@@ -7,8 +7,7 @@
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkService.hpp"
 #include "platform/physics/Colliders.hpp"
-#include "platform/physics/PhysicsWorld.hpp"
-#include "storage/PreferenceKeys.hpp"
+#include "track/BodyTrigger.hpp"
 #include "track/TrackMenu.hpp"
 
 namespace stuntline {
@@ -51,18 +50,8 @@ void BodyTrigger1::onCreate() { engine().state<BodyTrigger1Statics>().instance =
 
 void BodyTrigger1::onFirstFrame() {
   finishobject = engine().findByTag("Finish");
-  auto* world = engine().service<PhysicsWorld>();
-  const auto own = object().getComponent<Collider>();
-  const auto frame = object().parent() ? object().parent()->getComponent<Collider>() : Handle<Collider>{};
-  if (world && own && frame) world->ignoreCollision(*own, *frame);
-  for (auto* slot : {&bonesCrackSC, &hitSC, &oohCrowdSC}) {
-    *slot = object().addComponent<AudioSource>();
-    (*slot)->setPlayOnAwake(false);
-    (*slot)->setRolloffMode(RolloffMode::Linear);
-  }
-  bonesCrackSC->setClip(bonesCrackSound);
-  hitSC->setClip(hitSound);
-  oohCrowdSC->setClip(oohCrowdSound);
+  prepareRiderTrigger(
+      *this, {{&bonesCrackSC, &bonesCrackSound}, {&hitSC, &hitSound}, {&oohCrowdSC, &oohCrowdSound}});
 }
 
 void BodyTrigger1::StartTrackforMe(float distance) {
@@ -181,10 +170,6 @@ void BodyTrigger1::trackLength(float dist, float coverDist) {
   trackSlider[1]->setValue(dist - coverDist);
 }
 
-void BodyTrigger1::PlaySound() {
-  if (engine().preferences().getString(prefkeys::Sounds) != "ON") return;
-  for (const auto* source : {&bonesCrackSC, &hitSC, &oohCrowdSC})
-    if (auto* s = source->tryGet()) s->play();
-}
+void BodyTrigger1::PlaySound() { playCrashSounds(engine(), {&bonesCrackSC, &hitSC, &oohCrowdSC}); }
 
 }  // namespace stuntline

@@ -38,8 +38,6 @@ class CoinManager1 : public Component, public net::RemoteCallReceiver {
 
  private:
   bool isMine() const;
-  void writeCounter() const;
-  std::optional<Vec3> flightTarget() const;
 };
 
 }  // namespace stuntline

@@ -69,15 +69,7 @@ class RaceLab {
   }
 
   // What the physics hands a component when `other` touches it.
-  static Contact touching(SceneObject& other) {
-    Contact c;
-    c.otherObject = other.handle();
-    c.otherBodyObject = other.handle();
-    for (const auto& comp : other.components())
-      if (!c.otherCollider && comp->typeName().find("Collider") != std::string_view::npos)
-        c.otherCollider = Handle<Component>(comp);
-    return c;
-  }
+  static Contact touching(SceneObject& other) { return TrackLab::touching(other); }
 
  private:
   static std::filesystem::path freshFolder() {

@@ -160,7 +160,7 @@ TEST(OfflineRace, RepositioningWithoutACheckpointReplaysAndAfterOneRespawnsAtThe
   gate.getComponent<CheckPointManager>()->onTriggerEntry(RaceLab::touching(*lab.bike().bodyTrigger));
   EXPECT_TRUE(lab.level().isCheckPointCleard);
   EXPECT_EQ(first->child(0)->transform().position(), gate.transform().position());
-  lab.level().GenrateNewBike();
+  lab.menu().OnRepos();  // the loss page's reposition button
   lab.frames(1);
   EXPECT_FALSE(first.exists()) << "the old bike is gone from every peer";
   EXPECT_EQ(lab.level().oldBike->transform().position(), gate.transform().position());

@@ -13,6 +13,7 @@
 #include "platform/net/EmbeddedServer.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/render/Camera.hpp"
+#include "track/CheckPointManager.hpp"
 
 namespace stuntline {
 namespace {
@@ -111,6 +112,11 @@ TEST_F(TwoRiders, BothCountDownTogetherAndEachSeesTheOtherRideFillHisBarAndCrash
   const Slider& bar = *guest->rider().trackSlider[1];
   EXPECT_TRUE(bar.object().activeSelf());
   EXPECT_GT(bar.value(), 10) << "the guest sees the host's progress";
+
+  // The host's copy passing a checkpoint on the guest's screen is no checkpoint of the guest.
+  SceneObject& gate = *guest->engine().findAllByTag("CheckPoint").front();
+  gate.getComponent<CheckPointManager>()->onTriggerEntry(RaceLab::touching(*seen.bodyTrigger));
+  EXPECT_FALSE(guest->level().isCheckPointCleard);
 
   // A guest cannot crash the host's bike for him, nor restart the countdown.
   seen.bodyTrigger->getComponent<net::NetworkIdentity>()->remoteCall("PlayerDeath");
