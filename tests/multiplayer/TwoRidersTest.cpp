@@ -136,7 +136,7 @@ TEST_F(TwoRiders, BothCountDownTogetherAndEachSeesTheOtherRideFillHisBarAndCrash
   EXPECT_TRUE(guest->bike().characterRagdoll->activeSelf());
 }
 
-TEST_F(TwoRiders, TheFinishersAreNamedInTheOrderOfTheirFinishTimes) {
+TEST_F(TwoRiders, TheFinishersAreNamedInTheOrderOfTheirFinishTimesAndALeaverIsLogged) {
   joinAndRace();
   SceneObject& finish = *host->engine().findByTag("Finish");
   host->rider().onTriggerEntry(RaceLab::touching(finish));
@@ -150,6 +150,9 @@ TEST_F(TwoRiders, TheFinishersAreNamedInTheOrderOfTheirFinishTimes) {
   };
   EXPECT_EQ(title(*host), "FINISHED 1st of 2");
   EXPECT_EQ(title(*guest), "FINISHED 2nd of 2");
+  guest->race().ResetToMenu();
+  ASSERT_TRUE(pump([&] { return host->logged("Bob disconnected..."); }));
+  EXPECT_FALSE(guest->net().inRoom());
 }
 
 }  // namespace
