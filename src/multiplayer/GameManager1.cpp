@@ -98,21 +98,42 @@ void GameManager1::GenrateNewBike() {
     if (auto* menu = engine().service<TrackMenu>()) menu->OnReplay();
     return;
   }
-  auto* net = engine().service<net::NetworkService>();
   const SceneObject* marker = slot < spawnPoints.size() ? spawnPoints[slot].tryGet() : nullptr;
-  if (!net || !marker) {
+  if (!marker) {
     engine().log().write("GameManager1: no restart point for spawn slot " + std::to_string(slot));
     return;
   }
-  const Handle<SceneObject> fresh =
-      net->instantiate(NetRaceManager::kBikeTemplate, marker->transform().position(), kIdentityRotation);
+  replaceBike(marker->transform().position(), kIdentityRotation);
+}
+
+void GameManager1::replayRace() {
+  const NetRaceManager* race = raceManager.tryGet();
+  const SceneObject* start =
+      race && slot < race->spawnPoints.size() ? race->spawnPoints[slot].tryGet() : nullptr;
+  if (!start) {
+    engine().log().write("GameManager1: no start point for spawn slot " + std::to_string(slot));
+    return;
+  }
+  isCheckPointCleard = false;
+  replaceBike(start->transform().position(), start->transform().rotation());
+}
+
+void GameManager1::replaceBike(const Vec3& position, const Quat& rotation) {
+  auto* net = engine().service<net::NetworkService>();
+  if (!net || slot >= spawnPoints.size()) return;
+  const Handle<SceneObject> fresh = net->instantiate(NetRaceManager::kBikeTemplate, position, rotation);
   if (!fresh) return;
   if (BikeController* b = BikeController::instance(engine())) b->isControllable = true;
   if (BikePos* follower = BikePos::instance(engine())) follower->bike = fresh->child(kTrackedPart);
   spawnPoints[slot] = fresh->child(kRestartMarker);
   if (auto id = object().getComponent<net::NetworkIdentity>()) id->remoteCall("bodyTriggerTrack");
   if (NetRaceManager* race = raceManager.tryGet()) race->bike = fresh->child(kTrackedPart);
-  if (SceneObject* old = oldBike.tryGet()) net->destroy(*old);
+  if (SceneObject* old = oldBike.tryGet()) {
+    // The crashed rider's ragdoll left the old bike; it goes with it here.
+    if (const auto crashed = old->getComponent<BikeController>())
+      if (SceneObject* ragdoll = crashed->characterRagdoll.tryGet()) ragdoll->setActive(false);
+    net->destroy(*old);
+  }
   if (BikeController* b = BikeController::instance(engine())) b->isControllable = true;
   oldBike = fresh;
 }

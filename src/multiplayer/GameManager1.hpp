@@ -41,8 +41,13 @@ class GameManager1 : public Component, public net::RemoteCallReceiver, public Ra
                     const net::RemoteCallInfo& info) override;
 
   void GenrateNewBike() override;
+  void replayRace() override;
   void bodyTriggerTrack();
   void checkpointEntered(SceneObject& rider, const Vec3& at) override;
+
+ private:
+  // A fresh race bike of this peer's in place of the current one.
+  void replaceBike(const Vec3& position, const Quat& rotation);
 };
 
 struct GameManager1Statics {

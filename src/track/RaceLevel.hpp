@@ -1,6 +1,6 @@
-// What the track's checkpoints and the menu's repositioning reach of a race's level
-// manager, while a race scene is loaded (the multiplayer module provides it): the
-// checkpoint a rider entered, and a fresh race bike after a crash.
+// What the track's checkpoints and the menu's repositioning and replay reach of a race's
+// level manager, while a race scene is loaded (the multiplayer module provides it): the
+// checkpoint a rider entered, and a fresh race bike after a crash or for a replay.
 #pragma once
 
 #include "core/Engine.hpp"
@@ -15,6 +15,9 @@ class RaceLevel {
   virtual void checkpointEntered(SceneObject& rider, const Vec3& at) = 0;
   // The rider asked for a fresh bike from the loss page.
   virtual void GenrateNewBike() = 0;
+  // The rider asked to ride again from the start: a fresh bike at his start slot, in the
+  // race that goes on (reloading the track would drop him out of it).
+  virtual void replayRace() = 0;
 };
 
 // Where an engine keeps its race level manager (engine.state<RaceLevelStatics>()).

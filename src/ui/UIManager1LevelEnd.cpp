@@ -17,6 +17,7 @@
 #include "platform/ui/Tween.hpp"
 #include "storage/DataManager.hpp"
 #include "storage/PreferenceKeys.hpp"
+#include "track/RaceLevel.hpp"
 #include "track/SoundManger.hpp"
 #include "ui/CMScript.hpp"
 #include "ui/LevelComplete.hpp"
@@ -228,6 +229,13 @@ void UIManager1::OnReplay() {
   show(pausePanel, false);
   if (loadingSlider) loadingSlider->setValue(0);
   engine().time().setTimeScale(1);
+  if (RaceLevel* race = raceLevel(engine())) {
+    // In a race the rider starts again on a fresh bike while the others ride on.
+    race->replayRace();
+    show(inGamePlayPanel, true);
+    statics().isGameStart = true;
+    return;
+  }
   showImage(fadepanel, true);
   startSequence(FadeInOut(), "FadeInOut");
 }

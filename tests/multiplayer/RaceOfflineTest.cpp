@@ -169,5 +169,25 @@ TEST(OfflineRace, RepositioningWithoutACheckpointReplaysAndAfterOneRespawnsAtThe
   EXPECT_EQ(lab.rider().trackSlider.size(), 2u) << "the bars are bound to the new rider";
 }
 
+TEST(OfflineRace, AReplayInARaceStartsTheRiderAgainFromHisSlotWithoutLeavingTheTrack) {
+  RaceLab lab;
+  lab.loadTrack();
+  Handle<SceneObject> first = lab.level().oldBike;
+  first->getComponent<BikeController>()->bodyTrigger->getComponent<BodyTrigger1>()->onTriggerEntry(
+      RaceLab::touching(*lab.engine().createObject("wall")));
+  lab.frames(2);
+  const Handle<SceneObject> ragdoll = lab.bike().characterRagdoll;
+  ASSERT_TRUE(ragdoll->activeSelf());
+  lab.menu().OnRepos();  // no checkpoint passed: the replay
+  lab.frames(30);
+  EXPECT_EQ(lab.counts().replays, 1);
+  EXPECT_EQ(lab.game().scenes().currentName(), "LvlMultiplayer1");
+  EXPECT_FALSE(first.exists());
+  EXPECT_FALSE(ragdoll->activeSelf());
+  EXPECT_EQ(lab.level().oldBike->transform().position(), lab.race().spawnPoints[0]->transform().position());
+  EXPECT_FALSE(lab.bike().crash);
+  EXPECT_TRUE(UIManager1::statics(lab.engine()).isGameStart);
+}
+
 }  // namespace
 }  // namespace stuntline
