@@ -12,6 +12,7 @@
 #include "multiplayer/RaceSpawn.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkService.hpp"
+#include "track/CoinFlight.hpp"
 #include "ui/UIManager1.hpp"
 
 namespace stuntline {
@@ -63,6 +64,8 @@ void NetRaceManager::onCreate() {
 }
 
 void NetRaceManager::onFirstFrame() {
+  // The coin counter counts this track's coins (the menu's list holds the levels').
+  engine().state<coins::CoinCount>().onTrack = static_cast<int>(engine().findAllByTag("Coin").size());
   engine().log().write("Created car");
   CreateCar();
   if (bike && finishobject) distance = between(*bike, *finishobject);
@@ -219,6 +222,7 @@ void NetRaceManager::riderFinished(std::int32_t actor, double t) {
 }
 
 void NetRaceManager::onDestroying() {
+  engine().state<coins::CoinCount>().onTrack.reset();
   if (TextLabel* title = winTitle_.tryGet()) title->text = winTitleText_;
 }
 

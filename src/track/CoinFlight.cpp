@@ -67,7 +67,8 @@ void writeCounter(Engine& engine) {
   const auto* menu = engine.service<TrackMenu>();
   const auto label = menu ? menu->coinCounter() : Handle<TextLabel>{};
   if (!label) return;
-  const auto available = menu->coinsInLevel();
+  const auto* count = engine.findState<CoinCount>();
+  const auto available = count && count->onTrack ? count->onTrack : menu->coinsInLevel();
   label->text = std::to_string(BikeController::coinsCollected(engine)) + "/" +
                 (available ? std::to_string(*available) : std::string{});
 }

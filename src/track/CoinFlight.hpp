@@ -27,8 +27,12 @@ Sequence flight(Engine& engine, float rate, Handle<SceneObject> coin, Vec3 iconT
 // `animation`), its pickup stops colliding, the run's score and coins rise, the coin
 // sound plays and the counter shows the new count.
 void collect(Component& owner, Sequence animation, Collider& pickup, int score);
-// The counter's text: the run's coins over the level's.
+// The counter's text: the run's coins over the level's (a race track's own count while a
+// race sets one in CoinCount).
 void writeCounter(Engine& engine);
+struct CoinCount {
+  std::optional<int> onTrack;
+};
 // The touched coin's pickup collider while it is still on: several colliders of the bike
 // may reach a coin in one step and all their contacts come after it, so a coin whose
 // collider is off has been counted already. Turning it off is the caller's.

@@ -140,6 +140,7 @@ TEST(OfflineRace, ACoinCountsOnceAndWorldEndsTheRide) {
   coins->onTriggerEntry(RaceLab::touching(coin));
   coins->onTriggerEntry(RaceLab::touching(coin));
   EXPECT_EQ(BikeController::coinsCollected(lab.engine()), 1);
+  EXPECT_EQ(lab.menu().collectedCoins->text, "1/16") << "out of the track's own coins";
   EXPECT_EQ(BikeController::score(lab.engine()), score + coins->CoinScore);
   coins->onTriggerEntry(RaceLab::touching(piece(lab, "World")));
   EXPECT_TRUE(lab.bike().crash);
