@@ -1,6 +1,7 @@
 // The race bike's state stream and the copies' smoothing (see NetBikeSync.hpp).
 #include "multiplayer/NetBikeSync.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/net/NetworkIdentity.hpp"
@@ -140,6 +141,11 @@ void NetBikeSync::onPhysicsStep() {
   c->input.leftORright = leftORright;
   c->flip = flip;
   c->ride.accleX = accleX;
+  // The copy is never controllable, so its own ride step never sets how closely the
+  // rider's hips follow the seat: set here as that step does from the bike's speed, the
+  // copy's rider stays on the seat instead of hanging back where the bike was made.
+  const float dt = static_cast<float>(engine().time().fixedStep());
+  c->ride.smooth = std::clamp(glm::dot(currentVelocity, currentVelocity) * dt * 2.0f, 0.3f, 1.0f);
 }
 
 // --- NetBikeSync1 ------------------------------------------------------------------------

@@ -97,6 +97,8 @@ TEST_F(TwoRiders, BothCountDownTogetherAndEachSeesTheOtherRideFillHisBarAndCrash
     return std::abs(seen.body->transform().position().x - host->bike().body->transform().position().x) < 1.5f;
   }));
   EXPECT_TRUE(seen.input.accelerate) << "the copy rides with its owner's inputs";
+  EXPECT_LT(glm::distance(seen.tempPosition, seen.hipsPosition->transform().position()), 0.5f)
+      << "the copy's rider sits on its seat";
   // Over the copy stands its rider's name, on the screen above it; none over one's own bike.
   const auto tag = seen.object().getComponent<RiderNameTag>()->label();
   ASSERT_TRUE(tag);
