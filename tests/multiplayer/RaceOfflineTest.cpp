@@ -190,5 +190,35 @@ TEST(OfflineRace, AReplayInARaceStartsTheRiderAgainFromHisSlotWithoutLeavingTheT
   EXPECT_TRUE(UIManager1::statics(lab.engine()).isGameStart);
 }
 
+class RaceTrack : public ::testing::TestWithParam<const char*> {};
+
+// Throttle held and the bike kept level, as a steady rider keeps it: leaning forward while
+// the nose is up and back while it is down, a quarter second ahead of the body's turn.
+void rideKeepingLevel(RaceLab& lab) {
+  BikeController& bike = lab.bike();
+  float nose = bike.body->transform().eulerAngles().z;
+  nose = nose > 180 ? nose - 360 : nose;
+  const float ahead = nose + 0.25f * glm::degrees(bike.body->angularVelocity().z);
+  UIManager1& menu = lab.menu();
+  menu.bAccelrate = true;
+  menu.bLeft = ahead < -10;
+  menu.bRight = ahead > 10;
+}
+
+TEST_P(RaceTrack, AGoodRiderFinishesItAloneFromTheFirstSlot) {
+  RaceLab lab;
+  lab.loadTrack(GetParam());
+  const double start = lab.engine().time().gameTime();
+  while (lab.counts().completions == 0 && !lab.bike().crash && lab.engine().time().gameTime() - start < 120) {
+    if (lab.bike().isControllable) rideKeepingLevel(lab);
+    lab.frames(1);
+  }
+  EXPECT_EQ(lab.counts().completions, 1) << GetParam() << " crashed: " << lab.bike().crash;
+  EXPECT_GT(lab.rider().trackSlider[0]->value(), 0.95f * lab.race().distance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, RaceTrack,
+                         ::testing::Values("LvlMultiplayer1", "LvlMultiplayer2", "LvlMultiplayer3"));
+
 }  // namespace
 }  // namespace stuntline

@@ -61,12 +61,6 @@ TEST(RaceRemoteCalls, BadArgumentsAreDroppedWithOneLogLine) {
   }
 }
 
-}  // namespace
-}  // namespace stuntline
-
-namespace stuntline {
-namespace {
-
 // A bike state as its owner writes it: six inputs, position, rotation, velocity, tilt.
 std::vector<net::NetValue> bikeState(Vec3 p, Quat q = kIdentityRotation, Vec3 v = {1, 0, 0},
                                      float tilt = 0.5f) {
