@@ -54,7 +54,9 @@ void installPlatform(Game& game) {
   }
 }
 
-std::vector<GameModule> gameModules() { return {adsModule(), menuModule(), trackModule(), bikeModule(), multiplayerModule()}; }
+std::vector<GameModule> gameModules() {
+  return {adsModule(), menuModule(), trackModule(), bikeModule(), multiplayerModule()};
+}
 
 void installDriveCommands(DriveRunner& runner) {
   addInterfaceCommands(runner);
