@@ -415,12 +415,12 @@ def lobby_page():
                      font=48),
         lobby_button("ChangeName", (CX, 470), "CHANGE NAME", "OnClickName", size=(400, 100), color=GREY, font=40),
     ] + room_buttons, active=False)
-    player_lines = [image("Player%d" % i, (460, 760 - 95 * (i - 1)), (620, 80), "#0b1422a0", children=[
-        label("Text", (0, 0), "", size=(580, 80), font=40, align="left")]) for i in range(1, 5)]
+    player_lines = [image("Player%d" % i, (420, 760 - 95 * (i - 1)), (500, 80), "#0b1422a0", children=[
+        label("Text", (0, 0), "", size=(470, 80), font=40, align="left")]) for i in range(1, 5)]
     cars = [bike_picture(k) for k in range(len(GARAGE_BIKES))]
     tracks = [track_picture(n) for n in RACE_TRACKS]
     room = obj("RoomPage", None, None, [
-        label("PlayersCaption", (460, 850), "RIDERS", size=(620, 70), font=44, color="#9fb6d4"),
+        label("PlayersCaption", (420, 850), "RIDERS", size=(500, 70), font=44, color="#9fb6d4"),
         obj("PlayerList", None, None, player_lines),
         label("CarCaption", (1010, 850), "YOUR BIKE", size=(420, 70), font=44, color="#9fb6d4"),
         image("CarFrame", (1010, 680), (432, 282), STAGE, children=[
@@ -433,8 +433,8 @@ def lobby_page():
                                           "texture": tracks[0]}])]),
         lobby_button("PreviousTrack", (740, 340), "<", "PreviousTrack", size=(90, 180), font=72),
         lobby_button("NextTrack", (1280, 340), ">", "NextTrack", size=(90, 180), font=72),
-        lobby_button("Start", (1570, 560), "START RACE", "CallLoadRace", size=(420, 140), color=GREEN, font=52),
-        lobby_button("LeaveRoom", (1570, 380), "LEAVE ROOM", "ResetToMenu", size=(420, 110), color=RED, font=44),
+        lobby_button("Start", (1560, 560), "START RACE", "CallLoadRace", size=(360, 140), color=GREEN, font=52),
+        lobby_button("LeaveRoom", (1560, 380), "LEAVE ROOM", "ResetToMenu", size=(360, 110), color=RED, font=44),
     ], active=False)
     room["children"][-2]["active"] = False  # the start button shows to the room's creator only
     return obj("MultiplayerPanel", None, None, [
