@@ -176,6 +176,9 @@ bool LobbyMenu::onRemoteCall(std::string_view name, const net::RemoteArgs& args,
   auto* net = service();
   if (!info.fromHere && net && net->hostActor() != info.senderActor)
     return refuse("only the room host starts the race");
+  auto* scenes = engine().service<SceneManager>();
+  if ((scenes && scenes->currentBuildIndex() != 0) || (net && net->holdingMessages()))
+    return refuse("a race is already under way");
   LoadRace(*value);
   return true;
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "Game.hpp"
@@ -29,13 +30,12 @@ using net::NetValue;
 
 // One game at the menu, its lobby page open.
 struct Peer {
-  Peer(const fs::path& dir, std::uint16_t port, int n, std::uint64_t seed = 1) {
+  Peer(const fs::path& dir, const std::string& server, int n) {
     GameOptions o;
     o.headless = true;
     o.prefs = dir / ("prefs" + std::to_string(n) + ".db");
     o.logToStderr = false;
-    o.server = "127.0.0.1:" + std::to_string(port);
-    o.seed = seed;
+    o.server = server;
     game = std::make_unique<Game>(o);
     game->boot();
     frames(3);
@@ -100,8 +100,9 @@ class Lobby : public ::testing::Test {
     server.reset();
     fs::remove_all(dir);
   }
-  Peer& addPeer() {
-    peers.push_back(std::make_unique<Peer>(dir, server->port(), static_cast<int>(peers.size())));
+  Peer& addPeer(std::optional<std::string> at = std::nullopt) {
+    const std::string address = at ? *at : "127.0.0.1:" + std::to_string(server->port());
+    peers.push_back(std::make_unique<Peer>(dir, address, static_cast<int>(peers.size())));
     return *peers.back();
   }
   // Runs frames of every game until `done` holds (a few seconds at most).
@@ -285,6 +286,13 @@ TEST_F(Lobby, RemoteCallsWithBadArgumentsOrSendersAreRefused) {
     EXPECT_EQ(lobby.trackIndex, 1);
     EXPECT_EQ(lobby.trackSprite->texture.path, picture);
   }
+  // Once away from the menu (a race scene), the host's start comes too late.
+  a.game->scenes().loadNow("Main");
+  a.engine().log().clear();
+  EXPECT_TRUE(
+      lobby.onRemoteCall("LoadRace", net::RemoteArgs({std::int32_t{1}}), {a.net().hostActor(), false}));
+  EXPECT_TRUE(a.engine().log().contains("refused: a race is already under way"));
+  EXPECT_FALSE(a.engine().log().contains("LoadRace LvlMultiplayer"));
 }
 
 TEST_F(Lobby, AFailedRoomCreationSaysWhyAndLeavesBackWorking) {
@@ -313,6 +321,20 @@ TEST_F(Lobby, ADroppedConnectionShowsTheNicknamePageAndWhy) {
   EXPECT_TRUE(a.active("LobbyMessages"));
   EXPECT_TRUE(a.active("NickPage"));
   EXPECT_FALSE(a.active("RoomPage"));
+  a.click("LobbyBack");
+  EXPECT_TRUE(a.active("HomePanel"));
+}
+
+TEST_F(Lobby, AServiceThatDoesNotAnswerSaysSo) {
+  // An address of the documentation range: nothing there answers, and it is not local,
+  // so the game starts no server of its own.
+  Peer& a = addPeer("192.0.2.1:7350");
+  a.type("Ann");
+  a.click("NicknameOK");
+  EXPECT_EQ(a.status(), "Connecting...");
+  ASSERT_TRUE(pump([&] { return a.status() != "Connecting..."; }, 30));
+  EXPECT_EQ(a.status(), "Could not reach the room service (nothing answered)");
+  EXPECT_TRUE(a.active("NickPage"));
   a.click("LobbyBack");
   EXPECT_TRUE(a.active("HomePanel"));
 }
