@@ -176,37 +176,33 @@ void LobbyMenu::showCar() {
   if (carSprite && carIndex >= 0 && at < carTextures.size()) carSprite->texture = carTextures[at];
 }
 
-void LobbyMenu::NextCar() {
+namespace {
+// One step forward (+1) or back (-1) through `count` choices, round at either end.
+std::int32_t stepped(std::int32_t index, int by, std::int32_t count) {
+  const std::int32_t next = index + by;
+  return next < 0 ? count - 1 : next % count;
+}
+}  // namespace
+
+void LobbyMenu::stepCar(int by) {
   const auto cars = static_cast<std::int32_t>(carTextures.size());
   if (cars == 0) return;
-  carIndex = (carIndex + 1) % cars;
+  carIndex = stepped(carIndex, by, cars);
   showCar();
   if (auto* net = service()) SetCustomProperties(net->localActor(), carIndex, localSpawn());
 }
 
-void LobbyMenu::PreviousCar() {
-  const auto cars = static_cast<std::int32_t>(carTextures.size());
-  if (cars == 0) return;
-  carIndex = carIndex - 1;
-  if (carIndex < 0) carIndex = cars - 1;
-  showCar();
-  if (auto* net = service()) SetCustomProperties(net->localActor(), carIndex, localSpawn());
-}
-
-void LobbyMenu::NextTrack() {
+void LobbyMenu::stepTrack(int by) {
   const auto tracks = static_cast<std::int32_t>(trackTextures.size());
   if (tracks == 0) return;
-  trackIndex = (trackIndex + 1) % tracks;
+  trackIndex = stepped(trackIndex, by, tracks);
   sendTrack();
 }
 
-void LobbyMenu::PreviousTrack() {
-  const auto tracks = static_cast<std::int32_t>(trackTextures.size());
-  if (tracks == 0) return;
-  trackIndex = trackIndex - 1;
-  if (trackIndex < 0) trackIndex = tracks - 1;
-  sendTrack();
-}
+void LobbyMenu::NextCar() { stepCar(1); }
+void LobbyMenu::PreviousCar() { stepCar(-1); }
+void LobbyMenu::NextTrack() { stepTrack(1); }
+void LobbyMenu::PreviousTrack() { stepTrack(-1); }
 
 void LobbyMenu::sendTrack() {
   if (auto* id = identity())

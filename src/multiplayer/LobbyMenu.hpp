@@ -112,6 +112,9 @@ class LobbyMenu : public Component, public net::RoomEventReceiver, public net::R
   void ClearPlayersGUI();
   void SetCustomProperties(std::int32_t actor, std::int32_t car, std::int32_t position);
   void createOwnRoom();
+  // The car or track one step on (+1) or back (-1), round at either end.
+  void stepCar(int by);
+  void stepTrack(int by);
   // The local player's stored spawn slot (0 when it holds none that is valid).
   std::int32_t localSpawn() const;
   void showCar();

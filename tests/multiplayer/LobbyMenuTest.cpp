@@ -310,33 +310,45 @@ TEST_F(Lobby, AFailedRoomCreationSaysWhyAndLeavesBackWorking) {
   EXPECT_FALSE(b.active("MultiplayerPanel"));
 }
 
-TEST_F(Lobby, ADroppedConnectionShowsTheNicknamePageAndWhy) {
-  Peer& a = enterLobby("Ann");
-  a.click("CreateRoom");
-  ASSERT_TRUE(pump([&] { return a.active("RoomPage"); }));
-  server.reset();
-  ASSERT_TRUE(pump([&] { return !a.net().connected(); }, 40));
-  a.frames(2);
-  EXPECT_EQ(a.status().rfind("Connection lost (", 0), 0u) << a.status();
-  EXPECT_TRUE(a.active("LobbyMessages"));
-  EXPECT_TRUE(a.active("NickPage"));
-  EXPECT_FALSE(a.active("RoomPage"));
-  a.click("LobbyBack");
-  EXPECT_TRUE(a.active("HomePanel"));
-}
-
-TEST_F(Lobby, AServiceThatDoesNotAnswerSaysSo) {
-  // An address of the documentation range: nothing there answers, and it is not local,
-  // so the game starts no server of its own.
-  Peer& a = addPeer("192.0.2.1:7350");
-  a.type("Ann");
-  a.click("NicknameOK");
-  EXPECT_EQ(a.status(), "Connecting...");
-  ASSERT_TRUE(pump([&] { return a.status() != "Connecting..."; }, 30));
-  EXPECT_EQ(a.status(), "Could not reach the room service (nothing answered)");
-  EXPECT_TRUE(a.active("NickPage"));
-  a.click("LobbyBack");
-  EXPECT_TRUE(a.active("HomePanel"));
+TEST_F(Lobby, AConnectionThatFailsOrDropsSaysWhyOnTheNicknamePage) {
+  struct Case {
+    std::string what;
+    std::function<Peer&()> fail;
+    std::string status;
+  };
+  const Case cases[] = {
+      // An address of the documentation range: nothing there answers, and it is not
+      // local, so the game starts no server of its own.
+      {"never answered",
+       [&]() -> Peer& {
+         Peer& a = addPeer("192.0.2.1:7350");
+         a.type("Ann");
+         a.click("NicknameOK");
+         EXPECT_EQ(a.status(), "Connecting...");
+         return a;
+       },
+       "Could not reach the room service (nothing answered)"},
+      {"dropped in a room",
+       [&]() -> Peer& {
+         Peer& a = enterLobby("Ann");
+         a.click("CreateRoom");
+         EXPECT_TRUE(pump([&] { return a.active("RoomPage"); }));
+         server.reset();
+         return a;
+       },
+       "Connection lost (server closed the connection)"},
+  };
+  for (const auto& c : cases) {
+    Peer& a = c.fail();
+    ASSERT_TRUE(pump([&] { return a.status() != "Connecting..." && !a.net().connected(); }, 40)) << c.what;
+    a.frames(2);
+    EXPECT_EQ(a.status(), c.status) << c.what;
+    EXPECT_TRUE(a.active("LobbyMessages")) << c.what;
+    EXPECT_TRUE(a.active("NickPage")) << c.what;
+    EXPECT_FALSE(a.active("RoomPage")) << c.what;
+    a.click("LobbyBack");
+    EXPECT_TRUE(a.active("HomePanel")) << c.what;
+  }
 }
 
 TEST_F(Lobby, ConfirmingANameWhileConnectedGoesOnToTheLobby) {
