@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "multiplayer/LobbyMenu.hpp"
 #include "platform/net/EmbeddedServer.hpp"
 #include "platform/net/NetworkService.hpp"
+#include "platform/scene/SceneManager.hpp"
 #include "platform/ui/Control.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/InterfaceService.hpp"
@@ -30,8 +32,11 @@ using net::NetValue;
 
 // One game at the menu, its lobby page open.
 struct Peer {
-  Peer(const fs::path& dir, const std::string& server, int n) {
+  Peer(const fs::path& dir, const std::string& server, int n, const fs::path& content) {
     GameOptions o;
+    o.content = content;
+    // A copy of the content folder takes the build's level scenes and sounds with it.
+    if (!content.empty()) o.generated = STUNTLINE_TEST_GENERATED_DIR;
     o.headless = true;
     o.prefs = dir / ("prefs" + std::to_string(n) + ".db");
     o.logToStderr = false;
@@ -102,7 +107,7 @@ class Lobby : public ::testing::Test {
   }
   Peer& addPeer(std::optional<std::string> at = std::nullopt) {
     const std::string address = at ? *at : "127.0.0.1:" + std::to_string(server->port());
-    peers.push_back(std::make_unique<Peer>(dir, address, static_cast<int>(peers.size())));
+    peers.push_back(std::make_unique<Peer>(dir, address, static_cast<int>(peers.size()), content));
     return *peers.back();
   }
   // Runs frames of every game until `done` holds (a few seconds at most).
@@ -136,7 +141,20 @@ class Lobby : public ::testing::Test {
     });
   }
 
+  // The shipped content with race track 2, an empty scene, in its build list; the games
+  // added from here on use it.
+  void addRaceTrack() {
+    content = dir / "content";
+    fs::copy(STUNTLINE_TEST_CONTENT_DIR, content, fs::copy_options::recursive);
+    std::ofstream(content / "scenes" / "LvlMultiplayer2.json") << "{ \"objects\": [] }\n";
+    std::string json = "{\"scenes\": [";
+    for (const auto& name : SceneManager::readBuildList(STUNTLINE_TEST_CONTENT_DIR))
+      json += "\"" + name + "\", ";
+    std::ofstream(content / "scenes" / "build.json") << json << "\"LvlMultiplayer2\"]}\n";
+  }
+
   fs::path dir = fs::temp_directory_path() / ("stuntline-lobby-" + std::to_string(::getpid()));
+  fs::path content;
   std::unique_ptr<net::EmbeddedServer> server;
   std::vector<std::unique_ptr<Peer>> peers;
 };
@@ -254,6 +272,30 @@ TEST_F(Lobby, TheRaceTrackIsAlwaysDrawnFromK) {
   EXPECT_GT(drawn[2], 0);
   EXPECT_GT(drawn[3], 0);
   EXPECT_EQ(drawn[2] + drawn[3], 40);
+}
+
+TEST_F(Lobby, StartingTheRaceLoadsTheDrawnTrackOnEveryPeer) {
+  addRaceTrack();
+  Peer& a = enterLobby("Ann");
+  a.click("CreateRoom");
+  Peer& b = enterLobby("Bob");
+  b.click("JoinRandom");
+  ASSERT_TRUE(roomSettled(2));
+  for (auto* p : {&a, &b}) p->lobby().k = {2};
+  a.click("Start");
+  ASSERT_TRUE(pump([&] {
+    return a.game->scenes().currentName() == "LvlMultiplayer2" &&
+           b.game->scenes().currentName() == "LvlMultiplayer2";
+  }));
+  for (auto* p : {&a, &b}) {
+    EXPECT_EQ(p->engine().preferences().getInt("LvlMultiplayerNo"), 2);
+    EXPECT_EQ(UIManager1::statics(p->engine()).currentLevel, 1);
+    EXPECT_FALSE(UIManager1::statics(p->engine()).instance->Multiplayer->activeSelf());
+    EXPECT_TRUE(p->net().inRoom());
+  }
+  // The loading sequence runs on the lobby, whose page is hidden: it still opens play.
+  ASSERT_TRUE(pump([&] { return a.active("InGamePanel") && b.active("InGamePanel"); }));
+  EXPECT_TRUE(UIManager1::statics(b.engine()).isGameStart);
 }
 
 TEST_F(Lobby, RemoteCallsWithBadArgumentsOrSendersAreRefused) {
