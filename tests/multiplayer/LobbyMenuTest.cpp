@@ -14,6 +14,7 @@
 #include "Game.hpp"
 #include "multiplayer/BackToLobby.hpp"
 #include "multiplayer/LobbyMenu.hpp"
+#include "multiplayer/RoomJoiner.hpp"
 #include "platform/net/EmbeddedServer.hpp"
 #include "platform/net/NetworkService.hpp"
 #include "platform/scene/SceneManager.hpp"
@@ -226,6 +227,22 @@ TEST_F(Lobby, SpawnSlotsFollowJoinOrderAndCloseUpWhenAPlayerLeaves) {
   EXPECT_FALSE(a.active("Start"));
   EXPECT_TRUE(b.active("RoomsPage"));
   EXPECT_FALSE(b.net().inRoom());
+}
+
+TEST_F(Lobby, ARoomButtonJoinsTheRoomItNamesAndNeverStaysShown) {
+  Peer& a = enterLobby("Ann");
+  a.click("CreateRoom");
+  Peer& b = enterLobby("Bob");
+  ASSERT_FALSE(b.lobby().roomButtons.empty());
+  RoomJoiner& button = *b.lobby().roomButtons.front();
+  button.object().setActive(true);
+  b.frames(1);
+  EXPECT_FALSE(button.object().activeSelf());
+  button.setRoomName("Ann");
+  button.Join();
+  ASSERT_TRUE(roomSettled(2));
+  EXPECT_EQ(b.net().room()->name, "Ann");
+  EXPECT_TRUE(b.active("RoomPage"));
 }
 
 TEST_F(Lobby, CarsAndTracksWrapAndATrackChangeShowsOnEveryPeer) {
