@@ -44,6 +44,12 @@ REAR_WHEEL_MASS = float(os.environ.get('RW_MASS', 3))
 HINGE = float(os.environ.get('HINGE', 4))
 # Score of a coin; the levels' star thresholds (tools/interface/make_interface.py) count on it.
 COIN_SCORE = 100
+# Where the rider sits on the body: the seat point, with the grips and pegs it reaches from
+# there. The rider sits mid-way between the wheels, so the handlebar stands on a fork raked
+# like a motocross bike's (tools/models/layout.py draws the bike round these points).
+SEAT = (0.9, 0.5)
+GRIP = (0.5, 0.32)  # the handlebar grips and pegs, seen from the seat
+PEG = (0.1, -0.34)
 BIKE_MODEL = "models/bike0.glb"
 RIDER_MODEL = "models/rider.glb"
 
@@ -127,14 +133,14 @@ def rider():
     model is drawn on the posed rider (its rest pose sits on the seat with the hands on the
     grips and the feet on the pegs); every frame the bike puts its hip, hand and foot bones
     on the pinned points, and dresses it (and the ragdoll) in the chosen outfit."""
-    return obj("Character", (0.05, 0.5, 0), children=[
+    return obj("Character", (SEAT[0], SEAT[1], 0), children=[
         obj("RiderModel", (0, 0, 0), [{"type": "MeshRenderer", "model": RIDER_MODEL, "color": "#ffffff"}]),
         obj("Head", (0.12, 0.72, 0)),
         obj("Hips", (0, 0, 0)),
-        obj("LeftHand", (0.42, 0.32, 0.16)),
-        obj("RightHand", (0.42, 0.32, -0.16)),
-        obj("LeftFoot", (0.05, -0.32, 0.16)),
-        obj("RightFoot", (0.05, -0.32, -0.16)),
+        obj("LeftHand", (GRIP[0] - 0.08, GRIP[1], 0.16)),
+        obj("RightHand", (GRIP[0] - 0.08, GRIP[1], -0.16)),
+        obj("LeftFoot", (PEG[0] - 0.05, PEG[1] + 0.02, 0.16)),
+        obj("RightFoot", (PEG[0] - 0.05, PEG[1] + 0.02, -0.16)),
     ])
 
 
@@ -151,8 +157,6 @@ ARM_Z, LEG_Z = 0.26, 0.24
 UPPER_ARM, FOREARM, ARM_RADIUS = 0.26, 0.26, 0.055
 THIGH, SHIN, THIGH_RADIUS, SHIN_RADIUS = 0.36, 0.34, 0.075, 0.055
 HIP_JOINT = (0.02, -0.04)
-GRIP = (0.5, 0.32)  # the handlebar grips and pegs, seen from the seat
-PEG = (0.1, -0.34)
 
 
 def along(p, d, t):
@@ -223,13 +227,16 @@ def ragdoll():
     for side, z in (("Left", LEG_Z), ("Right", -LEG_Z)):
         children += [segment(side + "Thigh", HIP_JOINT, knee, z, THIGH_RADIUS, 7, ("Hips", -80, 80)),
                      segment(side + "Shin", knee, PEG, z, SHIN_RADIUS, 4, (side + "Thigh", -65, 65))]
-    return obj("RiderRagdoll", (BODY_X + 0.05, BODY_Y + 0.5, 0), layer="Ragdoll", active=False, children=children)
+    return obj("RiderRagdoll", (BODY_X + SEAT[0], BODY_Y + SEAT[1], 0), layer="Ragdoll", active=False, children=children)
 
 
 def body():
-    targets = [obj(n, p) for n, p in (("Seat", (0.05, 0.5, 0)), ("LeftGrip", (0.55, 0.82, 0.16)),
-                                      ("RightGrip", (0.55, 0.82, -0.16)), ("LeftPeg", (0.15, 0.16, 0.16)),
-                                      ("RightPeg", (0.15, 0.16, -0.16)))]
+    sx, sy = SEAT
+    grip = (round(sx + GRIP[0], 4), round(sy + GRIP[1], 4))
+    peg = (round(sx + PEG[0], 4), round(sy + PEG[1], 4))
+    targets = [obj(n, p) for n, p in (("Seat", (sx, sy, 0)), ("LeftGrip", (*grip, 0.16)),
+                                      ("RightGrip", (*grip, -0.16)), ("LeftPeg", (*peg, 0.16)),
+                                      ("RightPeg", (*peg, -0.16)))]
     frame = obj("Body", (BODY_X, BODY_Y, 0), [
         model_part("Body"),
         {"type": "BoxCollider", "size": [1.2, 0.3, 0.36], "center": [0, 0.05, 0]},
@@ -241,7 +248,7 @@ def body():
         rider(),
         *targets,
         obj("CamPoint", (0, 0.8, 0)),
-        obj("body trigger", (-0.05, 1.05, 0), [{"type": "BoxCollider", "size": [0.45, 0.7, 0.3], "isTrigger": True},
+        obj("body trigger", (sx + 0.1, sy + 0.55, 0), [{"type": "BoxCollider", "size": [0.45, 0.7, 0.3], "isTrigger": True},
                                                {"type": "BodyTrigger", "bonesCrackSound": "sounds/crash.wav",
                                                 "hitSound": "sounds/hit.wav", "oohCrowdSound": "sounds/crowd.wav"}]),
         particles("Exhaust", (-0.65, 0.0, 0), 50, "#8a8a8a80", True, lifetime=0.8, speed=0.8, size=0.12,
