@@ -180,7 +180,9 @@ def tank_and_seat(m, v):
     m.hull([(x, y, z) for x, y in ((0.4, 0.8), (0.38, 0.45), (-0.5, 0.42), (-0.55, 0.8)) for z in (-0.09, 0.09)],
            "Plastic")
     if v["tail"] != "cowl":
-        panel(m, [(0.36, 0.82), (0.3, 0.5), (-0.55, 0.46), (-0.8, 0.6), (-1.08, 0.8)], 0.09, 0.14, "Paint")
+        # The number plate under the seat's back half, ahead of it the airbox's dark cover.
+        panel(m, [(0.34, 0.82), (0.3, 0.52), (-0.05, 0.5), (0.0, 0.82)], 0.09, 0.12, "Plastic")
+        panel(m, [(0.02, 0.82), (-0.05, 0.55), (-0.5, 0.5), (-0.8, 0.62), (-1.08, 0.8)], 0.09, 0.14, "Paint")
     else:
         panel(m, [(0.36, 0.82), (0.3, 0.5), (-0.5, 0.46), (-0.5, 0.82)], 0.09, 0.13, "Paint")
     ax, ay = L.REAR_AXLE
