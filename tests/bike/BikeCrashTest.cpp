@@ -78,6 +78,13 @@ struct CrashLab {
     lab.runUntil(seconds, [] { return false; });
     lab.release();
   }
+  // Rides for `seconds`, then asks for the crash and runs the frame that swaps the ragdoll in.
+  BikeController& crashAfter(double seconds) {
+    rideFor(seconds);
+    bike().crash = true;
+    lab.frames(1);
+    return bike();
+  }
 };
 
 std::vector<Handle<RigidBody>> ragdollParts(const BikeController& b) {
@@ -256,10 +263,7 @@ float bendOf(const RigidBody& part, const HingeJoint& joint) {
 
 TEST(Crash, TheRagdollFlopsAndLandsInOnePiece) {
   CrashLab t;
-  t.rideFor(1.5);
-  BikeController& b = t.bike();
-  b.crash = true;
-  t.lab.frames(1);
+  BikeController& b = t.crashAfter(1.5);
   std::vector<std::pair<const HingeJoint*, float>> bends;
   for (const auto& part : ragdollParts(b))
     if (auto joint = part->object().getComponent<HingeJoint>())
@@ -301,10 +305,7 @@ float apartInPlane(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x -
 
 TEST(Crash, TheRagdollIsDrawnByTheRiderModelWhoseBonesLieOnItsBodies) {
   CrashLab t;
-  t.rideFor(1.5);
-  BikeController& b = t.bike();
-  b.crash = true;
-  t.lab.frames(1);
+  BikeController& b = t.crashAfter(1.5);
   const SceneObject& ragdoll = *b.characterRagdoll;
   const auto drawn = ragdoll.getComponentsInChildren<MeshRenderer>();
   ASSERT_EQ(drawn.size(), 1u) << "no capsules or spheres, only the rider model";
