@@ -1,7 +1,8 @@
 // Draws the crash ragdoll with the rider model: each of the model's bones rides on the
 // ragdoll body it stands for (hips, torso, head, upper arms, forearms, thighs and shins;
-// hands, feet and the helmet follow as the bones' children), keeping the offset it had
-// from that body in the laid-out seated pose. The drawn limbs are where the solid ones are.
+// hands, feet and the helmet follow as the bones' children). A limb's bone starts at its
+// body's joint and runs along the body, so the drawn limbs are where the solid ones are;
+// the hips, spine and head keep the offsets they had in the laid-out seated pose.
 #pragma once
 
 #include <vector>
