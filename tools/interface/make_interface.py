@@ -471,15 +471,37 @@ def lobby_menu():
 LOBBY_IDENTITY = 900
 
 
+def key_cap(name, pos, key, caption, width=230):
+    """A keyboard key drawn as a light cap with its symbol, and what it does beside it."""
+    x, y = pos
+    return obj(name, None, None, [
+        image("Cap", (x, y), (110, 64), "#e8eef5", children=[
+            label("Key", (0, 0), key, size=(110, 64), font=40, color=NIGHT)]),
+        label("Caption", (x + 75 + width / 2, y), caption, size=(width, 64), font=38, align="left"),
+    ])
+
+
+def key_help():
+    """The keyboard's riding keys, under the two ways of riding."""
+    return obj("KeyHelp", None, None, [
+        key_cap("KeyUp", (CX - 470, 440), "\u2191", "throttle"),
+        key_cap("KeyDown", (CX - 100, 440), "\u2193", "brake"),
+        key_cap("KeyEscape", (CX + 270, 440), "Esc", "pause"),
+        key_cap("KeyLeft", (CX - 470, 360), "\u2190", "lean back"),
+        key_cap("KeyRight", (CX - 100, 360), "\u2192", "lean forward", width=320),
+    ])
+
+
 def control_choice_page():
     return obj("SelectControlPanel", None, None, [
-        image("ControlCard", (CX, CY), (1300, 700), PANEL),
-        label("ControlTitle", (CX, 780), "HOW DO YOU WANT TO RIDE?", size=(1200, 110), font=64, color=GOLD),
-        button("UIControlsSelection", (CX - 300, 540), "BUTTONS", "TouchControls", size=(460, 200), color=BLUE,
+        image("ControlCard", (CX, CY), (1300, 800), PANEL),
+        label("ControlTitle", (CX, 850), "HOW DO YOU WANT TO RIDE?", size=(1200, 110), font=64, color=GOLD),
+        button("UIControlsSelection", (CX - 300, 630), "BUTTONS", "TouchControls", size=(460, 180), color=BLUE,
                font=60),
-        button("TiltControlsSelection", (CX + 300, 540), "TILT", "TouchControls", size=(460, 200), color=ORANGE,
+        button("TiltControlsSelection", (CX + 300, 630), "TILT", "TouchControls", size=(460, 180), color=ORANGE,
                font=60),
-        button("ControlBack", (CX, 300), "BACK", "OnControlBack", size=(300, 100), color=GREY, font=48),
+        key_help(),
+        button("ControlBack", (CX, 215), "BACK", "OnControlBack", size=(300, 100), color=GREY, font=48),
     ], active=False)
 
 
@@ -499,8 +521,8 @@ def in_game_page():
     return obj("InGamePanel", None, None, [
         image("ScoreBox", (CX, 1010), (380, 90), PANEL, children=[
             label("ScoreDisplay", (0, 0), "0", size=(360, 90), font=60)]),
-        image("CoinIcon", (1560, 1010), (70, 70), GOLD),
-        label("CollectedCoins", (1700, 1010), "0/0", size=(220, 90), font=52, color=GOLD, align="left"),
+        image("CoinIcon", (1540, 1010), (70, 70), GOLD),
+        label("CollectedCoins", (1720, 1010), "0/0", size=(240, 90), font=52, color=GOLD, align="left"),
         obj("TrackSlider0", (CX, 930), [{"type": "Slider", "size": [900, 22], "interactable": False,
                                          "blocksPointer": False, "fillColor": GREEN}], track_bar_children()),
         obj("TrackSlider1", (CX, 895), [{"type": "Slider", "size": [900, 16], "interactable": False,
