@@ -7,6 +7,7 @@
 #include "drive/DriveRunner.hpp"
 #include "drive/InterfaceCommands.hpp"
 #include "drive/MediaCommands.hpp"
+#include "drive/NetCommands.hpp"
 #include "multiplayer/MultiplayerModule.hpp"
 #include "platform/audio/AudioModule.hpp"
 #include "platform/net/NetworkIdentity.hpp"
@@ -62,6 +63,7 @@ void installDriveCommands(DriveRunner& runner) {
   addInterfaceCommands(runner);
   addMediaCommands(runner);
   addBikeCommands(runner);
+  addNetCommands(runner);
 }
 
 }  // namespace stuntline

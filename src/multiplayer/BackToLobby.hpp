@@ -1,9 +1,11 @@
-// The way back from a race to the multiplayer menu.
+// The way out of a room, from the lobby's room page or from a race: leaves the room and
+// brings the player back to the menu with the lobby page open (the rooms page while
+// still connected).
 #pragma once
 
-#include "core/Engine.hpp"
-
 namespace stuntline {
+
+class Engine;
 
 void backToLobby(Engine& engine);
 

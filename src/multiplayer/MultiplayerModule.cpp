@@ -4,15 +4,19 @@
 #include "multiplayer/BodyTrigger1.hpp"
 #include "multiplayer/CoinManager1.hpp"
 #include "multiplayer/GameManager1.hpp"
+#include "multiplayer/LobbyMenu.hpp"
 #include "multiplayer/NetBikeSync.hpp"
 #include "multiplayer/NetRaceManager.hpp"
 #include "multiplayer/RaceExitService.hpp"
 #include "multiplayer/RiderNameTag.hpp"
+#include "multiplayer/RoomJoiner.hpp"
 
 namespace stuntline {
 
 GameModule multiplayerModule() {
   return {"multiplayer", [](ModuleContext& m) {
+            m.registry.add<LobbyMenu>();
+            m.registry.add<RoomJoiner>();
             m.registry.add<NetRaceManager>();
             m.registry.add<GameManager1>();
             m.registry.add<NetBikeSync>();

@@ -1,4 +1,4 @@
-// The multiplayer module: the race's script components (and the lobby's).
+// The multiplayer module: the lobby and room menu, and the race's own components.
 #pragma once
 
 #include "platform/scene/GameModule.hpp"
