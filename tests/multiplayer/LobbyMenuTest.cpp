@@ -13,6 +13,7 @@
 
 #include "Game.hpp"
 #include "multiplayer/BackToLobby.hpp"
+#include "multiplayer/GameManager1.hpp"
 #include "multiplayer/LobbyMenu.hpp"
 #include "multiplayer/RoomJoiner.hpp"
 #include "platform/net/EmbeddedServer.hpp"
@@ -320,6 +321,26 @@ TEST_F(Lobby, StartingTheRaceLoadsTheDrawnTrackOnEveryPeer) {
   // The loading sequence runs on the lobby, whose page is hidden: it still opens play.
   ASSERT_TRUE(pump([&] { return a.active("InGamePanel") && b.active("InGamePanel"); }));
   EXPECT_TRUE(UIManager1::statics(b.engine()).isGameStart);
+}
+
+TEST_F(Lobby, ARaceStartedFromTheRoomCountsDownOnEveryPeerWithEachRiderInHisSlot) {
+  Peer& a = enterLobby("Ann");
+  a.click("CreateRoom");
+  Peer& b = enterLobby("Bob");
+  b.click("JoinRandom");
+  ASSERT_TRUE(roomSettled(2));
+  for (auto* p : {&a, &b}) p->lobby().k = {1};
+  a.click("Start");
+  auto racing = [](Peer& p) {
+    const NetRaceManager* race = NetRaceManager::instance(p.engine());
+    return race && race->state == RaceState::RACING;
+  };
+  ASSERT_TRUE(pump([&] { return racing(a) && racing(b); }, 15));
+  EXPECT_EQ(NetRaceManager::instance(a.engine())->loadedPlayers, 2);
+  EXPECT_EQ(GameManager1::instance(a.engine())->slot, 0u);
+  EXPECT_EQ(GameManager1::instance(b.engine())->slot, 1u);
+  EXPECT_EQ(a.engine().findAllByTag("Player").size(), 2u) << "one's own bike and the other's";
+  EXPECT_EQ(b.engine().findAllByTag("Player").size(), 2u);
 }
 
 TEST_F(Lobby, RemoteCallsWithBadArgumentsOrSendersAreRefused) {
