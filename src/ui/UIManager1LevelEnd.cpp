@@ -266,6 +266,12 @@ Sequence UIManager1::FadeInOut() {
 void UIManager1::OnMenu() {
   engine().time().setTimeScale(1);
   ResetStars();
+  // Out of a race the menu button also leaves its room (back to the start scene, on the
+  // lobby page), so the others do not race a rider who has gone.
+  if (auto* exit = engine().service<RaceExit>(); exit && raceLevel(engine())) {
+    exit->leaveRace();
+    return;
+  }
   if (auto* scenes = engine().service<SceneManager>()) scenes->load("StartScene");
 }
 

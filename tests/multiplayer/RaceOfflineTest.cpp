@@ -190,6 +190,16 @@ TEST(OfflineRace, AReplayInARaceStartsTheRiderAgainFromHisSlotWithoutLeavingTheT
   EXPECT_TRUE(UIManager1::statics(lab.engine()).isGameStart);
 }
 
+TEST(OfflineRace, TheMenuButtonOutOfARaceLeavesItsRoom) {
+  RaceLab lab;
+  lab.loadTrack();
+  ASSERT_TRUE(lab.net().inRoom());
+  lab.menu().OnMenu();
+  lab.frames(3);
+  EXPECT_FALSE(lab.net().inRoom());
+  EXPECT_EQ(lab.game().scenes().currentName(), "StartScene");
+}
+
 class RaceTrack : public ::testing::TestWithParam<const char*> {};
 
 // Throttle held and the bike kept level, as a steady rider keeps it: leaning forward while
