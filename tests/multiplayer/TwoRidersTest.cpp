@@ -51,7 +51,7 @@ class TwoRiders : public ::testing::Test {
         return o->getComponent<BikeController>().tryGet();
     return nullptr;
   }
-  void joinAndRace() {
+  void join() {
     host->net().setNickName("Ann");
     guest->net().setNickName("Bob");
     host->net().connect();
@@ -68,6 +68,9 @@ class TwoRiders : public ::testing::Test {
       const auto* q = host->net().player(guest->net().localActor());
       return p && q && net::findProperty(p->properties, "spawn") && net::findProperty(q->properties, "spawn");
     }));
+  }
+  void joinAndRace() {
+    join();
     host->net().loadScene("LvlMultiplayer1");
     guest->net().loadScene("LvlMultiplayer1");
     ASSERT_TRUE(pump([&] { return copyIn(*host) && copyIn(*guest); }));
@@ -136,6 +139,23 @@ TEST_F(TwoRiders, BothCountDownTogetherAndEachSeesTheOtherRideFillHisBarAndCrash
   ASSERT_TRUE(pump([&] { return crashed.characterRagdoll->activeSelf(); }));
   EXPECT_FALSE(crashed.character->activeSelf());
   EXPECT_TRUE(guest->bike().characterRagdoll->activeSelf());
+}
+
+TEST_F(TwoRiders, WithoutAPeersLoadTheHostStartsTheCountdownAfterFiveSeconds) {
+  join();
+  host->net().loadScene("LvlMultiplayer1");  // the guest never loads the track
+  ASSERT_TRUE(pump([&] { return NetRaceManager::instance(host->engine()) != nullptr; }));
+  NetRaceManager& race = host->race();
+  float waited = 0;
+  ASSERT_TRUE(pump(
+      [&] {
+        if (race.state == RaceState::PRE_START) waited = race.raceTime;
+        return race.state == RaceState::COUNTDOWN;
+      },
+      20));
+  EXPECT_EQ(race.loadedPlayers, 1);
+  EXPECT_GE(race.raceTime, NetRaceManager::kLoadWait);
+  EXPECT_LT(waited, NetRaceManager::kLoadWait) << "not a frame later than needed";
 }
 
 TEST_F(TwoRiders, TheFinishersAreNamedInTheOrderOfTheirFinishTimesAndALeaverIsLogged) {
