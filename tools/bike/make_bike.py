@@ -98,21 +98,10 @@ def obj(name, pos=(0, 0, 0), components=None, children=None, layer="Motorcycle",
     return o
 
 
-def renderer(mesh, colour, texture=None):
-    r = {"type": "MeshRenderer", "mesh": mesh, "color": colour}
-    if texture:
-        r["texture"] = texture
-    return r
-
-
 def model_part(node):
     """Draws one part of the bike model at the physics part it stands for (the model's node
     origins are the parts' origins); the garage paint goes over the model's `Paint`."""
     return {"type": "MeshRenderer", "model": BIKE_MODEL, "node": node, "color": "#ffffff"}
-
-
-def visual(name, pos, scale, mesh, colour, texture=None, rot=None):
-    return obj(name, pos, [renderer(mesh, colour, texture)], scale=scale, rot=rot)
 
 
 def particles(name, pos, rate, colour, play, lifetime=0.6, speed=2.0, size=0.18, gravity=(0, -3, 0), spread=30):
