@@ -120,6 +120,7 @@ nlohmann::json DriveRunner::dump() const {
   out["buildIndex"] = game_.scenes().currentBuildIndex();
   out["timeScale"] = e.time().timeScale();
   out["frame"] = e.time().frameCount();
+  out["unscaledTime"] = e.time().unscaledTime();
   json statics = json::object();
   for (const auto& [name, read] : e.statics().all()) statics[name] = read();
   out["statics"] = statics;
