@@ -248,6 +248,10 @@ int DriveRunner::run(const std::vector<DriveCommand>& script, std::ostream& err)
       return 2;
     }
   }
+  for (const auto& c : script) {
+    std::string key;
+    if (const Command* cmd = lookup(c, key); cmd->prepare) cmd->prepare(*this, c);
+  }
   std::size_t done = 0;
   try {
     for (const auto& c : script) {

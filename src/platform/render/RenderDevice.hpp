@@ -66,6 +66,9 @@ class RenderDevice {
   // False for a device that draws nothing: the service then gathers no frame for it.
   virtual bool drawsFrames() const { return true; }
   virtual void draw(const FrameScene& frame, ImageSource& images) = 0;
+  // From now on, keep each frame where a screenshot can read it (a window device draws
+  // straight to the screen until asked).
+  virtual void keepFramesForScreenshots() {}
   // Writes the last frame drawn as a PNG; returns an empty string or why it could not.
   virtual std::string screenshot(const std::filesystem::path& file) = 0;
 };
