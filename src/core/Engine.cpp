@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_set>
 
 namespace stuntline {
@@ -341,6 +342,11 @@ std::size_t Engine::liveComponentCount() const {
 // --- the frame -------------------------------------------------------------------------
 
 void Engine::runFirstFrames() {
+  if (pendingFirstFrame_.empty()) return;
+  // What the first-frame hooks store (a scene's start-up settings) goes to the disk in one
+  // transaction at the end of the pass.
+  std::optional<PreferenceStore::Batch> batch;
+  if (preferences_) batch.emplace(*preferences_);
   // Components made by a first-frame hook get theirs in the same pass.
   for (std::size_t i = 0; i < pendingFirstFrame_.size(); ++i) {
     Component* c = pendingFirstFrame_[i];

@@ -7,6 +7,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -121,7 +122,32 @@ struct GpuMesh {
   VertexArray vao;
   Buffer vbo, ibo, skin;  // `skin` only for a skinned mesh
   GLsizei count = 0;
+  Vec3 centre{0, 0, 0};  // a sphere round the vertices, in the mesh's own space
+  float radius = 0;
 };
+
+// The six planes of a view's clip space (left, right, bottom, top, near, far), each as
+// (normal, distance) with the inside positive.
+std::array<glm::vec4, 6> clipPlanes(const glm::mat4& viewProj) {
+  const glm::mat4 m = glm::transpose(viewProj);
+  return {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+}
+
+// Whether a mesh drawn with `model` may show inside the view: false only when its bounding
+// sphere lies wholly outside one of the planes. A skinned mesh moves its vertices away
+// from the rest pose, so it is always drawn.
+bool mayShow(const std::array<glm::vec4, 6>& planes, const GpuMesh& g, const glm::mat4& model) {
+  if (g.skin.id) return true;
+  const Vec3 c(model * glm::vec4(g.centre, 1));
+  const float scale =
+      std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+  const float r = g.radius * scale;
+  for (const glm::vec4& p : planes) {
+    const float len = glm::length(Vec3(p));
+    if (len > 0 && (glm::dot(Vec3(p), c) + p.w) / len < -r) return false;
+  }
+  return true;
+}
 
 struct SpriteVertex {
   float x, y, z, u, v, r, g, b, a;
@@ -281,6 +307,16 @@ struct GlRenderDevice::Gl {
     m.vbo = Buffer(genBuffer());
     m.ibo = Buffer(genBuffer());
     m.count = static_cast<GLsizei>(data->indices.size());
+    if (!data->vertices.empty()) {
+      Vec3 lo(data->vertices.front().position), hi = lo;
+      for (const Vertex& v : data->vertices) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+      }
+      m.centre = (lo + hi) * 0.5f;
+      for (const Vertex& v : data->vertices)
+        m.radius = std::max(m.radius, glm::distance(v.position, m.centre));
+    }
     glBindVertexArray(m.vao.id);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo.id);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data->vertices.size() * sizeof(Vertex)),
@@ -456,9 +492,11 @@ struct GlRenderDevice::Gl {
     glDisable(GL_BLEND);
     depth.use();
     glUniformMatrix4fv(depth.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(fit.lightViewProj));
+    const auto planes = clipPlanes(fit.lightViewProj);
     for (const auto& m : f.meshes) {
       if (!m.castShadows) continue;
       GpuMesh& g = gpu(m.mesh);
+      if (!mayShow(planes, g, m.model)) continue;
       glUniformMatrix4fv(depth.at("uModel"), 1, GL_FALSE, glm::value_ptr(m.model));
       skin(depth, m, g);
       glBindVertexArray(g.vao.id);
@@ -537,8 +575,10 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
     glUniform1i(mesh.at("uTex"), 0);
     glUniform1i(mesh.at("uShadow"), 1);
     bindShadowMap(shadows);
+    const auto planes = clipPlanes(viewProj);
     for (const auto& m : f.meshes) {
       GpuMesh& g = gpu(m.mesh);
+      if (!mayShow(planes, g, m.model)) continue;
       const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(m.model)));
       glUniformMatrix4fv(mesh.at("uModel"), 1, GL_FALSE, glm::value_ptr(m.model));
       glUniformMatrix3fv(mesh.at("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
