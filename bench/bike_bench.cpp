@@ -4,7 +4,9 @@
 // as a multiple of real time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "testing/RideLab.hpp"
 
@@ -12,6 +14,14 @@ namespace stuntline {
 namespace {
 
 using testing::RideLab;
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const auto mid = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), mid, values.end());
+  if (values.size() % 2 == 1) return *mid;
+  return (*std::max_element(values.begin(), mid) + *mid) / 2;
+}
 
 // A lab with the bike rolling along the flat start under throttle.
 RideLab& ridingLab() {
@@ -51,9 +61,10 @@ BENCHMARK(BM_GameFrameWithTheBikeRiding);
 
 // 60 s of game time, throttle open with a lean now and then, at the frame rate given (54
 // as the menu sets it; 40 as a level asks for once its level manager runs); the counter
-// gives the ride's speed-up over real time.
+// gives the ride's speed-up over real time, the median of the rides run (one slow ride on a
+// busy machine does not decide it, nor does the last).
 void BM_SixtySecondRide(benchmark::State& state) {
-  double multiple = 0;
+  std::vector<double> multiples;
   for (auto _ : state) {
     state.PauseTiming();
     RideLab lab("Level1");
@@ -67,9 +78,9 @@ void BM_SixtySecondRide(benchmark::State& state) {
       return false;
     });
     const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    multiple = 60.0 / real;
+    multiples.push_back(60.0 / real);
   }
-  state.counters["x_real_time"] = multiple;
+  state.counters["x_real_time"] = median(multiples);
 }
 BENCHMARK(BM_SixtySecondRide)->Arg(54)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -72,6 +72,9 @@ Game::Game(GameOptions options, std::vector<GameModule> extraModules) : options_
 Game::~Game() = default;
 
 void Game::boot() {
+  // What the first scene's creation writes (a first start's defaults and records) is
+  // stored in one transaction.
+  const PreferenceStore::Batch batch(engine_.preferences());
   content_->loadLayers();
   scenes_->setBuildList(SceneManager::readBuildList(options_.content));
   scenes_->loadNow(scenes_->buildList().empty() ? std::string("StartScene") : scenes_->buildList().front());

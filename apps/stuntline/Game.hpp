@@ -19,6 +19,8 @@
 
 namespace stuntline {
 
+class FrameBenchmark;
+
 // The run's options: what modules see (headless, content, server, adverts) and what
 // the game itself uses.
 struct GameOptions : ModuleSettings {
@@ -30,6 +32,8 @@ struct GameOptions : ModuleSettings {
   std::optional<std::uint64_t> seed;
   std::optional<std::filesystem::path> logFile;  // empty: standard error
   bool logToStderr = true;
+  // Window runs: draw this many frames unpaced, then quit and report (0: a normal run).
+  long benchmarkFrames = 0;
 };
 
 class Game {
@@ -70,6 +74,8 @@ class Game {
   std::function<int(Game&)> windowLoop;
   // Set with the window: how one frame runs in it.
   std::function<void(Game&)> windowFrame;
+  // Set with the window when options().benchmarkFrames asks for a benchmark run.
+  std::shared_ptr<FrameBenchmark> benchmark;
 
  private:
   GameOptions options_;

@@ -1,5 +1,6 @@
 // The list of what the game is built with: the platform modules, then the game's own
 // modules (one folder each), and the drive commands.
+#include "FrameBenchmark.hpp"
 #include "Game.hpp"
 #include "ads/AdsModule.hpp"
 #include "bike/BikeModule.hpp"
@@ -14,6 +15,7 @@
 #include "platform/net/NetworkService.hpp"
 #include "platform/physics/PhysicsModule.hpp"
 #include "platform/render/RenderModule.hpp"
+#include "platform/render/WindowRunner.hpp"
 #include "platform/scene/LogMessage.hpp"
 #include "platform/ui/UiModule.hpp"
 #include "track/TrackModule.hpp"
@@ -47,7 +49,16 @@ void installPlatform(Game& game) {
   installInterface(game.engine(), game.registry());
   installAudio(game.engine(), game.registry(), game.content(), game.options().headless);
   if (auto window = installRender(game.engine(), game.registry(), game.content(), game.options().headless)) {
-    game.windowFrame = [window](Game& g) { window->frame(g.engine()); };
+    if (game.options().benchmarkFrames > 0) {
+      window->setUnpaced(true);
+      game.benchmark = std::make_shared<FrameBenchmark>(game.options().benchmarkFrames);
+      game.windowFrame = [window, meter = game.benchmark](Game& g) {
+        window->frame(g.engine());
+        meter->frameDrawn(g.engine());
+      };
+    } else {
+      game.windowFrame = [window](Game& g) { window->frame(g.engine()); };
+    }
     game.windowLoop = [](Game& g) {
       while (!g.engine().quitRequested()) g.runFrame();
       return 0;

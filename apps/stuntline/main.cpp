@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "FrameBenchmark.hpp"
 #include "Game.hpp"
 #include "drive/DriveRunner.hpp"
 
@@ -16,7 +17,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: stuntline [--headless] [--drive FILE] [--prefs DB] [--content DIR] [--generated DIR]\n"
     "                 [--seed N] [--log FILE] [--server HOST:PORT] [--ads-ready WHICH]\n"
-    "                 [--help] [--version]\n"
+    "                 [--benchmark-frames N] [--level NAME] [--help] [--version]\n"
     "\n"
     "  --headless        no window and no sound device; frames run back to back, or in\n"
     "                    real time while the game talks to a room service\n"
@@ -31,7 +32,11 @@ constexpr const char* kUsage =
     "  --server H:P      the room service to race on (a local address with nothing\n"
     "                    answering: the game starts one there inside itself)\n"
     "  --ads-ready WHICH which local advert stand-ins have adverts ready:\n"
-    "                    video, interstitial, both (default) or none\n";
+    "                    video, interstitial, both (default) or none\n"
+    "  --benchmark-frames N  window runs: draw N frames unpaced (each one the target frame\n"
+    "                    time of game time, as headless), then print frames per second,\n"
+    "                    CPU per frame and peak memory as one JSON line and quit\n"
+    "  --level NAME      start in the scene NAME (a level to ride) instead of the menu\n";
 
 bool hasDisplay() {
   const char* x = std::getenv("DISPLAY");
@@ -45,6 +50,7 @@ int main(int argc, char** argv) {
   using namespace stuntline;
   GameOptions options;
   std::optional<std::string> drive;
+  std::optional<std::string> level;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -76,6 +82,17 @@ int main(int argc, char** argv) {
       options.server = value();
     } else if (a == "--ads-ready") {
       options.adsReady = value();
+    } else if (a == "--benchmark-frames") {
+      const std::string s = value();
+      char* end = nullptr;
+      options.benchmarkFrames = std::strtol(s.c_str(), &end, 10);
+      if (s.empty() || *end != '\0' || options.benchmarkFrames <= 0) {
+        std::cerr << "stuntline: --benchmark-frames takes a whole number of frames above 0, not '" << s
+                  << "'\n";
+        return 2;
+      }
+    } else if (a == "--level") {
+      level = value();
     } else if (a == "--seed") {
       const std::string s = value();
       try {
@@ -90,6 +107,11 @@ int main(int argc, char** argv) {
       std::cerr << "stuntline: unknown option '" << a << "'\n" << kUsage;
       return 2;
     }
+  }
+
+  if (options.benchmarkFrames > 0 && options.headless) {
+    std::cerr << "stuntline: --benchmark-frames measures the window's drawing; drop --headless\n";
+    return 2;
   }
 
   if (!options.headless && !hasDisplay()) {
@@ -113,10 +135,16 @@ int main(int argc, char** argv) {
   try {
     Game game(options);
     game.boot();
+    if (level) game.scenes().loadNow(*level);
+    // A benchmark run reports however it ends: its frames counted, a script run out.
+    auto report = [&](int status) {
+      if (game.benchmark) game.benchmark->report(std::cout);
+      return status;
+    };
     if (drive) {
       DriveRunner runner(game);
       installDriveCommands(runner);
-      return runner.run(script, std::cerr);
+      return report(runner.run(script, std::cerr));
     }
     if (options.headless) {
       while (!game.engine().quitRequested()) game.runFrame();
@@ -126,7 +154,7 @@ int main(int argc, char** argv) {
       std::cerr << "stuntline: this build has no window support; run with --headless\n";
       return 1;
     }
-    return game.windowLoop(game);
+    return report(game.windowLoop(game));
   } catch (const SceneLoadError& e) {
     std::cerr << "stuntline: " << e.what() << '\n';
     return 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_set>
 
 namespace stuntline {
@@ -10,6 +11,15 @@ namespace {
 // A wait of t seconds is over once elapsed game time reaches t, allowing for the
 // rounding of summed frame deltas.
 bool reached(double elapsed, double wanted) { return elapsed + wanted * 1e-9 + 1e-12 >= wanted; }
+
+constexpr std::size_t hookIndex(std::uint8_t bit) {
+  std::size_t i = 0;
+  while (bit > 1) {
+    bit >>= 1;
+    ++i;
+  }
+  return i;
+}
 }  // namespace
 
 Engine::Engine() = default;
@@ -45,6 +55,8 @@ Handle<SceneObject> Engine::createObject(std::string name, SceneObject* parent) 
 void Engine::registerComponent(Component& c) {
   c.order_ = nextOrder_++;
   ordered_.push_back(&c);
+  for (std::size_t i = 0; i < kFrameHookCount; ++i)
+    if (c.hooks_ & (1u << i)) byHook_[i].push_back(&c);
   if (creationBatchDepth_ > 0)
     pendingCreation_.push_back(&c);
   else
@@ -108,6 +120,7 @@ void Engine::discardNow(SceneObject& object) {
 void Engine::dropDestroyedFromLists() {
   auto gone = [](Component* c) { return c->destroyed_; };
   ordered_.erase(std::remove_if(ordered_.begin(), ordered_.end(), gone), ordered_.end());
+  for (auto& list : byHook_) list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
   pendingFirstFrame_.erase(std::remove_if(pendingFirstFrame_.begin(), pendingFirstFrame_.end(), gone),
                            pendingFirstFrame_.end());
   pendingCreation_.erase(std::remove_if(pendingCreation_.begin(), pendingCreation_.end(), gone),
@@ -142,6 +155,7 @@ void Engine::detach(SceneObject& o) {
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &o; });
   if (it != list.end()) list.erase(it);
   o.parent_ = nullptr;
+  o.transform_.invalidate();
 }
 
 void Engine::flushDestroys() {
@@ -328,6 +342,11 @@ std::size_t Engine::liveComponentCount() const {
 // --- the frame -------------------------------------------------------------------------
 
 void Engine::runFirstFrames() {
+  if (pendingFirstFrame_.empty()) return;
+  // What the first-frame hooks store (a scene's start-up settings) goes to the disk in one
+  // transaction at the end of the pass.
+  std::optional<PreferenceStore::Batch> batch;
+  if (preferences_) batch.emplace(*preferences_);
   // Components made by a first-frame hook get theirs in the same pass.
   for (std::size_t i = 0; i < pendingFirstFrame_.size(); ++i) {
     Component* c = pendingFirstFrame_[i];
@@ -338,6 +357,21 @@ void Engine::runFirstFrames() {
   pendingFirstFrame_.erase(std::remove_if(pendingFirstFrame_.begin(), pendingFirstFrame_.end(),
                                           [](Component* c) { return c->firstFrameDone_ || c->destroyed_; }),
                            pendingFirstFrame_.end());
+}
+
+template <class F>
+void Engine::eachWithHook(std::uint8_t bit, std::string_view hook, F&& call) {
+  const std::vector<Component*>& list = byHook_[hookIndex(bit)];
+  const std::size_t count = list.size();
+  for (std::size_t i = 0; i < count && i < list.size(); ++i) {
+    Component* c = list[i];
+    if (!c->live_ || !c->firstFrameDone_ || c->destroyed_) continue;
+    try {
+      call(*c);
+    } catch (const std::exception& e) {
+      reportHookError(*c, hook, e.what());
+    }
+  }
 }
 
 void Engine::runPhysics() {
@@ -353,12 +387,7 @@ void Engine::runPhysics() {
     time_.physicsAccumulator_ -= step;
     ++steps;
     time_.inPhysicsStep_ = true;
-    const std::size_t count = ordered_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      Component* c = ordered_[i];
-      if ((c->hooks_ & Component::kPhysicsHook) && c->live_ && c->firstFrameDone_ && !c->destroyed_)
-        guarded(*c, "physics step", [&] { c->onPhysicsStep(); });
-    }
+    eachWithHook(Component::kPhysicsHook, "physics step", [](Component& c) { c.onPhysicsStep(); });
     eachFrameService([&](Service& s) { s.physicsStep(*this, step); });
     time_.inPhysicsStep_ = false;
   }
@@ -380,25 +409,12 @@ void Engine::runFrame(double realSeconds) {
   time_.gameTime_ += time_.frameDelta_;
   runPhysics();
 
-  auto each = [&](std::uint8_t bit, std::string_view hook, auto&& call) {
-    const std::size_t count = ordered_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      Component* c = ordered_[i];
-      if ((c->hooks_ & bit) && c->live_ && c->firstFrameDone_ && !c->destroyed_) {
-        try {
-          call(*c);
-        } catch (const std::exception& e) {
-          reportHookError(*c, hook, e.what());
-        }
-      }
-    }
-  };
-  each(Component::kTickHook, "frame tick", [](Component& c) { c.onTick(); });
+  eachWithHook(Component::kTickHook, "frame tick", [](Component& c) { c.onTick(); });
   runSequences();
-  each(Component::kLateHook, "late work", [](Component& c) { c.onLateWork(); });
+  eachWithHook(Component::kLateHook, "late work", [](Component& c) { c.onLateWork(); });
   eachFrameService([&](Service& s) { s.latePhase(*this); });
-  each(Component::kIkHook, "IK pass", [](Component& c) { c.onIkPass(); });
-  each(Component::kInterfaceHook, "interface pass", [](Component& c) { c.onInterfacePass(); });
+  eachWithHook(Component::kIkHook, "IK pass", [](Component& c) { c.onIkPass(); });
+  eachWithHook(Component::kInterfaceHook, "interface pass", [](Component& c) { c.onInterfacePass(); });
   eachFrameService([&](Service& s) { s.drawPhase(*this); });
 
   flushDestroys();

@@ -12,6 +12,7 @@
 // An exception escaping a hook is logged with the component and the hook; the frame goes on.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -164,6 +165,10 @@ class Engine {
   bool waitOver(const RunningSequence& s) const;
   void runFirstFrames();
   void runPhysics();
+  // Calls `call` for each live component declaring the hook `bit`, in creation order; those
+  // added during the pass wait for the next one.
+  template <class F>
+  void eachWithHook(std::uint8_t bit, std::string_view hook, F&& call);
   void runSequences();
   void compactSequences();
   // Calls f with each service taking part in this frame, by index: a phase may add
@@ -191,6 +196,10 @@ class Engine {
 
   std::vector<std::shared_ptr<SceneObject>> roots_;
   std::vector<Component*> ordered_;  // every component, creation order (non-owning)
+  // Per frame hook, the components that declare it, in creation order (non-owning), so a
+  // phase walks only those it calls. Indexed by the bit's position in Component::FrameHook.
+  static constexpr std::size_t kFrameHookCount = 5;
+  std::array<std::vector<Component*>, kFrameHookCount> byHook_;
   std::vector<Component*> pendingFirstFrame_;
   std::vector<Component*> pendingCreation_;
   std::vector<std::shared_ptr<SceneObject>> destroyObjects_;

@@ -35,6 +35,25 @@ class PreferenceStore {
   virtual void deleteAll() = 0;
   // Every stored entry, sorted by key.
   virtual std::vector<Entry> entries() const = 0;
+
+  // While a batch is open, writes are seen by reads at once but stored together when the
+  // outermost batch closes: one transaction and one sync for them all, instead of one
+  // each. A store that keeps nothing on disk has nothing to gather.
+  class Batch {
+   public:
+    explicit Batch(PreferenceStore& store) : store_(store) { store_.beginBatch(); }
+    ~Batch() { store_.endBatch(); }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    PreferenceStore& store_;
+  };
+
+ protected:
+  virtual void beginBatch() {}
+  // Stores what the batch gathered; never throws (a write that fails is kept, as ever).
+  virtual void endBatch() {}
 };
 
 }  // namespace stuntline

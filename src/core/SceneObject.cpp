@@ -53,6 +53,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
   std::shared_ptr<SceneObject> self = shared_from_this();
   engine_->detach(*this);
   parent_ = newParent;
+  transform_.invalidate();
   if (newParent)
     newParent->children_.push_back(self);
   else

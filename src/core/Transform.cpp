@@ -11,33 +11,39 @@ const Transform* Transform::parent() const {
   return p ? &p->transform() : nullptr;
 }
 
-Vec3 Transform::position() const {
-  const Transform* p = parent();
-  return p ? p->transformPoint(localPosition_) : localPosition_;
+void Transform::invalidate() {
+  if (stale_) return;
+  stale_ = true;
+  for (const auto& child : owner_->children()) child->transform().invalidate();
 }
 
-Quat Transform::rotation() const {
-  const Transform* p = parent();
-  return p ? p->rotation() * localRotation_ : localRotation_;
-}
-
-Vec3 Transform::lossyScale() const {
-  const Transform* p = parent();
-  return p ? p->lossyScale() * localScale_ : localScale_;
+void Transform::refreshWorld() const {
+  if (const Transform* p = parent()) {
+    const WorldPose& pw = p->world();
+    world_.position = pw.position + pw.rotation * (pw.scale * localPosition_);
+    world_.rotation = pw.rotation * localRotation_;
+    world_.scale = pw.scale * localScale_;
+  } else {
+    world_ = {localPosition_, localRotation_, localScale_};
+  }
+  stale_ = false;
 }
 
 Vec3 Transform::transformPoint(const Vec3& local) const {
-  return position() + rotation() * (lossyScale() * local);
+  const WorldPose& w = world();
+  return w.position + w.rotation * (w.scale * local);
 }
 
 void Transform::setPosition(const Vec3& world) {
   const Transform* p = parent();
   localPosition_ = p ? p->inverseTransformPoint(world) : world;
+  invalidate();
 }
 
 void Transform::setRotation(const Quat& world) {
   const Transform* p = parent();
   localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
+  invalidate();
 }
 
 void Transform::setPose(const Vec3& worldPosition, const Quat& worldRotation) {
@@ -45,16 +51,18 @@ void Transform::setPose(const Vec3& worldPosition, const Quat& worldRotation) {
   setRotation(worldRotation);
 }
 
-Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
-  const Vec3 scale = lossyScale();
-  const Vec3 local = glm::inverse(rotation()) * (world - position());
+Vec3 Transform::inverseTransformPoint(const Vec3& point) const {
+  const WorldPose& w = world();
+  const Vec3 scale = w.scale;
+  const Vec3 local = glm::inverse(w.rotation) * (point - w.position);
   auto safeDiv = [](float v, float s) { return s != 0 ? v / s : 0.0f; };
   return {safeDiv(local.x, scale.x), safeDiv(local.y, scale.y), safeDiv(local.z, scale.z)};
 }
 
 glm::mat4 Transform::localToWorld() const {
-  glm::mat4 m = glm::translate(glm::mat4(1), position()) * glm::mat4_cast(rotation());
-  return glm::scale(m, lossyScale());
+  const WorldPose& w = world();
+  glm::mat4 m = glm::translate(glm::mat4(1), w.position) * glm::mat4_cast(w.rotation);
+  return glm::scale(m, w.scale);
 }
 
 void Transform::rotateAround(const Vec3& worldAxis, float degrees) {

@@ -1,5 +1,8 @@
 // Position, rotation and scale of a scene object, local to its parent, with world-space
-// getters and setters that walk the parent chain.
+// getters and setters. The world pose is cached: a change to the local pose or to the parent
+// marks this transform and every descendant stale, and the next world query recomputes it
+// from the parent's (cached) pose. A stale transform's descendants are always stale too, so
+// marking stops at the first transform that already is.
 #pragma once
 
 #include "core/Math.hpp"
@@ -17,15 +20,27 @@ class Transform {
   const Vec3& localPosition() const { return localPosition_; }
   const Quat& localRotation() const { return localRotation_; }
   const Vec3& localScale() const { return localScale_; }
-  void setLocalPosition(const Vec3& p) { localPosition_ = p; }
-  void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
-  void setLocalScale(const Vec3& s) { localScale_ = s; }
+  void setLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    invalidate();
+  }
+  void setLocalRotation(const Quat& q) {
+    localRotation_ = glm::normalize(q);
+    invalidate();
+  }
+  void setLocalScale(const Vec3& s) {
+    localScale_ = s;
+    invalidate();
+  }
   Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
-  void setLocalEulerAngles(const Vec3& degrees) { localRotation_ = quatFromEuler(degrees); }
+  void setLocalEulerAngles(const Vec3& degrees) {
+    localRotation_ = quatFromEuler(degrees);
+    invalidate();
+  }
 
-  Vec3 position() const;
-  Quat rotation() const;
-  Vec3 lossyScale() const;
+  Vec3 position() const { return world().position; }
+  Quat rotation() const { return world().rotation; }
+  Vec3 lossyScale() const { return world().scale; }
   Vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
   void setPosition(const Vec3& world);
   void setRotation(const Quat& world);
@@ -48,12 +63,29 @@ class Transform {
 
   SceneObject& object() const { return *owner_; }
 
+  // Marks the cached world pose of this transform and its descendants stale; the scene
+  // object calls it when its parent changes.
+  void invalidate();
+
  private:
+  struct WorldPose {
+    Vec3 position{0, 0, 0};
+    Quat rotation = kIdentityRotation;
+    Vec3 scale{1, 1, 1};
+  };
   const Transform* parent() const;
+  const WorldPose& world() const {
+    if (stale_) refreshWorld();
+    return world_;
+  }
+  void refreshWorld() const;
+
   SceneObject* owner_;
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_ = kIdentityRotation;
   Vec3 localScale_{1, 1, 1};
+  mutable WorldPose world_;
+  mutable bool stale_ = true;
 };
 
 }  // namespace stuntline

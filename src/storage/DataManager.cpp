@@ -41,6 +41,8 @@ void DataManager::OnStart(PreferenceStore& prefs, int currentLevel,
       unlock(currentLevel);
     return;
   }
+  // The first start's records go to the disk together, in one transaction.
+  const PreferenceStore::Batch batch(prefs);
   writeRecord(prefs, 1, false, false, 0);
   unlock(1);
   for (int n = 2; n <= kRecordedLevels; ++n) writeRecord(prefs, n, true, false, 0);

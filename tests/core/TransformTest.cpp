@@ -33,6 +33,66 @@ TEST(Transform, WorldPoseThroughParentsAndReparenting) {
   expectNear(child->transform().localPosition(), {15, -1, -1});
 }
 
+// World poses are cached; every change above a transform must reach it, however deep,
+// whether it was read before the change or not.
+TEST(Transform, CachedWorldPoseFollowsParentMoves) {
+  Engine e;
+  auto top = e.createObject("top");
+  auto mid = e.createObject("mid", top.get());
+  auto leaf = e.createObject("leaf", mid.get());
+  mid->transform().setLocalPosition({1, 0, 0});
+  leaf->transform().setLocalPosition({0, 1, 0});
+  expectNear(leaf->transform().position(), {1, 1, 0});  // read once, now cached
+
+  top->transform().setLocalPosition({10, 0, 0});
+  expectNear(leaf->transform().position(), {11, 1, 0});
+  top->transform().setLocalEulerAngles({0, 0, 90});
+  expectNear(leaf->transform().position(), {9, 1, 0});
+  EXPECT_NEAR(leaf->transform().eulerAngles().z, 90, 1e-3);
+  top->transform().setLocalScale({2, 2, 2});
+  expectNear(leaf->transform().position(), {8, 2, 0});
+  expectNear(leaf->transform().lossyScale(), {2, 2, 2});
+
+  // A middle change after only the top was read, then a world setter on the top.
+  expectNear(top->transform().position(), {10, 0, 0});
+  mid->transform().setLocalPosition({0, 0, 0});
+  expectNear(leaf->transform().position(), {8, 0, 0});
+  top->transform().setPosition({0, 0, 0});
+  top->transform().setRotation(kIdentityRotation);
+  expectNear(leaf->transform().position(), {0, 2, 0});
+  expectNear(leaf->transform().transformPoint({1, 0, 0}), {2, 2, 0});
+  expectNear(leaf->transform().inverseTransformPoint({2, 2, 0}), {1, 0, 0});
+}
+
+TEST(Transform, CachedWorldPoseFollowsReparenting) {
+  Engine e;
+  auto a = e.createObject("a");
+  auto b = e.createObject("b");
+  a->transform().setLocalPosition({5, 0, 0});
+  b->transform().setLocalPosition({0, 7, 0});
+  auto child = e.createObject("child", a.get());
+  auto grandchild = e.createObject("grandchild", child.get());
+  grandchild->transform().setLocalPosition({1, 0, 0});
+  expectNear(grandchild->transform().position(), {6, 0, 0});
+
+  // Moved without keeping the world pose: the subtree now hangs from b.
+  child->setParent(b.get(), /*keepWorldPose=*/false);
+  expectNear(grandchild->transform().position(), {1, 7, 0});
+  // Moving the old parent no longer moves it; moving the new one does.
+  a->transform().setLocalPosition({-50, 0, 0});
+  expectNear(grandchild->transform().position(), {1, 7, 0});
+  b->transform().setLocalPosition({0, 8, 0});
+  expectNear(grandchild->transform().position(), {1, 8, 0});
+
+  // To a root, keeping the world pose; then the parent it left moves.
+  child->setParent(nullptr);
+  expectNear(grandchild->transform().position(), {1, 8, 0});
+  b->transform().setLocalPosition({0, 0, 0});
+  expectNear(grandchild->transform().position(), {1, 8, 0});
+  child->transform().setLocalPosition({0, 0, 0});
+  expectNear(grandchild->transform().position(), {1, 0, 0});
+}
+
 TEST(Transform, ChildrenKeepInsertionOrder) {
   Engine e;
   auto p = e.createObject("p");

@@ -120,6 +120,7 @@ nlohmann::json DriveRunner::dump() const {
   out["buildIndex"] = game_.scenes().currentBuildIndex();
   out["timeScale"] = e.time().timeScale();
   out["frame"] = e.time().frameCount();
+  out["unscaledTime"] = e.time().unscaledTime();
   json statics = json::object();
   for (const auto& [name, read] : e.statics().all()) statics[name] = read();
   out["statics"] = statics;
@@ -246,6 +247,10 @@ int DriveRunner::run(const std::vector<DriveCommand>& script, std::ostream& err)
       err << "drive: line " << c.line << ": wrong number of arguments; usage: " << cmd->usage << '\n';
       return 2;
     }
+  }
+  for (const auto& c : script) {
+    std::string key;
+    if (const Command* cmd = lookup(c, key); cmd->prepare) cmd->prepare(*this, c);
   }
   std::size_t done = 0;
   try {

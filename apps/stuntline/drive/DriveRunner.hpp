@@ -23,6 +23,8 @@ class DriveRunner {
     int maxArgs = 0;
     std::string usage;
     Run run;
+    // Runs for each use of the command while the script is checked, before any frame.
+    Run prepare = nullptr;
   };
   // Adds per-object state to `dump` (widget text, values).
   using DumpExtension = std::function<void(SceneObject&, nlohmann::json&)>;

@@ -267,35 +267,48 @@ void SqlitePreferenceStore::storePending(bool wait, std::string_view what) {
 
 void SqlitePreferenceStore::retryPendingWrites() { storePending(false, "the pending changes"); }
 
+void SqlitePreferenceStore::storeUnlessBatched(std::string_view what) {
+  if (batchDepth_ == 0) storePending(!failing_, what);
+}
+
+void SqlitePreferenceStore::endBatch() {
+  if (batchDepth_ > 0 && --batchDepth_ > 0) return;
+  try {
+    storePending(!failing_, "the batched changes");
+  } catch (...) {
+    // Closing a batch never throws; what was not stored stays pending.
+  }
+}
+
 void SqlitePreferenceStore::setInt(std::string_view key, int value) {
   MemoryPreferenceStore::setInt(key, value);
   pending_.set(key, value);
-  storePending(!failing_, describeKey(key));
+  storeUnlessBatched(describeKey(key));
 }
 
 void SqlitePreferenceStore::setString(std::string_view key, std::string_view value) {
   MemoryPreferenceStore::setString(key, value);
   pending_.set(key, std::string(value));
-  storePending(!failing_, describeKey(key));
+  storeUnlessBatched(describeKey(key));
 }
 
 int SqlitePreferenceStore::addInt(std::string_view key, int delta) {
   const int total = MemoryPreferenceStore::addInt(key, delta);
   pending_.add(key, delta, total);
-  storePending(!failing_, describeKey(key));
+  storeUnlessBatched(describeKey(key));
   return getInt(key);
 }
 
 void SqlitePreferenceStore::deleteKey(std::string_view key) {
   MemoryPreferenceStore::deleteKey(key);
   pending_.remove(key);
-  storePending(!failing_, describeKey(key));
+  storeUnlessBatched(describeKey(key));
 }
 
 void SqlitePreferenceStore::deleteAll() {
   MemoryPreferenceStore::deleteAll();
   pending_.removeAll();
-  storePending(!failing_, "the cleared preferences");
+  storeUnlessBatched("the cleared preferences");
 }
 
 }  // namespace stuntline

@@ -1,6 +1,7 @@
 // Stored preferences in an SQLite file. Every write is committed (WAL, synchronous FULL)
 // before the call returns, so a killed process keeps everything it was told was stored;
-// reads are served from memory.
+// reads are served from memory. Writes inside a PreferenceStore::Batch are committed in one
+// transaction when the outermost batch closes.
 //
 // Nothing stored is ever lost or overwritten with defaults:
 // - A file SQLite finds damaged (corrupt, not a database) is moved aside under a new
@@ -54,6 +55,11 @@ class SqlitePreferenceStore : public MemoryPreferenceStore {
   void retryPendingWrites();
 
  private:
+  void beginBatch() override { ++batchDepth_; }
+  void endBatch() override;
+  // Stores the pending changes now, unless a batch is gathering them.
+  void storeUnlessBatched(std::string_view what);
+
   enum class Opened { Yes, Damaged, Failed };
   struct Opening {
     Opened outcome;
@@ -80,6 +86,7 @@ class SqlitePreferenceStore : public MemoryPreferenceStore {
   bool fileRead_ = false;    // values_ started from what the file holds
   bool neverWrite_ = false;  // the file must be left alone for the rest of the run
   bool failing_ = false;     // a failure was reported and nothing stored since
+  int batchDepth_ = 0;       // open batches; writes are stored when the last one closes
   std::string lastFailure_;
 };
 

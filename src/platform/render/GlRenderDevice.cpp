@@ -7,7 +7,9 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -16,10 +18,12 @@
 #include <tuple>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/render/GlShaders.hpp"
 #include "platform/render/Model.hpp"
 #include "platform/render/SdlWindow.hpp"
+#include "platform/render/ShadowFit.hpp"
 
 namespace stuntline {
 
@@ -118,7 +122,32 @@ struct GpuMesh {
   VertexArray vao;
   Buffer vbo, ibo, skin;  // `skin` only for a skinned mesh
   GLsizei count = 0;
+  Vec3 centre{0, 0, 0};  // a sphere round the vertices, in the mesh's own space
+  float radius = 0;
 };
+
+// The six planes of a view's clip space (left, right, bottom, top, near, far), each as
+// (normal, distance) with the inside positive.
+std::array<glm::vec4, 6> clipPlanes(const glm::mat4& viewProj) {
+  const glm::mat4 m = glm::transpose(viewProj);
+  return {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+}
+
+// Whether a mesh drawn with `model` may show inside the view: false only when its bounding
+// sphere lies wholly outside one of the planes. A skinned mesh moves its vertices away
+// from the rest pose, so it is always drawn.
+bool mayShow(const std::array<glm::vec4, 6>& planes, const GpuMesh& g, const glm::mat4& model) {
+  if (g.skin.id) return true;
+  const Vec3 c(model * glm::vec4(g.centre, 1));
+  const float scale =
+      std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+  const float r = g.radius * scale;
+  for (const glm::vec4& p : planes) {
+    const float len = glm::length(Vec3(p));
+    if (len > 0 && (glm::dot(Vec3(p), c) + p.w) / len < -r) return false;
+  }
+  return true;
+}
 
 struct SpriteVertex {
   float x, y, z, u, v, r, g, b, a;
@@ -155,7 +184,6 @@ Texture upload(const PixelImage& img, bool repeat) {
   return t;
 }
 
-constexpr int kShadowSize = 2048;
 static_assert(kMaxJoints == 64, "the skinning shaders keep 64 joint matrices (uJoints)");
 
 }  // namespace
@@ -171,13 +199,20 @@ struct GlRenderDevice::Gl {
   VertexArray spriteVao{genArray()};
   Buffer spriteVbo{genBuffer()};
   Texture white;
-  Texture shadowMap{genTexture()};
+  // The sun's shadow map, made when shadows are first drawn, at the size the view needs.
+  Texture shadowMap;
   Framebuffer shadowFbo;
-  // The off-screen frame: colour texture and depth, the window's size.
+  glm::ivec2 shadowSize{0, 0};
+  std::vector<float> shadowDrawn;  // what the map holds: the sun's view and every caster's pose
+  glm::ivec2 frameSize{0, 0};      // of the last frame drawn
+  // Only while screenshots are wanted: the off-screen frame (colour texture and depth, the
+  // window's size) each frame is drawn into and copied to the window from, so that a
+  // screenshot reads the last whole frame.
+  bool keepFrames = false;
   Framebuffer frameFbo;
   Texture frameColor;
   Renderbuffer frameDepth;
-  glm::ivec2 frameSize{0, 0};
+  glm::ivec2 targetSize{0, 0};
   bool drewFrame = false;
 
   std::unordered_map<const MeshData*, GpuMesh> meshes;
@@ -198,24 +233,6 @@ struct GlRenderDevice::Gl {
     px.width = px.height = 1;
     px.rgba = {255, 255, 255, 255};
     white = upload(px, true);
-
-    glBindTexture(GL_TEXTURE_2D, shadowMap.id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    GLuint fbo = 0;
-    glGenFramebuffers(1, &fbo);
-    shadowFbo = Framebuffer(fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap.id, 0);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     glBindVertexArray(spriteVao.id);
     glBindBuffer(GL_ARRAY_BUFFER, spriteVbo.id);
@@ -246,9 +263,11 @@ struct GlRenderDevice::Gl {
     return f.get();
   }
 
-  void ensureFrameTarget(glm::ivec2 size) {
-    if (size == frameSize && frameFbo.id) return;
-    frameSize = size;
+  // The framebuffer this frame is drawn into: the window's, or the kept off-screen frame.
+  GLuint frameTarget(glm::ivec2 size) {
+    if (!keepFrames) return 0;
+    if (size == targetSize && frameFbo.id) return frameFbo.id;
+    targetSize = size;
     frameColor = Texture(genTexture());
     glBindTexture(GL_TEXTURE_2D, frameColor.id);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -267,6 +286,16 @@ struct GlRenderDevice::Gl {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
       throw std::runtime_error("render: the off-screen frame target is incomplete");
+    return fbo;
+  }
+
+  // Shows a frame drawn off-screen: copies it to the window.
+  void showFrame(GLuint target, glm::ivec2 size) {
+    if (target == 0) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
   GpuMesh& gpu(const std::shared_ptr<const MeshData>& data) {
@@ -278,6 +307,16 @@ struct GlRenderDevice::Gl {
     m.vbo = Buffer(genBuffer());
     m.ibo = Buffer(genBuffer());
     m.count = static_cast<GLsizei>(data->indices.size());
+    if (!data->vertices.empty()) {
+      Vec3 lo(data->vertices.front().position), hi = lo;
+      for (const Vertex& v : data->vertices) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+      }
+      m.centre = (lo + hi) * 0.5f;
+      for (const Vertex& v : data->vertices)
+        m.radius = std::max(m.radius, glm::distance(v.position, m.centre));
+    }
     glBindVertexArray(m.vao.id);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo.id);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data->vertices.size() * sizeof(Vertex)),
@@ -397,6 +436,83 @@ struct GlRenderDevice::Gl {
                            glm::value_ptr(m.joints[0]));
   }
 
+  void ensureShadowMap(glm::ivec2 size) {
+    if (size == shadowSize && shadowFbo.id) return;
+    shadowSize = size;
+    shadowDrawn.clear();
+    shadowMap = Texture(genTexture());
+    glBindTexture(GL_TEXTURE_2D, shadowMap.id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size.x, size.y, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    shadowFbo = Framebuffer(fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap.id, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  // What the shadow map shows this frame: the sun's view, then each caster's mesh, model
+  // matrix and joints. The map is drawn again only when this differs from what it holds.
+  static std::vector<float> shadowKey(const FrameScene& f, const glm::mat4& lightViewProj) {
+    std::vector<float> key(glm::value_ptr(lightViewProj), glm::value_ptr(lightViewProj) + 16);
+    for (const auto& m : f.meshes) {
+      if (!m.castShadows) continue;
+      const auto id = reinterpret_cast<std::uintptr_t>(m.mesh.get());
+      key.push_back(static_cast<float>(id & 0xffffffu));
+      key.push_back(static_cast<float>(id >> 24));
+      key.insert(key.end(), glm::value_ptr(m.model), glm::value_ptr(m.model) + 16);
+      if (m.joints && m.jointCount > 0) {
+        const float* j = glm::value_ptr(m.joints[0]);
+        key.insert(key.end(), j, j + 12 * std::min<std::size_t>(m.jointCount, kMaxJoints));
+      }
+    }
+    return key;
+  }
+
+  void drawShadowMap(const FrameScene& f, const ShadowFit& fit) {
+    ensureShadowMap(fit.mapSize);
+    std::vector<float> key = shadowKey(f, fit.lightViewProj);
+    if (key == shadowDrawn) return;  // nothing in the sun's view moved
+    shadowDrawn = std::move(key);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo.id);
+    glViewport(0, 0, shadowSize.x, shadowSize.y);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    depth.use();
+    glUniformMatrix4fv(depth.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(fit.lightViewProj));
+    const auto planes = clipPlanes(fit.lightViewProj);
+    for (const auto& m : f.meshes) {
+      if (!m.castShadows) continue;
+      GpuMesh& g = gpu(m.mesh);
+      if (!mayShow(planes, g, m.model)) continue;
+      glUniformMatrix4fv(depth.at("uModel"), 1, GL_FALSE, glm::value_ptr(m.model));
+      skin(depth, m, g);
+      glBindVertexArray(g.vao.id);
+      glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    }
+  }
+
+  // Unit 1 holds the shadow map, or a depth texture of one texel when there is none, so
+  // that the shadow sampler always has a depth texture to compare against.
+  void bindShadowMap(bool shadows) {
+    if (!shadows && !shadowFbo.id) ensureShadowMap({1, 1});
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowMap.id);
+    glActiveTexture(GL_TEXTURE0);
+  }
+
   void drawFrame(const FrameScene& f, ImageSource& images);
   void drawInterface(const DrawList& list, glm::ivec2 size, ImageSource& images);
 };
@@ -404,7 +520,7 @@ struct GlRenderDevice::Gl {
 void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
   ++frameNo;
   const glm::ivec2 size = glm::max(window->drawableSize(), glm::ivec2(1));
-  ensureFrameTarget(size);
+  frameSize = size;
 
   // The world is left-handed as the game sees it (x right, y up, z away from a camera
   // looking along +z), so the view and projection are the left-handed ones; that mirrors
@@ -416,34 +532,18 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
   const glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(f.fieldOfView), aspect, f.nearClip, f.farClip);
   const glm::mat4 viewProj = proj * view;
 
-  // Shadow map: an orthographic view from the sun over the area in front of the camera.
+  // Shadow map: an orthographic view from the sun over the part of the view near the camera.
   const Vec3 lightDir =
       glm::normalize(glm::length(f.lightDirection) > 1e-5f ? f.lightDirection : Vec3(0, -1, 0));
-  const Vec3 focus = eye + fwd * 18.0f;
-  const Vec3 lightUp = std::abs(lightDir.y) > 0.95f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-  const glm::mat4 lightViewProj = glm::orthoLH_NO(-35.0f, 35.0f, -35.0f, 35.0f, 1.0f, 160.0f) *
-                                  glm::lookAtLH(focus - lightDir * 80.0f, focus, lightUp);
   const bool shadows = f.hasLight && f.shadows;
-  if (shadows) {
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo.id);
-    glViewport(0, 0, kShadowSize, kShadowSize);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    depth.use();
-    glUniformMatrix4fv(depth.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-    for (const auto& m : f.meshes) {
-      if (!m.castShadows) continue;
-      GpuMesh& g = gpu(m.mesh);
-      glUniformMatrix4fv(depth.at("uModel"), 1, GL_FALSE, glm::value_ptr(m.model));
-      skin(depth, m, g);
-      glBindVertexArray(g.vao.id);
-      glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
-    }
-  }
+  const ShadowFit fit =
+      fitShadow({eye, f.cameraRotation, f.fieldOfView, aspect, f.nearClip, f.lightDirection, shadowSize});
+  const glm::mat4& lightViewProj = fit.lightViewProj;
+  if (shadows) drawShadowMap(f, fit);
 
-  glBindFramebuffer(GL_FRAMEBUFFER, frameFbo.id);
+  // Straight into the window's back buffer, unless screenshots are wanted.
+  const GLuint target = frameTarget(size);
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, size.x, size.y);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -474,11 +574,11 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
     glUniform1i(mesh.at("uUseShadow"), shadows ? 1 : 0);
     glUniform1i(mesh.at("uTex"), 0);
     glUniform1i(mesh.at("uShadow"), 1);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowMap.id);
-    glActiveTexture(GL_TEXTURE0);
+    bindShadowMap(shadows);
+    const auto planes = clipPlanes(viewProj);
     for (const auto& m : f.meshes) {
       GpuMesh& g = gpu(m.mesh);
+      if (!mayShow(planes, g, m.model)) continue;
       const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(m.model)));
       glUniformMatrix4fv(mesh.at("uModel"), 1, GL_FALSE, glm::value_ptr(m.model));
       glUniformMatrix3fv(mesh.at("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
@@ -511,11 +611,7 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
 
   if (f.interface) drawInterface(*f.interface, size, images);
 
-  // Show it: copy the off-screen frame to the window.
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo.id);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  showFrame(target, size);
   drewFrame = true;
   trimTexts();
 }
@@ -590,9 +686,12 @@ GlRenderDevice::~GlRenderDevice() = default;
 
 void GlRenderDevice::draw(const FrameScene& frame, ImageSource& images) { gl_->drawFrame(frame, images); }
 
+void GlRenderDevice::keepFramesForScreenshots() { gl_->keepFrames = true; }
+
 std::string GlRenderDevice::screenshot(const std::filesystem::path& file) {
-  if (!gl_->drewFrame) return "no frame has been drawn yet";
-  const glm::ivec2 size = gl_->frameSize;
+  if (!gl_->keepFrames) return "screenshots were not asked for before the frames were drawn";
+  if (!gl_->drewFrame || !gl_->frameFbo.id) return "no frame has been drawn yet";
+  const glm::ivec2 size = gl_->targetSize;
   PixelImage img;
   img.width = size.x;
   img.height = size.y;

@@ -63,26 +63,27 @@ class RenderDevice {
  public:
   virtual ~RenderDevice() = default;
   virtual std::string_view name() const = 0;
+  // False for a device that draws nothing: the service then gathers no frame for it.
+  virtual bool drawsFrames() const { return true; }
   virtual void draw(const FrameScene& frame, ImageSource& images) = 0;
+  // From now on, keep each frame where a screenshot can read it (a window device draws
+  // straight to the screen until asked).
+  virtual void keepFramesForScreenshots() {}
   // Writes the last frame drawn as a PNG; returns an empty string or why it could not.
   virtual std::string screenshot(const std::filesystem::path& file) = 0;
 };
 
-// Headless drawing: nothing is drawn (skinning included); the last frame's counts are kept
-// for tests.
+// Headless drawing: nothing is drawn and no frame is gathered for it (skinning included);
+// it only counts the frames it was asked to draw.
 class NullRenderDevice : public RenderDevice {
  public:
   std::string_view name() const override { return "null"; }
-  void draw(const FrameScene& frame, ImageSource&) override {
-    ++frames;
-    meshes = frame.meshes.size();
-    particles = frame.particles.size();
-    interfaceItems = frame.interface ? frame.interface->items.size() : 0;
-  }
+  bool drawsFrames() const override { return false; }
+  void draw(const FrameScene&, ImageSource&) override { ++frames; }
   std::string screenshot(const std::filesystem::path&) override {
     return "screenshots need a window run; this run is headless (drop --headless)";
   }
-  std::size_t frames = 0, meshes = 0, particles = 0, interfaceItems = 0;
+  std::size_t frames = 0;
 };
 
 }  // namespace stuntline

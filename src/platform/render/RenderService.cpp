@@ -102,6 +102,11 @@ void RenderService::gather(Engine&, FrameScene& f) const {
 void RenderService::drawPhase(Engine& engine) {
   log_ = &engine.log();
   for (Animator* a : animators_) engine.guarded(*a, "IK goals", [&] { a->applyIk(); });
+  if (!device_->drawsFrames()) {
+    // Nothing will be drawn: hand over the empty frame without gathering the scene.
+    device_->draw(emptyFrame_, *this);
+    return;
+  }
   gather(engine, frame_);
   if (auto* ui = engine.service<UiDrawSource>()) frame_.interface = &ui->drawList();
   device_->draw(frame_, *this);

@@ -66,7 +66,8 @@ class RenderService : public Service, public ImageSource {
   std::map<std::string, std::shared_ptr<const PixelImage>> images_;  // null entry: failed, reported once
   std::map<std::string, std::shared_ptr<const Model>> models_;       // by file
   std::map<std::string, ModelError> modelFaults_;                    // by file
-  FrameScene frame_;  // the draw phase's frame, kept so its lists keep their room
+  FrameScene frame_;             // the draw phase's frame, kept so its lists keep their room
+  const FrameScene emptyFrame_;  // what a device that draws nothing is handed
   // Live members (non-owning; each leaves before it goes), in the order they joined.
   std::vector<Camera*> cameras_;
   std::vector<DirectionalLight*> lights_;

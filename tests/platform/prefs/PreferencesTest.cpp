@@ -75,6 +75,32 @@ TEST(MemoryPreferences, AddingCountsWhatIsNoIntAsZeroAndSaturates) {
   checkAdding(p);
 }
 
+// Writes gathered in a batch (nested too) reach the file together when the outermost batch
+// closes: another reader of the file sees none of them before and all of them after, while
+// the writing store reads them at once.
+TEST_F(PrefsFile, BatchedWritesAreStoredTogetherWhenTheBatchCloses) {
+  auto store = open();
+  store->setInt("before", 1);
+  {
+    const PreferenceStore::Batch outer(*store);
+    for (int i = 0; i < 48; ++i) store->setString("Lvl" + std::to_string(i + 1), "record");
+    {
+      const PreferenceStore::Batch inner(*store);
+      store->setInt("LevelCompleted", 3);
+    }
+    EXPECT_EQ(store->getInt("LevelCompleted"), 3);
+    EXPECT_EQ(store->getString("Lvl48"), "record");
+    auto reader = open();
+    EXPECT_EQ(reader->getInt("before"), 1);
+    EXPECT_FALSE(reader->hasKey("Lvl1"));
+    EXPECT_FALSE(reader->hasKey("LevelCompleted"));
+  }
+  auto reader = open();
+  EXPECT_EQ(reader->getString("Lvl1"), "record");
+  EXPECT_EQ(reader->getString("Lvl48"), "record");
+  EXPECT_EQ(reader->getInt("LevelCompleted"), 3);
+}
+
 TEST_F(PrefsFile, AddingIsStoredLikeAnyWrite) {
   checkAdding(*open());
   auto p = open();
