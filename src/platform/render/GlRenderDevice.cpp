@@ -397,6 +397,14 @@ struct GlRenderDevice::Gl {
                            glm::value_ptr(m.joints[0]));
   }
 
+  // The mesh program's haze and sky light: the eye, the sky's colours and the fog's reach.
+  void setAtmosphere(const FrameScene& f) {
+    glUniform3fv(mesh.at("uEye"), 1, glm::value_ptr(f.cameraPosition));
+    glUniform3f(mesh.at("uSkyTop"), f.skyTop.r, f.skyTop.g, f.skyTop.b);
+    glUniform3f(mesh.at("uFogColor"), f.skyHorizon.r, f.skyHorizon.g, f.skyHorizon.b);
+    glUniform2f(mesh.at("uFog"), f.fogStart, std::max(f.fogEnd, f.fogStart + 1));
+  }
+
   void drawFrame(const FrameScene& f, ImageSource& images);
   void drawInterface(const DrawList& list, glm::ivec2 size, ImageSource& images);
 };
@@ -472,6 +480,7 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
     glUniform3fv(mesh.at("uLightColor"), 1, glm::value_ptr(lightColor));
     glUniform3fv(mesh.at("uAmbient"), 1, glm::value_ptr(ambient));
     glUniform1i(mesh.at("uUseShadow"), shadows ? 1 : 0);
+    setAtmosphere(f);
     glUniform1i(mesh.at("uTex"), 0);
     glUniform1i(mesh.at("uShadow"), 1);
     glActiveTexture(GL_TEXTURE1);
@@ -484,6 +493,7 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
       glUniformMatrix3fv(mesh.at("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
       glUniform4f(mesh.at("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
       glUniform1i(mesh.at("uUseTex"), m.texture.empty() ? 0 : 1);
+      glUniform1f(mesh.at("uTiling"), m.texture.empty() ? 0.0f : m.tiling);
       skin(mesh, m, g);
       glBindTexture(GL_TEXTURE_2D, texture(m.texture, images));
       glBindVertexArray(g.vao.id);

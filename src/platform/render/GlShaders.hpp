@@ -25,15 +25,30 @@ uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
+uniform float uTiling;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vLightPos;
+out vec3 vWorld;
+// Surfaces tiled by size: the texture repeats every uTiling metres of the object's own
+// (scaled) surface, projected along the face's main axis, so one texture fits a plank of
+// any length and stays put on an object that moves.
+vec2 tiledUv(vec2 meshUv) {
+  if (uTiling <= 0.0) return vec2(meshUv.x, 1.0 - meshUv.y);
+  vec3 scale = vec3(length(uModel[0].xyz), length(uModel[1].xyz), length(uModel[2].xyz));
+  vec3 p = aPos * scale / uTiling;
+  vec3 a = abs(aNormal);
+  if (a.y >= a.x && a.y >= a.z) return vec2(p.x, p.z);
+  if (a.x >= a.z) return vec2(p.z, -p.y);
+  return vec2(p.x, -p.y);
+}
 void main() {
   mat4x3 skin = skinMatrix();
   vec4 world = uModel * vec4(skin * vec4(aPos, 1.0), 1.0);
   vNormal = uNormalMat * (mat3(skin) * aNormal);
-  vUv = vec2(aUv.x, 1.0 - aUv.y);
+  vUv = tiledUv(aUv);
   vLightPos = uLightViewProj * world;
+  vWorld = world.xyz;
   gl_Position = uViewProj * world;
 })";
 
@@ -41,6 +56,7 @@ inline constexpr const char* kMeshFragment = R"(#version 330 core
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vLightPos;
+in vec3 vWorld;
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadow;
 uniform vec4 uColor;
@@ -49,7 +65,22 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform int uUseTex;
 uniform int uUseShadow;
+uniform vec3 uEye;
+uniform vec3 uSkyTop;
+uniform vec3 uFogColor;
+uniform vec2 uFog;  // where the fog starts and where it is whole, metres from the eye
 out vec4 frag;
+// Sky light from above, a darker bounce from the ground below.
+vec3 ambientLight(vec3 n) {
+  float up = n.y * 0.5 + 0.5;
+  return uAmbient * mix(vec3(0.72, 0.66, 0.58), mix(vec3(1.05), uSkyTop * 1.8, 0.3), up);
+}
+// Far things fade into the horizon's haze.
+vec3 fogged(vec3 c) {
+  float d = length(vWorld - uEye);
+  float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
+  return mix(c, uFogColor, f * f * (3.0 - 2.0 * f) * 0.92);
+}
 void main() {
   vec3 n = normalize(vNormal);
   float lit = max(dot(n, -uLightDir), 0.0);
@@ -67,8 +98,7 @@ void main() {
   }
   vec4 base = uColor;
   if (uUseTex == 1) base *= texture(uTex, vUv);
-  vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
-  frag = vec4(base.rgb * (ambient + uLightColor * lit * shade), base.a);
+  frag = vec4(fogged(base.rgb * (ambientLight(n) + uLightColor * lit * shade)), base.a);
 })";
 
 inline constexpr const char* kDepthVertex = "#version 330 core\n" STUNTLINE_SKINNING R"(
