@@ -117,15 +117,17 @@ Rgb earth(float x, float y) {
   const float layer = y * 4 + bend * 4;
   const float band = layer - std::floor(layer);
   const int which = static_cast<int>(std::floor(layer)) & 3;
-  const std::array<Rgb, 4> layers{rgb(112, 78, 50), rgb(134, 96, 62), rgb(98, 72, 52), rgb(118, 104, 92)};
+  const std::array<Rgb, 4> layers{rgb(110, 76, 48), rgb(124, 88, 56), rgb(100, 72, 50), rgb(114, 90, 66)};
   Rgb c = mix(layers[static_cast<std::size_t>(which)], layers[static_cast<std::size_t>((which + 1) & 3)],
-              std::clamp((band - 0.85f) / 0.15f, 0.0f, 1.0f));
-  c = times(c, 0.82f + 0.3f * fbm(x, y, 8, 4, 22));
-  const auto [cover, shade] = stones(x, y, 10, 0.42f, 0.45f, 23);
+              std::clamp((band - 0.7f) / 0.3f, 0.0f, 1.0f));
+  c = times(c, 0.8f + 0.3f * fbm(x, y, 8, 4, 22));
+  const auto [cover, shade] = stones(x, y, 12, 0.4f, 0.22f, 23);
   if (cover > 0) {
-    const Rgb stone = mix(rgb(92, 88, 84), rgb(150, 142, 130), shade);
-    c = mix(c, times(stone, 0.8f + 0.35f * cover), std::min(1.0f, cover * 4));
+    const Rgb stone = mix(rgb(84, 78, 72), rgb(132, 122, 110), shade);
+    c = mix(c, times(stone, 0.75f + 0.4f * cover), std::min(1.0f, cover * 4));
   }
+  const auto [grit, tone] = stones(x, y, 48, 0.3f, 0.3f, 24);
+  if (grit > 0) c = times(c, 0.85f + 0.3f * tone);
   return c;
 }
 
@@ -192,18 +194,22 @@ Rgb hazard(float x, float y) {
 
 // The meadow behind the track.
 Rgb grass(float x, float y) {
-  Rgb c = mix(rgb(84, 132, 58), rgb(120, 160, 72), fbm(x, y, 4, 4, 81));
+  Rgb c = mix(rgb(86, 112, 52), rgb(124, 140, 70), fbm(x, y, 4, 4, 81));
   const float patch = fbm(x, y, 3, 3, 82);
-  if (patch > 0.6f) c = mix(c, rgb(150, 150, 80), (patch - 0.6f) * 2);
+  if (patch > 0.55f) c = mix(c, rgb(158, 146, 86), (patch - 0.55f) * 2.5f);
+  if (patch < 0.35f) c = mix(c, rgb(62, 92, 44), (0.35f - patch) * 3);
   return times(c, 0.9f + 0.2f * fbm(x, y, 32, 2, 83));
 }
 
 // Grey rock for the walls of pits.
 Rgb rock(float x, float y) {
   const float n = fbm(x, y, 4, 5, 91);
-  Rgb c = mix(rgb(88, 84, 80), rgb(140, 132, 122), n);
+  Rgb c = mix(rgb(92, 84, 76), rgb(142, 130, 116), n);
+  c = times(c, 0.85f + 0.25f * fbm(x, y, 24, 3, 93));
   const float crack = std::abs(fbm(x, y, 6, 3, 92) - 0.5f);
-  if (crack < 0.02f) c = times(c, 0.55f);
+  if (crack < 0.015f) c = times(c, 0.7f + 20 * crack);
+  const float ledge = y * 3 + 0.15f * fbm(x, y, 4, 2, 94);
+  if (ledge - std::floor(ledge) < 0.04f) c = times(c, 0.7f);
   return c;
 }
 

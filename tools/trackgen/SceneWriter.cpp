@@ -118,16 +118,17 @@ json coin(int n, const Point& at) {
 // station behind the track, whose stand pops up turning the first time the rider leaves.
 void checkpoint(json& track, int n, const Point& at) {
   const std::string station = "FuelStation" + std::to_string(n);
-  track.push_back({{"name", "CheckPoint" + std::to_string(n)},
-                   {"tag", "CheckPoint"},
-                   {"position", vec(at.x, at.y + kBikeDrop, 0)},
-                   {"components", json::array({{{"type", "BoxCollider"},
-                                                {"size", vec(1, kGateHeight, kTrackWidth)},
-                                                {"center", vec(0, kGateHeight / 2 - kBikeDrop, 0)},
-                                                {"isTrigger", true}},
-                                               {{"type", "CheckPointManager"},
-                                                {"fuelStationStand", "Track/" + station + "/Stand"}}})},
-                   {"children", json::array({look::model("checkpoint.glb", vec(0, -kBikeDrop, 0))})}});
+  track.push_back(
+      {{"name", "CheckPoint" + std::to_string(n)},
+       {"tag", "CheckPoint"},
+       {"position", vec(at.x, at.y + kBikeDrop, 0)},
+       {"components",
+        json::array({{{"type", "BoxCollider"},
+                      {"size", vec(1, kGateHeight, kTrackWidth)},
+                      {"center", vec(0, kGateHeight / 2 - kBikeDrop, 0)},
+                      {"isTrigger", true}},
+                     {{"type", "CheckPointManager"}, {"fuelStationStand", "Track/" + station + "/Stand"}}})},
+       {"children", json::array({look::model("checkpoint.glb", vec(0, -kBikeDrop, 0), true, 180)})}});
   const std::vector<float> times{0, 0.4f, 0.8f, 1.2f, 1.4f};
   const std::vector<json> positions{vec(0, 0.6f, 0), vec(0, 2.5f, 0), vec(0, 2.5f, 0), vec(0, 2.5f, 0),
                                     vec(0, 2.3f, 0)};
@@ -144,10 +145,7 @@ void checkpoint(json& track, int n, const Point& at) {
   track.push_back(
       {{"name", station},
        {"position", vec(at.x + 3, at.y, kStationSide)},
-       {"children", json::array({look("Base", vec(0, 0.1f, 0), vec(3, 0.2f, 2), "#5b6b80"),
-                                 look("Pump", vec(0, 1, 0), vec(1, 1.8f, 0.8f), "#d64541"),
-                                 look("Screen", vec(0, 1.4f, -0.41f), vec(0.6f, 0.35f, 0.02f), "#203040"),
-                                 look("Hose", vec(0.55f, 0.9f, 0), vec(0.1f, 1, 0.1f), "#202020"), stand})}});
+       {"children", json::array({look("Base", vec(0, 0.1f, 0), vec(3, 0.2f, 2), "#5b6b80"), stand})}});
 }
 
 // A wooden plank hinged at its foot (the object's origin), `length` long along its own x
@@ -307,7 +305,7 @@ json writeScene(const Plan& plan) {
       {{"name", "Main Camera"},
        {"tag", "MainCamera"},
        {"position", vec(plan.startX, plan.groundAt(plan.startX) + 2, -8)},
-       {"components", json::array({{{"type", "Camera"}},
+       {"components", json::array({{{"type", "Camera"}, {"fogStart", 30}, {"fogEnd", 520}},
                                    {{"type", "SideFollow"},
                                     {"target", "BikeFollower"},
                                     {"distance", 8},

@@ -32,6 +32,7 @@ json decal(const std::string& name, json position, json size, const char* textur
            const char* colour = "#ffffff") {
   json r = texturedRenderer("box", texture, tiling, colour);
   r["castShadows"] = false;
+  r["receiveShadows"] = false;
   return {{"name", name},
           {"position", std::move(position)},
           {"scale", std::move(size)},
@@ -48,7 +49,8 @@ json prop(const std::string& name, const std::string& file, json at, float turn,
           {"components", json::array({{{"type", "MeshRenderer"},
                                        {"model", "models/" + file},
                                        {"color", tint},
-                                       {"castShadows", false}}})}};
+                                       {"castShadows", false},
+                                       {"receiveShadows", false}}})}};
 }
 
 // The same numbers for the same plan: a small generator seeded from the level's name.
@@ -88,11 +90,13 @@ json bank(const json& points, float width, float depth) {
   earth["width"] = width + 0.02f;
   earth["depth"] = depth;
   earth["castShadows"] = false;
+  earth["receiveShadows"] = false;
   json verge = texturedRenderer("bank", "verge", 0, "#ffffff");
   verge["points"] = points;
   verge["width"] = width + 0.04f;
   verge["depth"] = kVerge;
   verge["castShadows"] = false;
+  verge["receiveShadows"] = false;
   return json::array({{{"name", "Earth"}, {"components", json::array({earth})}},
                       {{"name", "Verge"}, {"components", json::array({verge})}}});
 }
@@ -111,10 +115,11 @@ void paintChild(json& object, const std::string& child, const char* texture, flo
     if (c["name"] == child) paint(c, texture, tiling, colour);
 }
 
-json model(const std::string& file, json position, bool castShadows) {
+json model(const std::string& file, json position, bool castShadows, float turn) {
   return {
       {"name", "Model"},
       {"position", std::move(position)},
+      {"rotation", vec(0, turn, 0)},
       {"components",
        json::array({{{"type", "MeshRenderer"}, {"model", "models/" + file}, {"castShadows", castShadows}}})}};
 }
@@ -158,7 +163,7 @@ json scenery(const Plan& plan, float width) {
   // The meadow: from just behind the track to the far hills, under everything.
   constexpr float kMeadowNear = 4, kMeadowFar = 900;
   out.push_back(decal("Meadow", vec((from + to) / 2, meadow - 0.5f, (kMeadowNear + kMeadowFar) / 2),
-                      vec(to - from, 1, kMeadowFar - kMeadowNear), "grass", 12));
+                      vec(to - from, 1, kMeadowFar - kMeadowNear), "grass", 30));
 
   // Two ranges of hills: far and big, hazed by the distance and tinted bluish; nearer,
   // smaller and greener. The perspective camera moves each the slower the farther it is.
@@ -198,6 +203,9 @@ json scenery(const Plan& plan, float width) {
                          dice.between(0, 360), vec(rs, rs, rs)));
     }
   }
+  // Drawn nearest first (trees, near hills, far hills, the meadow), so that the depth
+  // test skips what nearer things already cover.
+  std::reverse(out.begin(), out.end());
   return {{"name", "Scenery"}, {"children", out}};
 }
 

@@ -26,8 +26,10 @@ void paintChild(nlohmann::json& object, const std::string& child, const char* te
                 const char* colour = nullptr);
 
 // A model under content/models drawn by a child named "Model" at `position` (the local
-// point its ground origin stands on), casting shadows or not.
-nlohmann::json model(const std::string& file, nlohmann::json position, bool castShadows = true);
+// point its ground origin stands on), casting shadows or not, turned `turn` degrees about
+// y (the checkpoint's pump and flag are turned to stand on the track's far edge).
+nlohmann::json model(const std::string& file, nlohmann::json position, bool castShadows = true,
+                     float turn = 0);
 
 // The warning marks at a pit from edge `a` to edge `b` over a floor at `floor`: striped
 // cliff edges on the near face and signs behind the track before the drop.

@@ -118,7 +118,36 @@ struct GpuMesh {
   VertexArray vao;
   Buffer vbo, ibo, skin;  // `skin` only for a skinned mesh
   GLsizei count = 0;
+  Vec3 centre{0};  // a sphere round every vertex, in mesh space
+  float radius = 0;
 };
+
+// The sphere round a mesh's vertices (centred on their bounding box).
+void bound(GpuMesh& g, const MeshData& data) {
+  if (data.vertices.empty()) return;
+  Vec3 lo = data.vertices.front().position, hi = lo;
+  for (const Vertex& v : data.vertices) {
+    lo = glm::min(lo, v.position);
+    hi = glm::max(hi, v.position);
+  }
+  g.centre = (lo + hi) * 0.5f;
+  for (const Vertex& v : data.vertices) g.radius = std::max(g.radius, glm::distance(v.position, g.centre));
+}
+
+// Whether a rigid mesh's sphere, placed by `model`, reaches into the view (the six planes
+// of `viewProj`); a skinned one always counts as seen.
+bool inView(const glm::mat4& viewProj, const FrameScene::MeshItem& m, const GpuMesh& g) {
+  if (m.joints) return true;
+  const glm::vec4 c = m.model * glm::vec4(g.centre, 1);
+  const float scale =
+      std::max({glm::length(Vec3(m.model[0])), glm::length(Vec3(m.model[1])), glm::length(Vec3(m.model[2]))});
+  const float r = g.radius * scale;
+  const glm::mat4 t = glm::transpose(viewProj);
+  for (const glm::vec4& plane :
+       {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]})
+    if (glm::dot(plane, c) < -r * glm::length(Vec3(plane))) return false;
+  return true;
+}
 
 struct SpriteVertex {
   float x, y, z, u, v, r, g, b, a;
@@ -164,6 +193,7 @@ struct GlRenderDevice::Gl {
   std::shared_ptr<SdlWindow> window;  // drawn into; kept open while the device lives
   std::filesystem::path fontPath;
   Program mesh{shaders::kMeshVertex, shaders::kMeshFragment};
+  Program scenery{shaders::kMeshVertex, shaders::kSceneryFragment};
   Program depth{shaders::kDepthVertex, shaders::kDepthFragment};
   Program sky{shaders::kSkyVertex, shaders::kSkyFragment};
   Program sprite{shaders::kSpriteVertex, shaders::kSpriteFragment};
@@ -278,6 +308,7 @@ struct GlRenderDevice::Gl {
     m.vbo = Buffer(genBuffer());
     m.ibo = Buffer(genBuffer());
     m.count = static_cast<GLsizei>(data->indices.size());
+    bound(m, *data);
     glBindVertexArray(m.vao.id);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo.id);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data->vertices.size() * sizeof(Vertex)),
@@ -397,12 +428,12 @@ struct GlRenderDevice::Gl {
                            glm::value_ptr(m.joints[0]));
   }
 
-  // The mesh program's haze and sky light: the eye, the sky's colours and the fog's reach.
-  void setAtmosphere(const FrameScene& f) {
-    glUniform3fv(mesh.at("uEye"), 1, glm::value_ptr(f.cameraPosition));
-    glUniform3f(mesh.at("uSkyTop"), f.skyTop.r, f.skyTop.g, f.skyTop.b);
-    glUniform3f(mesh.at("uFogColor"), f.skyHorizon.r, f.skyHorizon.g, f.skyHorizon.b);
-    glUniform2f(mesh.at("uFog"), f.fogStart, std::max(f.fogEnd, f.fogStart + 1));
+  // A lit program's haze and sky light: the eye, the sky's colours and the fog's reach.
+  static void setAtmosphere(Program& p, const FrameScene& f) {
+    glUniform3fv(p.at("uEye"), 1, glm::value_ptr(f.cameraPosition));
+    glUniform3f(p.at("uSkyTop"), f.skyTop.r, f.skyTop.g, f.skyTop.b);
+    glUniform3f(p.at("uFogColor"), f.skyHorizon.r, f.skyHorizon.g, f.skyHorizon.b);
+    glUniform2f(p.at("uFog"), f.fogStart, std::max(f.fogEnd, f.fogStart + 1));
   }
 
   void drawFrame(const FrameScene& f, ImageSource& images);
@@ -471,33 +502,42 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     glFrontFace(GL_CW);
-    mesh.use();
-    glUniformMatrix4fv(mesh.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(mesh.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
     const Vec3 lightColor = f.hasLight ? Vec3(f.lightColor.r, f.lightColor.g, f.lightColor.b) : Vec3(0.6f);
     const Vec3 ambient = f.hasLight ? Vec3(f.ambient.r, f.ambient.g, f.ambient.b) : Vec3(0.5f);
-    glUniform3fv(mesh.at("uLightDir"), 1, glm::value_ptr(lightDir));
-    glUniform3fv(mesh.at("uLightColor"), 1, glm::value_ptr(lightColor));
-    glUniform3fv(mesh.at("uAmbient"), 1, glm::value_ptr(ambient));
-    glUniform1i(mesh.at("uUseShadow"), shadows ? 1 : 0);
-    setAtmosphere(f);
-    glUniform1i(mesh.at("uTex"), 0);
-    glUniform1i(mesh.at("uShadow"), 1);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowMap.id);
-    glActiveTexture(GL_TEXTURE0);
-    for (const auto& m : f.meshes) {
-      GpuMesh& g = gpu(m.mesh);
-      const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(m.model)));
-      glUniformMatrix4fv(mesh.at("uModel"), 1, GL_FALSE, glm::value_ptr(m.model));
-      glUniformMatrix3fv(mesh.at("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
-      glUniform4f(mesh.at("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
-      glUniform1i(mesh.at("uUseTex"), m.texture.empty() ? 0 : 1);
-      glUniform1f(mesh.at("uTiling"), m.texture.empty() ? 0.0f : m.tiling);
-      skin(mesh, m, g);
-      glBindTexture(GL_TEXTURE_2D, texture(m.texture, images));
-      glBindVertexArray(g.vao.id);
-      glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    // What takes the sun's shadow first, then the rest (scenery, the track's bank) with
+    // the program that does not look it up.
+    for (const bool receivers : {true, false}) {
+      Program& p = receivers ? mesh : scenery;
+      p.use();
+      glUniformMatrix4fv(p.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+      glUniformMatrix4fv(p.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+      glUniform3fv(p.at("uLightDir"), 1, glm::value_ptr(lightDir));
+      glUniform3fv(p.at("uLightColor"), 1, glm::value_ptr(lightColor));
+      glUniform3fv(p.at("uAmbient"), 1, glm::value_ptr(ambient));
+      setAtmosphere(p, f);
+      glUniform1i(p.at("uTex"), 0);
+      if (receivers) {
+        glUniform1i(p.at("uUseShadow"), shadows ? 1 : 0);
+        glUniform1i(p.at("uShadow"), 1);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowMap.id);
+        glActiveTexture(GL_TEXTURE0);
+      }
+      for (const auto& m : f.meshes) {
+        if (m.receiveShadows != receivers) continue;
+        GpuMesh& g = gpu(m.mesh);
+        if (!receivers && !inView(viewProj, m, g)) continue;  // scenery off the screen
+        const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(m.model)));
+        glUniformMatrix4fv(p.at("uModel"), 1, GL_FALSE, glm::value_ptr(m.model));
+        glUniformMatrix3fv(p.at("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
+        glUniform4f(p.at("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
+        glUniform1i(p.at("uUseTex"), m.texture.empty() ? 0 : 1);
+        glUniform1f(p.at("uTiling"), m.texture.empty() ? 0.0f : m.tiling);
+        skin(p, m, g);
+        glBindTexture(GL_TEXTURE_2D, texture(m.texture, images));
+        glBindVertexArray(g.vao.id);
+        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+      }
     }
 
     // Particles: camera-facing soft quads, blended, not writing depth.

@@ -52,35 +52,43 @@ void main() {
   gl_Position = uViewProj * world;
 })";
 
-inline constexpr const char* kMeshFragment = R"(#version 330 core
-in vec3 vNormal;
-in vec2 vUv;
+// Light and air, shared by the mesh and scenery programs: the sun's colour and direction,
+// a sky light from above with a darker bounce from the ground below, and the haze that
+// fades far things into the horizon's colour.
+#define STUNTLINE_ATMOSPHERE                                                                    \
+  "in vec3 vNormal;\n"                                                                          \
+  "in vec2 vUv;\n"                                                                              \
+  "in vec3 vWorld;\n"                                                                           \
+  "uniform sampler2D uTex;\n"                                                                   \
+  "uniform vec4 uColor;\n"                                                                      \
+  "uniform vec3 uLightDir;\n"                                                                   \
+  "uniform vec3 uLightColor;\n"                                                                 \
+  "uniform vec3 uAmbient;\n"                                                                    \
+  "uniform int uUseTex;\n"                                                                      \
+  "uniform vec3 uEye;\n"                                                                        \
+  "uniform vec3 uSkyTop;\n"                                                                     \
+  "uniform vec3 uFogColor;\n"                                                                   \
+  "uniform vec2 uFog;\n" /* where the fog starts and where it is whole, metres from the eye */  \
+  "out vec4 frag;\n"                                                                            \
+  "vec3 ambientLight(vec3 n) {\n"                                                               \
+  "  float up = n.y * 0.5 + 0.5;\n"                                                             \
+  "  return uAmbient * mix(vec3(0.72, 0.66, 0.58), mix(vec3(1.05), uSkyTop * 1.8, 0.3), up);\n" \
+  "}\n"                                                                                         \
+  "vec3 fogged(vec3 c) {\n"                                                                     \
+  "  float d = length(vWorld - uEye);\n"                                                        \
+  "  float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);\n"                    \
+  "  return mix(c, uFogColor, f * f * (3.0 - 2.0 * f) * 0.92);\n"                               \
+  "}\n"                                                                                         \
+  "vec4 surfaceColour() {\n"                                                                    \
+  "  vec4 base = uColor;\n"                                                                     \
+  "  if (uUseTex == 1) base *= texture(uTex, vUv);\n"                                           \
+  "  return base;\n"                                                                            \
+  "}\n"
+
+inline constexpr const char* kMeshFragment = "#version 330 core\n" STUNTLINE_ATMOSPHERE R"(
 in vec4 vLightPos;
-in vec3 vWorld;
-uniform sampler2D uTex;
 uniform sampler2DShadow uShadow;
-uniform vec4 uColor;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform int uUseTex;
 uniform int uUseShadow;
-uniform vec3 uEye;
-uniform vec3 uSkyTop;
-uniform vec3 uFogColor;
-uniform vec2 uFog;  // where the fog starts and where it is whole, metres from the eye
-out vec4 frag;
-// Sky light from above, a darker bounce from the ground below.
-vec3 ambientLight(vec3 n) {
-  float up = n.y * 0.5 + 0.5;
-  return uAmbient * mix(vec3(0.72, 0.66, 0.58), mix(vec3(1.05), uSkyTop * 1.8, 0.3), up);
-}
-// Far things fade into the horizon's haze.
-vec3 fogged(vec3 c) {
-  float d = length(vWorld - uEye);
-  float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
-  return mix(c, uFogColor, f * f * (3.0 - 2.0 * f) * 0.92);
-}
 void main() {
   vec3 n = normalize(vNormal);
   float lit = max(dot(n, -uLightDir), 0.0);
@@ -96,10 +104,21 @@ void main() {
       shade /= 9.0;
     }
   }
-  vec4 base = uColor;
-  if (uUseTex == 1) base *= texture(uTex, vUv);
+  vec4 base = surfaceColour();
   frag = vec4(fogged(base.rgb * (ambientLight(n) + uLightColor * lit * shade)), base.a);
 })";
+
+// Scenery and the track's bank: lit, textured and hazed as the mesh program does, with no
+// shadow lookup (nothing near them casts one), which keeps the large far surfaces cheap
+// on a software rasteriser.
+inline constexpr const char* kSceneryFragment = "#version 330 core\n" STUNTLINE_ATMOSPHERE R"(
+void main() {
+  vec3 n = normalize(vNormal);
+  vec4 base = surfaceColour();
+  frag = vec4(fogged(base.rgb * (ambientLight(n) + uLightColor * max(dot(n, -uLightDir), 0.0))), base.a);
+})";
+
+#undef STUNTLINE_ATMOSPHERE
 
 inline constexpr const char* kDepthVertex = "#version 330 core\n" STUNTLINE_SKINNING R"(
 layout(location = 0) in vec3 aPos;

@@ -35,7 +35,8 @@ class MeshRenderer : public Component {
         .field("castShadows", &MeshRenderer::castShadows_)
         .field("model", &MeshRenderer::model_)
         .field("node", &MeshRenderer::node_)
-        .field("tiling", &MeshRenderer::tiling_);
+        .field("tiling", &MeshRenderer::tiling_)
+        .field("receiveShadows", &MeshRenderer::receiveShadows_);
   }
   // A model that cannot be read or a node it lacks stops the scene load.
   std::optional<FieldFault> validate() const;
@@ -51,6 +52,8 @@ class MeshRenderer : public Component {
   // Metres per repeat of the texture laid on the surface by size (0: the mesh's own
   // texture coordinates), so a plank or a wall of any size keeps its grain.
   float tiling() const { return tiling_; }
+  // Whether shadows are drawn on it (scenery far from the bike needs none).
+  bool receiveShadows() const { return receiveShadows_; }
   // The model drawn (once created), or null for a primitive or ribbon.
   ModelInstance* model() { return instance_.get(); }
   const ModelInstance* model() const { return instance_.get(); }
@@ -76,6 +79,7 @@ class MeshRenderer : public Component {
   float depth_ = 0;  // a ribbon's solid side reaches this far below its lowest point
   bool castShadows_ = true;
   float tiling_ = 0;
+  bool receiveShadows_ = true;
   AssetPath model_;
   std::string node_;
   Material material_;

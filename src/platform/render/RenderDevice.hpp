@@ -34,6 +34,9 @@ struct FrameScene {
     // Metres per repeat of the texture projected on the object's own surface; 0: the
     // mesh's own texture coordinates.
     float tiling = 0;
+    // Whether the sun's shadow is looked up on it (scenery and the track's bank, far from
+    // anything that casts one on them, skip the cost).
+    bool receiveShadows = true;
   };
   struct ParticleItem {
     Vec3 position;

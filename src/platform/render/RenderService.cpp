@@ -84,13 +84,16 @@ void RenderService::gather(Engine&, FrameScene& f) const {
   for (MeshRenderer* r : renderers_) {
     if (ModelInstance* m = r->model()) {
       m->poseSkins();
+      const std::size_t from = f.meshes.size();
       m->gather(f.meshes, r->material(), r->castShadows());
+      for (std::size_t i = from; i < f.meshes.size(); ++i) f.meshes[i].receiveShadows = r->receiveShadows();
       continue;
     }
     if (!r->mesh() || r->mesh()->indices.empty()) continue;
     f.meshes.push_back({r->mesh(), r->transform().localToWorld(), r->material().color(),
                         r->material().mainTexture(), r->castShadows()});
     f.meshes.back().tiling = r->tiling();
+    f.meshes.back().receiveShadows = r->receiveShadows();
   }
   for (const ParticleSystem* p : particles_) {
     for (const Particle& q : p->particles()) {
