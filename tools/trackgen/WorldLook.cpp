@@ -13,7 +13,7 @@ using nlohmann::json;
 
 constexpr float kVerge = 0.5f;         // the grassy band at the top of the bank
 constexpr float kEarthTiling = 6;      // metres per repeat of the bank's earth
-constexpr float kMeadowDrop = 3;       // the meadow lies this far under the lowest ground
+constexpr float kMeadowDrop = 8;       // the meadow lies this far under the lowest ground, below the pits
 constexpr float kSceneryMargin = 320;  // scenery runs this far past both ends of the track
 
 json vec(float x, float y, float z) { return json::array({x, y, z}); }
@@ -186,21 +186,21 @@ json scenery(const Plan& plan, float width) {
     }
   }
 
-  // Trees and rocks behind the track, sunk a little below the ground they stand by, so
-  // they rise from behind it rather than stand on it.
+  // Pines and rocks on the meadow behind the track, the pines tall enough to rise above
+  // the track's edge (a pine of the model is 5.1 m).
   const float behind = width / 2;
   int trees = 0, rocks = 0;
-  for (float x = first - 30; x < last + 30; x += dice.between(7, 14)) {
-    const float z = behind + dice.between(7, 24);
-    const float s = dice.between(1.2f, 2.1f);
-    out.push_back(prop("Tree" + std::to_string(++trees), "tree.glb",
-                       vec(x, plan.groundAt(x) - dice.between(2.5f, 4), z), dice.between(0, 360),
-                       vec(s, s, s)));
-    if (dice.between(0, 1) < 0.35f) {
-      const float rx = x + dice.between(2, 5), rs = dice.between(1.6f, 2.6f);
+  for (float x = first - 40; x < last + 40; x += dice.between(6, 13)) {
+    const float z = behind + dice.between(12, 50);
+    const float rise = plan.groundAt(x) - meadow + dice.between(1, 5) + (z - behind) * 0.08f;
+    const float s = std::clamp(rise / 5.1f, 1.2f, 4.5f);
+    out.push_back(prop("Tree" + std::to_string(++trees), "tree.glb", vec(x, meadow, z), dice.between(0, 360),
+                       vec(s, s * dice.between(0.9f, 1.15f), s)));
+    if (dice.between(0, 1) < 0.4f) {
+      const float rs = dice.between(2, 3.5f);
       out.push_back(prop("Rocks" + std::to_string(++rocks), "rocks.glb",
-                         vec(rx, plan.groundAt(rx) - 1.2f, behind + dice.between(10, 16)),
-                         dice.between(0, 360), vec(rs, rs, rs)));
+                         vec(x + dice.between(2, 5), meadow, behind + dice.between(9, 20)), dice.between(0, 360),
+                         vec(rs, rs, rs)));
     }
   }
   // Drawn nearest first (trees, near hills, far hills, the meadow), so that the depth
