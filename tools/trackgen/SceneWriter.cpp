@@ -387,8 +387,8 @@ json writeScene(const Plan& plan) {
                        kTrackWidth, false, "#555555");
   json endWall = box("EndWall", "Untagged", last.x + kEndWall / 2, last.y + 5, kEndWall, 10, kTrackWidth,
                      false, "#555555");
-  look::paint(startWall, "rock", 4, "#ffffff");
-  look::paint(endWall, "rock", 4, "#ffffff");
+  look::paint(startWall, "earth", 6, "#ffffff");
+  look::paint(endWall, "earth", 6, "#ffffff");
   track.push_back(startWall);
   track.push_back(endWall);
 
