@@ -176,7 +176,7 @@ Texture upload(const PixelImage& img, bool repeat) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                img.rgba.data());
   glGenerateMipmap(GL_TEXTURE_2D);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
@@ -428,10 +428,14 @@ struct GlRenderDevice::Gl {
                            glm::value_ptr(m.joints[0]));
   }
 
-  // A lit program's haze and sky light: the eye, the sky's colours and the fog's reach.
-  static void setAtmosphere(Program& p, const FrameScene& f) {
-    glUniform3fv(p.at("uEye"), 1, glm::value_ptr(f.cameraPosition));
-    glUniform3f(p.at("uSkyTop"), f.skyTop.r, f.skyTop.g, f.skyTop.b);
+  // A lit program's sky light and haze: the ambient light from the sky above (tinted by
+  // its colour) and the darker, warmer bounce from the ground below, and the fog's colour
+  // and reach.
+  static void setAtmosphere(Program& p, const FrameScene& f, const Vec3& ambient) {
+    const Vec3 sky = ambient * glm::mix(Vec3(1.05f), Vec3(f.skyTop.r, f.skyTop.g, f.skyTop.b) * 1.8f, 0.3f);
+    const Vec3 ground = ambient * Vec3(0.72f, 0.66f, 0.58f);
+    glUniform3fv(p.at("uAmbientSky"), 1, glm::value_ptr(sky));
+    glUniform3fv(p.at("uAmbientGround"), 1, glm::value_ptr(ground));
     glUniform3f(p.at("uFogColor"), f.skyHorizon.r, f.skyHorizon.g, f.skyHorizon.b);
     glUniform2f(p.at("uFog"), f.fogStart, std::max(f.fogEnd, f.fogStart + 1));
   }
@@ -513,8 +517,7 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
       glUniformMatrix4fv(p.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
       glUniform3fv(p.at("uLightDir"), 1, glm::value_ptr(lightDir));
       glUniform3fv(p.at("uLightColor"), 1, glm::value_ptr(lightColor));
-      glUniform3fv(p.at("uAmbient"), 1, glm::value_ptr(ambient));
-      setAtmosphere(p, f);
+      setAtmosphere(p, f, ambient);
       glUniform1i(p.at("uTex"), 0);
       if (receivers) {
         glUniform1i(p.at("uUseShadow"), shadows ? 1 : 0);

@@ -26,10 +26,11 @@ uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform float uTiling;
+uniform vec2 uFog;  // where the haze starts and where it is whole, metres ahead of the eye
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vLightPos;
-out vec3 vWorld;
+out float vFog;  // how far into the haze, 0 to 1 over uFog (linear in depth, so exact per vertex)
 // Surfaces tiled by size: the texture repeats every uTiling metres of the object's own
 // (scaled) surface, projected along the face's main axis, so one texture fits a plank of
 // any length and stays put on an object that moves.
@@ -48,41 +49,37 @@ void main() {
   vNormal = uNormalMat * (mat3(skin) * aNormal);
   vUv = tiledUv(aUv);
   vLightPos = uLightViewProj * world;
-  vWorld = world.xyz;
   gl_Position = uViewProj * world;
+  vFog = (gl_Position.w - uFog.x) / max(uFog.y - uFog.x, 1.0);
 })";
 
 // Light and air, shared by the mesh and scenery programs: the sun's colour and direction,
 // a sky light from above with a darker bounce from the ground below, and the haze that
 // fades far things into the horizon's colour.
-#define STUNTLINE_ATMOSPHERE                                                                    \
-  "in vec3 vNormal;\n"                                                                          \
-  "in vec2 vUv;\n"                                                                              \
-  "in vec3 vWorld;\n"                                                                           \
-  "uniform sampler2D uTex;\n"                                                                   \
-  "uniform vec4 uColor;\n"                                                                      \
-  "uniform vec3 uLightDir;\n"                                                                   \
-  "uniform vec3 uLightColor;\n"                                                                 \
-  "uniform vec3 uAmbient;\n"                                                                    \
-  "uniform int uUseTex;\n"                                                                      \
-  "uniform vec3 uEye;\n"                                                                        \
-  "uniform vec3 uSkyTop;\n"                                                                     \
-  "uniform vec3 uFogColor;\n"                                                                   \
-  "uniform vec2 uFog;\n" /* where the fog starts and where it is whole, metres from the eye */  \
-  "out vec4 frag;\n"                                                                            \
-  "vec3 ambientLight(vec3 n) {\n"                                                               \
-  "  float up = n.y * 0.5 + 0.5;\n"                                                             \
-  "  return uAmbient * mix(vec3(0.72, 0.66, 0.58), mix(vec3(1.05), uSkyTop * 1.8, 0.3), up);\n" \
-  "}\n"                                                                                         \
-  "vec3 fogged(vec3 c) {\n"                                                                     \
-  "  float d = length(vWorld - uEye);\n"                                                        \
-  "  float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);\n"                    \
-  "  return mix(c, uFogColor, f * f * (3.0 - 2.0 * f) * 0.92);\n"                               \
-  "}\n"                                                                                         \
-  "vec4 surfaceColour() {\n"                                                                    \
-  "  vec4 base = uColor;\n"                                                                     \
-  "  if (uUseTex == 1) base *= texture(uTex, vUv);\n"                                           \
-  "  return base;\n"                                                                            \
+#define STUNTLINE_ATMOSPHERE                                    \
+  "in vec3 vNormal;\n"                                          \
+  "in vec2 vUv;\n"                                              \
+  "in float vFog;\n"                                            \
+  "uniform sampler2D uTex;\n"                                   \
+  "uniform vec4 uColor;\n"                                      \
+  "uniform vec3 uLightDir;\n"                                   \
+  "uniform vec3 uLightColor;\n"                                 \
+  "uniform vec3 uAmbientSky;\n"                                 \
+  "uniform int uUseTex;\n"                                      \
+  "uniform vec3 uAmbientGround;\n"                              \
+  "uniform vec3 uFogColor;\n"                                   \
+  "out vec4 frag;\n"                                            \
+  "vec3 ambientLight(vec3 n) {\n"                               \
+  "  float up = n.y * 0.5 + 0.5;\n"                             \
+  "  return mix(uAmbientGround, uAmbientSky, up);\n"            \
+  "}\n"                                                         \
+  "vec3 fogged(vec3 c) {\n"                                     \
+  "  return mix(c, uFogColor, clamp(vFog, 0.0, 1.0) * 0.92);\n" \
+  "}\n"                                                         \
+  "vec4 surfaceColour() {\n"                                    \
+  "  vec4 base = uColor;\n"                                     \
+  "  if (uUseTex == 1) base *= texture(uTex, vUv);\n"           \
+  "  return base;\n"                                            \
   "}\n"
 
 inline constexpr const char* kMeshFragment = "#version 330 core\n" STUNTLINE_ATMOSPHERE R"(
