@@ -181,8 +181,9 @@ json scenery(const Plan& plan, float width) {
       ++k;
       const float z = r.z + dice.between(-10, 10),
                   turn = dice.between(-4, 4) + static_cast<float>(k % 2) * 180;
+      const float tall = r.scaleY * dice.between(0.8f, 1.15f);
       out.push_back(prop(std::string(r.name) + std::to_string(k), "hills.glb", vec(x, meadow - 0.5f, z), turn,
-                         vec(r.scaleX, r.scaleY * dice.between(0.8f, 1.15f), r.scaleZ), r.tint));
+                         vec(r.scaleX, tall, r.scaleZ), r.tint));
     }
   }
 
@@ -193,14 +194,20 @@ json scenery(const Plan& plan, float width) {
   for (float x = first - 40; x < last + 40; x += dice.between(6, 13)) {
     const float z = behind + dice.between(12, 50);
     const float rise = plan.groundAt(x) - meadow + dice.between(1, 5) + (z - behind) * 0.08f;
+    // One throw a statement: the order of a call's arguments is not fixed, the plan's
+    // scenery is.
     const float s = std::clamp(rise / 5.1f, 1.2f, 4.5f);
-    out.push_back(prop("Tree" + std::to_string(++trees), "tree.glb", vec(x, meadow, z), dice.between(0, 360),
-                       vec(s, s * dice.between(0.9f, 1.15f), s)));
+    const float turn = dice.between(0, 360);
+    const float tall = s * dice.between(0.9f, 1.15f);
+    out.push_back(
+        prop("Tree" + std::to_string(++trees), "tree.glb", vec(x, meadow, z), turn, vec(s, tall, s)));
     if (dice.between(0, 1) < 0.4f) {
       const float rs = dice.between(2, 3.5f);
-      out.push_back(prop("Rocks" + std::to_string(++rocks), "rocks.glb",
-                         vec(x + dice.between(2, 5), meadow, behind + dice.between(9, 20)), dice.between(0, 360),
-                         vec(rs, rs, rs)));
+      const float rx = x + dice.between(2, 5);
+      const float rz = behind + dice.between(9, 20);
+      const float rturn = dice.between(0, 360);
+      out.push_back(
+          prop("Rocks" + std::to_string(++rocks), "rocks.glb", vec(rx, meadow, rz), rturn, vec(rs, rs, rs)));
     }
   }
   // Drawn nearest first (trees, near hills, far hills, the meadow), so that the depth
