@@ -4,8 +4,12 @@
 // page light them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
+#include <nlohmann/json.hpp>
 
 #include "platform/physics/Colliders.hpp"
 #include "platform/render/Animation.hpp"
@@ -140,6 +144,71 @@ TEST_P(ShippedLevel, EveryDrawnBoxOfAColliderIsTheCollidersBox) {
     }
   }
   EXPECT_GT(checked, 5) << "the walls, pits and containers are drawn";
+}
+
+// A model's companion file under content/models (its colliders and bounds, in its frame).
+nlohmann::json companion(const MeshRenderer& r) {
+  std::string file = r.modelPath().path;
+  file.replace(file.rfind('.'), std::string::npos, ".json");
+  std::ifstream in(std::string(STUNTLINE_TEST_CONTENT_DIR) + "/" + file);
+  return nlohmann::json::parse(in, nullptr, false);
+}
+
+Vec3 vec3(const nlohmann::json& v) { return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()}; }
+
+// What is drawn is what is solid, for models and scenery too: a model whose file lists a
+// box collider is drawn where the level has that very collider (the finish gate on the
+// finish, the checkpoint on its trigger), and whatever has no collider (models and boxes
+// of the scenery) stands wholly behind the track's far edge, so it never looks like
+// ground the bike could ride on.
+TEST_P(ShippedLevel, EveryModelStandsOnItsColliderAndSceneryStaysBehindTheTrack) {
+  TrackLab lab(GetParam());
+  constexpr float kTrackFarEdge = 3;  // half the track's width
+  std::vector<std::vector<Vec3>> solids;
+  for (const auto& box : everywhere<BoxCollider>(lab))
+    solids.push_back(
+        corners(box->object().transform().localToWorld() * glm::translate(glm::mat4(1), box->center()) *
+                glm::scale(glm::mat4(1), box->size())));
+  // The same box, its corners in any order (a model may stand turned on its collider).
+  auto matches = [](const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
+    return std::all_of(a.begin(), a.end(), [&](const Vec3& p) {
+      return std::any_of(b.begin(), b.end(), [&](const Vec3& q) { return glm::distance(p, q) < 1e-3f; });
+    });
+  };
+  int placed = 0, behind = 0;
+  for (const auto& r : everywhere<MeshRenderer>(lab)) {
+    const SceneObject& o = r->object();
+    if (o.path().rfind("Bike", 0) == 0) continue;
+    const glm::mat4 world = o.transform().localToWorld();
+    if (!r->model()) {
+      if (o.path().rfind("Scenery", 0) != 0) continue;
+      for (const Vec3& c : corners(world)) EXPECT_GT(c.z, kTrackFarEdge) << o.path();
+      ++behind;
+      continue;
+    }
+    const nlohmann::json info = companion(*r);
+    ASSERT_TRUE(info.is_object()) << o.path() << ": no companion file for " << r->modelPath().path;
+    if (info["colliders"].empty()) {
+      // Either sign of z: the extent reaches this far either way across.
+      const Vec3 lo = vec3(info["bounds"]["min"]), hi = vec3(info["bounds"]["max"]);
+      const float across = std::max(std::abs(lo.z), std::abs(hi.z));
+      const glm::mat4 extent = glm::translate(glm::mat4(1), Vec3((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, 0)) *
+                               glm::scale(glm::mat4(1), Vec3(hi.x - lo.x, hi.y - lo.y, 2 * across));
+      for (const Vec3& c : corners(world * extent)) EXPECT_GT(c.z, kTrackFarEdge) << o.path();
+      ++behind;
+      continue;
+    }
+    for (const auto& c : info["colliders"]) {
+      ASSERT_EQ(c["type"], "box") << o.path();
+      const auto drawn = corners(world * glm::translate(glm::mat4(1), vec3(c["center"])) *
+                                 glm::scale(glm::mat4(1), vec3(c["size"])));
+      EXPECT_TRUE(std::any_of(solids.begin(), solids.end(), [&](const auto& s) { return matches(s, drawn); }))
+          << o.path() << " draws " << r->modelPath().path << " away from any collider of its size";
+      ++placed;
+    }
+  }
+  EXPECT_GE(placed, 3) << "the finish gate and the checkpoints";
+  EXPECT_GT(behind, 20) << "the meadow, hills, trees and rocks";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, ::testing::Values("Level1", "Level2", "Level3"));

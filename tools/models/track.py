@@ -180,9 +180,9 @@ def finish():
         # plane, so stand it up and turn it to face out of the banner.
         text.rotation_euler = (math.radians(90), 0, math.radians(90 if side > 0 else -90))
         text.location = (side * 0.075, 0, tall - 0.65)
-        # The game's world is left-handed, which mirrors what is drawn; write the word
-        # mirrored so that it reads right there.
-        text.scale = (-1, 1, 1)
+        # Written as it reads: the model loader takes the file's right-handed frame into
+        # the game's left-handed one, so the word shows the right way round in the game
+        # (and mirrored in Blender and in the previews).
         curve.materials.append(mats["Letters"])
         deps = bpy.context.evaluated_depsgraph_get()
         mesh = bpy.data.meshes.new_from_object(text.evaluated_get(deps))

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "RaceScene.hpp"
+#include "WorldLook.hpp"
 
 namespace trackgen {
 namespace {
@@ -45,12 +46,8 @@ json groundObject(const std::string& name, const std::vector<Point>& profile, co
                                        {"profile", profileJson(profile)},
                                        {"width", kTrackWidth},
                                        {"friction", 1.0}},
-                                      {{"type", "MeshRenderer"},
-                                       {"mesh", "ribbon"},
-                                       {"points", profileJson(profile)},
-                                       {"width", kTrackWidth},
-                                       {"depth", kEarthDepth},
-                                       {"color", colour}}})}};
+                                      look::surface(profileJson(profile), kTrackWidth, colour)})},
+          {"children", look::bank(profileJson(profile), kTrackWidth, kEarthDepth)}};
 }
 
 json renderer(const char* mesh, const char* colour) {
@@ -118,30 +115,21 @@ json coin(int n, const Point& at) {
                                                                   {"rotAxis", vec(0, 1, 0)}}})}}})}};
 }
 
-// The two posts and the banner of a gate across the track, from the ground up, for an
-// object standing `lift` above the ground.
-json gateLooks(float lift, const char* colour) {
-  const float side = kTrackWidth / 2 + 0.3f;
-  return json::array(
-      {look("PostNear", vec(0, kGateHeight / 2 - lift, -side), vec(0.25f, kGateHeight, 0.25f), colour),
-       look("PostFar", vec(0, kGateHeight / 2 - lift, side), vec(0.25f, kGateHeight, 0.25f), colour),
-       look("Banner", vec(0, kGateHeight - 0.4f - lift, 0), vec(0.2f, 0.8f, 2 * side), colour)});
-}
-
 // A checkpoint gate whose own position is where a new bike's root is put, and its fuel
 // station behind the track, whose stand pops up turning the first time the rider leaves.
 void checkpoint(json& track, int n, const Point& at) {
   const std::string station = "FuelStation" + std::to_string(n);
-  track.push_back({{"name", "CheckPoint" + std::to_string(n)},
-                   {"tag", "CheckPoint"},
-                   {"position", vec(at.x, at.y + kBikeDrop, 0)},
-                   {"components", json::array({{{"type", "BoxCollider"},
-                                                {"size", vec(1, kGateHeight, kTrackWidth)},
-                                                {"center", vec(0, kGateHeight / 2 - kBikeDrop, 0)},
-                                                {"isTrigger", true}},
-                                               {{"type", "CheckPointManager"},
-                                                {"fuelStationStand", "Track/" + station + "/Stand"}}})},
-                   {"children", gateLooks(kBikeDrop, "#30a0f2")}});
+  track.push_back(
+      {{"name", "CheckPoint" + std::to_string(n)},
+       {"tag", "CheckPoint"},
+       {"position", vec(at.x, at.y + kBikeDrop, 0)},
+       {"components",
+        json::array({{{"type", "BoxCollider"},
+                      {"size", vec(1, kGateHeight, kTrackWidth)},
+                      {"center", vec(0, kGateHeight / 2 - kBikeDrop, 0)},
+                      {"isTrigger", true}},
+                     {{"type", "CheckPointManager"}, {"fuelStationStand", "Track/" + station + "/Stand"}}})},
+       {"children", json::array({look::model("checkpoint.glb", vec(0, -kBikeDrop, 0), true, 180)})}});
   const std::vector<float> times{0, 0.4f, 0.8f, 1.2f, 1.4f};
   const std::vector<json> positions{vec(0, 0.6f, 0), vec(0, 2.5f, 0), vec(0, 2.5f, 0), vec(0, 2.5f, 0),
                                     vec(0, 2.3f, 0)};
@@ -158,10 +146,7 @@ void checkpoint(json& track, int n, const Point& at) {
   track.push_back(
       {{"name", station},
        {"position", vec(at.x + 3, at.y, kStationSide)},
-       {"children", json::array({look("Base", vec(0, 0.1f, 0), vec(3, 0.2f, 2), "#5b6b80"),
-                                 look("Pump", vec(0, 1, 0), vec(1, 1.8f, 0.8f), "#d64541"),
-                                 look("Screen", vec(0, 1.4f, -0.41f), vec(0.6f, 0.35f, 0.02f), "#203040"),
-                                 look("Hose", vec(0.55f, 0.9f, 0), vec(0.1f, 1, 0.1f), "#202020"), stand})}});
+       {"children", json::array({look("Base", vec(0, 0.1f, 0), vec(3, 0.2f, 2), "#5b6b80"), stand})}});
 }
 
 // A wooden plank hinged at its foot (the object's origin), `length` long along its own x
@@ -179,14 +164,20 @@ json plank(const std::string& name, float length, float angle) {
                         look("Edge", vec(length - 0.1f, 0.01f, 0), vec(0.2f, 0.02f, 3.02f), "#ffc83c")})}};
 }
 
+// A plank's boards in wood, its lip in warning stripes.
+json woodenPlank(json plank) {
+  look::paintChild(plank, "Boards", "wood", 2.5f, "#ffffff");
+  look::paintChild(plank, "Edge", "hazard", 0.6f, "#ffffff");
+  return plank;
+}
+
 // A plank from the ground at `foot` up to `rise` above it, `run` further on.
 json ramp(const std::string& name, const Point& foot, float run, float rise) {
   // The hinge sits a little under the ground, so the plank's top meets the ground flush.
-  return {
-      {"name", name},
-      {"position", vec(foot.x, foot.y - 0.05f, 0)},
-      {"children",
-       json::array({plank("Plank", std::hypot(run, rise + 0.05f), degrees(std::atan2(rise + 0.05f, run)))})}};
+  return {{"name", name},
+          {"position", vec(foot.x, foot.y - 0.05f, 0)},
+          {"children", json::array({woodenPlank(plank("Plank", std::hypot(run, rise + 0.05f),
+                                                      degrees(std::atan2(rise + 0.05f, run))))})}};
 }
 
 // A container standing on `at`, with a plank up to its top to ride onto it. The first
@@ -218,6 +209,7 @@ json container(int n, const Marker& m) {
              {vec(0, 0, 0), vec(0, 0, -kTip - 1), vec(0, 0, -kTip + 0.5f), vec(0, 0, -kTip)}));
     components.push_back({{"type", "ContainerRotateAnimationControl"}});
   }
+  look::paintChild(o, "Box", "metal", 3, nullptr);
   // Clips move the object in its parent's frame: the container sits in a holder at its
   // place, so that its clip's poses are offsets from there, with its plank beside it.
   const float top = base + m.height;
@@ -225,6 +217,7 @@ json container(int n, const Marker& m) {
   json children = json::array({o, ramp("Approach", {-m.width / 2 - run, 0}, run, top)});
   if (tips) {
     json plinth = look("Plinth", vec(0, kPlinth / 2, 0), vec(m.width * 0.25f, kPlinth, 2.6f), "#5b6b80");
+    look::paint(plinth, "rock", 1.5f, "#c8c0b8");
     plinth["components"].push_back({{"type", "BoxCollider"}});
     children.push_back(plinth);
   }
@@ -279,6 +272,7 @@ void liftGate(json& track, int n, const Marker& m, float gateGround) {
                                      vec(kGateThickness, kGateHeightUp, kGateLength), "#2f80d1"),
                                 look("Band", vec(-kGateThickness / 2 - 0.01f, kGateHeightUp * 0.7f, -far),
                                      vec(0.02f, 0.2f, kGateLength * 0.9f), "#e8e0d0")})}};
+  look::paintChild(arm, "Box", "metal", 3, nullptr);
   // The hinge is the container's far bottom edge, beside the track.
   track.push_back({{"name", gate},
                    {"position", vec(m.at.x + m.reach, gateGround, far)},
@@ -312,7 +306,7 @@ json writeScene(const Plan& plan) {
       {{"name", "Main Camera"},
        {"tag", "MainCamera"},
        {"position", vec(plan.startX, plan.groundAt(plan.startX) + 2, -8)},
-       {"components", json::array({{{"type", "Camera"}},
+       {"components", json::array({{{"type", "Camera"}, {"fogStart", 30}, {"fogEnd", 520}},
                                    {{"type", "SideFollow"},
                                     {"target", "BikeFollower"},
                                     {"distance", 8},
@@ -361,7 +355,7 @@ json writeScene(const Plan& plan) {
   for (const auto& s : plan.sections) {
     ++n;
     std::string name = "Ground" + std::to_string(n);
-    track.push_back(groundObject(name, s.profile, "#7a6a4f"));
+    track.push_back(groundObject(name, s.profile, "#ffffff"));
   }
   // Pit floors under the gaps between sections, with water that ends a run, and walls at
   // both ends of the track.
@@ -369,9 +363,12 @@ json writeScene(const Plan& plan) {
     const Point a = plan.sections[i - 1].profile.back(), b = plan.sections[i].profile.front();
     const float floor = std::min(a.y, b.y) - kPitDepth;
     track.push_back(
-        groundObject("Pit" + std::to_string(i), {{a.x - 0.5f, floor}, {b.x + 0.5f, floor}}, "#4b3f2f"));
-    track.push_back(box("PitWater" + std::to_string(i), "World", (a.x + b.x) / 2, floor + kWaterDepth / 2,
-                        b.x - a.x, kWaterDepth, kTrackWidth, true, "#2a6fb0"));
+        groundObject("Pit" + std::to_string(i), {{a.x - 0.5f, floor}, {b.x + 0.5f, floor}}, "#a09080"));
+    json water = box("PitWater" + std::to_string(i), "World", (a.x + b.x) / 2, floor + kWaterDepth / 2,
+                     b.x - a.x, kWaterDepth, kTrackWidth, true, "#2a6fb0");
+    look::paint(water, "water", 0, "#ffffff");
+    track.push_back(water);
+    track.push_back(look::pitWarnings(static_cast<int>(i), a, b, floor, kTrackWidth));
     // The pit's sides, from its floor up to the edges of the ground on either side, so
     // nothing rolls off the floor into the space under the track.
     const std::pair<Point, const char*> sides[] = {{a, "A"}, {b, "B"}};
@@ -380,16 +377,21 @@ json writeScene(const Plan& plan) {
       json wall = box("PitWall" + std::to_string(i) + side, "Untagged", x, (floor + edge.y) / 2, 0.5f,
                       edge.y - floor, kTrackWidth, false, "#4b3f2f");
       wall["layer"] = "Track";
+      look::paint(wall, "rock", 3, "#ffffff");
       track.push_back(wall);
     }
   }
   const Point first = plan.sections.front().profile.front(), last = plan.sections.back().profile.back();
   // Thick enough that a bike running into them flat out does not go through in one step.
   constexpr float kEndWall = 4;
-  track.push_back(box("StartWall", "Untagged", first.x - kEndWall / 2, first.y + 5, kEndWall, 10, kTrackWidth,
-                      false, "#555555"));
-  track.push_back(box("EndWall", "Untagged", last.x + kEndWall / 2, last.y + 5, kEndWall, 10, kTrackWidth,
-                      false, "#555555"));
+  json startWall = box("StartWall", "Untagged", first.x - kEndWall / 2, first.y + 5, kEndWall, 10,
+                       kTrackWidth, false, "#555555");
+  json endWall = box("EndWall", "Untagged", last.x + kEndWall / 2, last.y + 5, kEndWall, 10, kTrackWidth,
+                     false, "#555555");
+  look::paint(startWall, "earth", 6, "#ffffff");
+  look::paint(endWall, "earth", 6, "#ffffff");
+  track.push_back(startWall);
+  track.push_back(endWall);
 
   int coins = 0, checkpoints = 0, containers = 0, ramps = 0, gates = 0;
   for (const auto& m : plan.markers) {
@@ -414,17 +416,15 @@ json writeScene(const Plan& plan) {
                         true, "#ffffff", false);
         gate["components"].push_back({{"type", "FinishLine"}});
         track.push_back(gate);
-        json looks = gateLooks(0, "#f0f0f0");
-        for (int k = 0; k < 6; ++k)
-          looks.push_back(look("Check" + std::to_string(k),
-                               vec(-0.11f, kGateHeight - 0.4f, -2.75f + k * 1.1f), vec(0.02f, 0.8f, 0.55f),
-                               k % 2 ? "#ffffff" : "#111111"));
-        track.push_back({{"name", "FinishGate"}, {"position", vec(m.at.x, m.at.y, 0)}, {"children", looks}});
+        track.push_back({{"name", "FinishGate"},
+                         {"position", vec(m.at.x, m.at.y, 0)},
+                         {"children", json::array({look::model("finish.glb", vec(0, 0, 0))})}});
         break;
       }
     }
   }
   objects.push_back({{"name", "Track"}, {"children", track}});
+  objects.push_back(look::scenery(plan, kTrackWidth));
   if (plan.race) return raceScene(plan, std::move(objects));
   return {{"objects", objects}};
 }

@@ -1,5 +1,6 @@
 // The camera the world is drawn from (the first live one), with its lens and the sky
-// behind everything: a gradient from the horizon colour up to the top colour.
+// behind everything: a gradient from the horizon colour up to the top colour, and the
+// haze that fades far things into the horizon colour.
 #pragma once
 
 #include "core/Component.hpp"
@@ -16,7 +17,9 @@ class Camera : public Component {
         .field("nearClip", &Camera::nearClip)
         .field("farClip", &Camera::farClip)
         .field("skyTop", &Camera::skyTop)
-        .field("skyHorizon", &Camera::skyHorizon);
+        .field("skyHorizon", &Camera::skyHorizon)
+        .field("fogStart", &Camera::fogStart)
+        .field("fogEnd", &Camera::fogEnd);
   }
 
   float fieldOfView = 60;  // vertical, degrees
@@ -24,6 +27,9 @@ class Camera : public Component {
   float farClip = 1000;
   Color skyTop{0.23f, 0.45f, 0.78f, 1};
   Color skyHorizon{0.78f, 0.87f, 0.95f, 1};
+  // Far things fade into the horizon colour from fogStart to fogEnd metres away.
+  float fogStart = 60;
+  float fogEnd = 700;
 
   // Where and how this camera looks from now.
   CameraView view() const;

@@ -176,7 +176,7 @@ Texture upload(const PixelImage& img, bool repeat) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                img.rgba.data());
   glGenerateMipmap(GL_TEXTURE_2D);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
@@ -192,6 +192,7 @@ struct GlRenderDevice::Gl {
   std::shared_ptr<SdlWindow> window;  // drawn into; kept open while the device lives
   std::filesystem::path fontPath;
   Program mesh{shaders::kMeshVertex, shaders::kMeshFragment};
+  Program scenery{shaders::kMeshVertex, shaders::kSceneryFragment};
   Program depth{shaders::kDepthVertex, shaders::kDepthFragment};
   Program sky{shaders::kSkyVertex, shaders::kSkyFragment};
   Program sprite{shaders::kSpriteVertex, shaders::kSpriteFragment};
@@ -513,6 +514,18 @@ struct GlRenderDevice::Gl {
     glActiveTexture(GL_TEXTURE0);
   }
 
+  // A lit program's sky light and haze: the ambient light from the sky above (tinted by
+  // its colour) and the darker, warmer bounce from the ground below, and the fog's colour
+  // and reach.
+  static void setAtmosphere(Program& p, const FrameScene& f, const Vec3& ambient) {
+    const Vec3 sky = ambient * glm::mix(Vec3(1.05f), Vec3(f.skyTop.r, f.skyTop.g, f.skyTop.b) * 1.8f, 0.3f);
+    const Vec3 ground = ambient * Vec3(0.72f, 0.66f, 0.58f);
+    glUniform3fv(p.at("uAmbientSky"), 1, glm::value_ptr(sky));
+    glUniform3fv(p.at("uAmbientGround"), 1, glm::value_ptr(ground));
+    glUniform3f(p.at("uFogColor"), f.skyHorizon.r, f.skyHorizon.g, f.skyHorizon.b);
+    glUniform2f(p.at("uFog"), f.fogStart, std::max(f.fogEnd, f.fogStart + 1));
+  }
+
   void drawFrame(const FrameScene& f, ImageSource& images);
   void drawInterface(const DrawList& list, glm::ivec2 size, ImageSource& images);
 };
@@ -563,31 +576,40 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     glFrontFace(GL_CW);
-    mesh.use();
-    glUniformMatrix4fv(mesh.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(mesh.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
     const Vec3 lightColor = f.hasLight ? Vec3(f.lightColor.r, f.lightColor.g, f.lightColor.b) : Vec3(0.6f);
     const Vec3 ambient = f.hasLight ? Vec3(f.ambient.r, f.ambient.g, f.ambient.b) : Vec3(0.5f);
-    glUniform3fv(mesh.at("uLightDir"), 1, glm::value_ptr(lightDir));
-    glUniform3fv(mesh.at("uLightColor"), 1, glm::value_ptr(lightColor));
-    glUniform3fv(mesh.at("uAmbient"), 1, glm::value_ptr(ambient));
-    glUniform1i(mesh.at("uUseShadow"), shadows ? 1 : 0);
-    glUniform1i(mesh.at("uTex"), 0);
-    glUniform1i(mesh.at("uShadow"), 1);
-    bindShadowMap(shadows);
+    // What takes the sun's shadow first, then the rest (scenery, the track's bank) with
+    // the program that does not look it up.
     const auto planes = clipPlanes(viewProj);
-    for (const auto& m : f.meshes) {
-      GpuMesh& g = gpu(m.mesh);
-      if (!mayShow(planes, g, m.model)) continue;
-      const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(m.model)));
-      glUniformMatrix4fv(mesh.at("uModel"), 1, GL_FALSE, glm::value_ptr(m.model));
-      glUniformMatrix3fv(mesh.at("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
-      glUniform4f(mesh.at("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
-      glUniform1i(mesh.at("uUseTex"), m.texture.empty() ? 0 : 1);
-      skin(mesh, m, g);
-      glBindTexture(GL_TEXTURE_2D, texture(m.texture, images));
-      glBindVertexArray(g.vao.id);
-      glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    for (const bool receivers : {true, false}) {
+      Program& p = receivers ? mesh : scenery;
+      p.use();
+      glUniformMatrix4fv(p.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+      glUniformMatrix4fv(p.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+      glUniform3fv(p.at("uLightDir"), 1, glm::value_ptr(lightDir));
+      glUniform3fv(p.at("uLightColor"), 1, glm::value_ptr(lightColor));
+      setAtmosphere(p, f, ambient);
+      glUniform1i(p.at("uTex"), 0);
+      if (receivers) {
+        glUniform1i(p.at("uUseShadow"), shadows ? 1 : 0);
+        glUniform1i(p.at("uShadow"), 1);
+        bindShadowMap(shadows);
+      }
+      for (const auto& m : f.meshes) {
+        if (m.receiveShadows != receivers) continue;
+        GpuMesh& g = gpu(m.mesh);
+        if (!mayShow(planes, g, m.model)) continue;  // off the screen
+        const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(m.model)));
+        glUniformMatrix4fv(p.at("uModel"), 1, GL_FALSE, glm::value_ptr(m.model));
+        glUniformMatrix3fv(p.at("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
+        glUniform4f(p.at("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
+        glUniform1i(p.at("uUseTex"), m.texture.empty() ? 0 : 1);
+        glUniform1f(p.at("uTiling"), m.texture.empty() ? 0.0f : m.tiling);
+        skin(p, m, g);
+        glBindTexture(GL_TEXTURE_2D, texture(m.texture, images));
+        glBindVertexArray(g.vao.id);
+        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+      }
     }
 
     // Particles: camera-facing soft quads, blended, not writing depth.

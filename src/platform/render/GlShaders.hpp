@@ -25,31 +25,67 @@ uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
+uniform float uTiling;
+uniform vec2 uFog;  // where the haze starts and where it is whole, metres ahead of the eye
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vLightPos;
+out float vFog;  // how far into the haze, 0 to 1 over uFog (linear in depth, so exact per vertex)
+// Surfaces tiled by size: the texture repeats every uTiling metres of the object's own
+// (scaled) surface, projected along the face's main axis, so one texture fits a plank of
+// any length and stays put on an object that moves.
+vec2 tiledUv(vec2 meshUv) {
+  if (uTiling <= 0.0) return vec2(meshUv.x, 1.0 - meshUv.y);
+  vec3 scale = vec3(length(uModel[0].xyz), length(uModel[1].xyz), length(uModel[2].xyz));
+  vec3 p = aPos * scale / uTiling;
+  vec3 a = abs(aNormal);
+  if (a.y >= a.x && a.y >= a.z) return vec2(p.x, p.z);
+  if (a.x >= a.z) return vec2(p.z, -p.y);
+  return vec2(p.x, -p.y);
+}
 void main() {
   mat4x3 skin = skinMatrix();
   vec4 world = uModel * vec4(skin * vec4(aPos, 1.0), 1.0);
   vNormal = uNormalMat * (mat3(skin) * aNormal);
-  vUv = vec2(aUv.x, 1.0 - aUv.y);
+  vUv = tiledUv(aUv);
   vLightPos = uLightViewProj * world;
   gl_Position = uViewProj * world;
+  vFog = (gl_Position.w - uFog.x) / max(uFog.y - uFog.x, 1.0);
 })";
 
-inline constexpr const char* kMeshFragment = R"(#version 330 core
-in vec3 vNormal;
-in vec2 vUv;
+// Light and air, shared by the mesh and scenery programs: the sun's colour and direction,
+// a sky light from above with a darker bounce from the ground below, and the haze that
+// fades far things into the horizon's colour.
+#define STUNTLINE_ATMOSPHERE                                    \
+  "in vec3 vNormal;\n"                                          \
+  "in vec2 vUv;\n"                                              \
+  "in float vFog;\n"                                            \
+  "uniform sampler2D uTex;\n"                                   \
+  "uniform vec4 uColor;\n"                                      \
+  "uniform vec3 uLightDir;\n"                                   \
+  "uniform vec3 uLightColor;\n"                                 \
+  "uniform vec3 uAmbientSky;\n"                                 \
+  "uniform int uUseTex;\n"                                      \
+  "uniform vec3 uAmbientGround;\n"                              \
+  "uniform vec3 uFogColor;\n"                                   \
+  "out vec4 frag;\n"                                            \
+  "vec3 ambientLight(vec3 n) {\n"                               \
+  "  float up = n.y * 0.5 + 0.5;\n"                             \
+  "  return mix(uAmbientGround, uAmbientSky, up);\n"            \
+  "}\n"                                                         \
+  "vec3 fogged(vec3 c) {\n"                                     \
+  "  return mix(c, uFogColor, clamp(vFog, 0.0, 1.0) * 0.92);\n" \
+  "}\n"                                                         \
+  "vec4 surfaceColour() {\n"                                    \
+  "  vec4 base = uColor;\n"                                     \
+  "  if (uUseTex == 1) base *= texture(uTex, vUv);\n"           \
+  "  return base;\n"                                            \
+  "}\n"
+
+inline constexpr const char* kMeshFragment = "#version 330 core\n" STUNTLINE_ATMOSPHERE R"(
 in vec4 vLightPos;
-uniform sampler2D uTex;
 uniform sampler2DShadow uShadow;
-uniform vec4 uColor;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform int uUseTex;
 uniform int uUseShadow;
-out vec4 frag;
 void main() {
   vec3 n = normalize(vNormal);
   float lit = max(dot(n, -uLightDir), 0.0);
@@ -68,11 +104,21 @@ void main() {
       shade *= 0.25;
     }
   }
-  vec4 base = uColor;
-  if (uUseTex == 1) base *= texture(uTex, vUv);
-  vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
-  frag = vec4(base.rgb * (ambient + uLightColor * lit * shade), base.a);
+  vec4 base = surfaceColour();
+  frag = vec4(fogged(base.rgb * (ambientLight(n) + uLightColor * lit * shade)), base.a);
 })";
+
+// Scenery and the track's bank: lit, textured and hazed as the mesh program does, with no
+// shadow lookup (nothing near them casts one), which keeps the large far surfaces cheap
+// on a software rasteriser.
+inline constexpr const char* kSceneryFragment = "#version 330 core\n" STUNTLINE_ATMOSPHERE R"(
+void main() {
+  vec3 n = normalize(vNormal);
+  vec4 base = surfaceColour();
+  frag = vec4(fogged(base.rgb * (ambientLight(n) + uLightColor * max(dot(n, -uLightDir), 0.0))), base.a);
+})";
+
+#undef STUNTLINE_ATMOSPHERE
 
 inline constexpr const char* kDepthVertex = "#version 330 core\n" STUNTLINE_SKINNING R"(
 layout(location = 0) in vec3 aPos;

@@ -152,6 +152,23 @@ MeshData makeRibbon(const std::vector<Vec3>& points, float width, float depth) {
   return m;
 }
 
+MeshData makeBank(const std::vector<Vec3>& points, float width, float depth) {
+  MeshData m;
+  if (points.size() < 2 || depth <= 0) return m;
+  const float near = -width / 2;
+  const Vec3 toward(0, 0, -1);
+  for (const auto& p : points) {
+    // Mesh v runs upwards; the device shows v = 1 at a picture's top row.
+    m.vertices.push_back({{p.x, p.y, near}, toward, {p.x / 2, 1}});
+    m.vertices.push_back({{p.x, p.y - depth, near}, toward, {p.x / 2, 0}});
+  }
+  for (std::uint32_t i = 0; i + 1 < points.size(); ++i) {
+    const std::uint32_t a = 2 * i;
+    for (std::uint32_t k : {a, a + 2, a + 1, a + 2, a + 3, a + 1}) m.indices.push_back(k);
+  }
+  return m;
+}
+
 bool isPrimitiveName(std::string_view name) {
   return name == "box" || name == "cylinder" || name == "sphere" || name == "capsule" || name == "quad";
 }

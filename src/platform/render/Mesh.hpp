@@ -44,6 +44,10 @@ MeshData makeQuad();
 // A ribbon `width` across z along `points`; with a `depth`, also its near side (z = -width
 // / 2) filled down to `depth` below its lowest point, so a track stands on solid ground.
 MeshData makeRibbon(const std::vector<Vec3>& points, float width, float depth = 0);
+// The near edge of a ribbon's bank: a band on its near side (z = -width / 2) from the
+// line of `points` down `depth` below each point, facing the camera (-z). Texture u runs
+// one repeat per 2 m along x; v from 0 at the line to 1 at the band's foot.
+MeshData makeBank(const std::vector<Vec3>& points, float width, float depth);
 
 // The primitive named in content ("box", "cylinder", "sphere", "capsule", "quad");
 // false for an unknown name.

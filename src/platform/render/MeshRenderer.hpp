@@ -1,5 +1,6 @@
 // Draws a mesh on its scene object with the object's world transform: a primitive
-// ("box", "cylinder", "sphere", "capsule", "quad"), a "ribbon" along `points`, or a
+// ("box", "cylinder", "sphere", "capsule", "quad"), a "ribbon" along `points` (or the
+// "bank", the band of its near side from `points` down `depth`), or a
 // glTF model file under content/ (`model`, drawn instead of `mesh`; `node` names one node
 // whose subtree alone is drawn, standing at this object). A model's nodes become scene
 // objects under this one (see ModelInstance): bones are found by name and moved as
@@ -33,7 +34,9 @@ class MeshRenderer : public Component {
         .field("depth", &MeshRenderer::depth_)
         .field("castShadows", &MeshRenderer::castShadows_)
         .field("model", &MeshRenderer::model_)
-        .field("node", &MeshRenderer::node_);
+        .field("node", &MeshRenderer::node_)
+        .field("tiling", &MeshRenderer::tiling_)
+        .field("receiveShadows", &MeshRenderer::receiveShadows_);
   }
   // A model that cannot be read or a node it lacks stops the scene load.
   std::optional<FieldFault> validate() const;
@@ -46,6 +49,11 @@ class MeshRenderer : public Component {
   const std::shared_ptr<const MeshData>& mesh() const { return meshData_; }
   void setMesh(std::shared_ptr<const MeshData> mesh) { meshData_ = std::move(mesh); }
   bool castShadows() const { return castShadows_; }
+  // Metres per repeat of the texture laid on the surface by size (0: the mesh's own
+  // texture coordinates), so a plank or a wall of any size keeps its grain.
+  float tiling() const { return tiling_; }
+  // Whether shadows are drawn on it (scenery far from the bike needs none).
+  bool receiveShadows() const { return receiveShadows_; }
   // The model drawn (once created), or null for a primitive or ribbon.
   ModelInstance* model() { return instance_.get(); }
   const ModelInstance* model() const { return instance_.get(); }
@@ -70,6 +78,8 @@ class MeshRenderer : public Component {
   float width_ = 4;
   float depth_ = 0;  // a ribbon's solid side reaches this far below its lowest point
   bool castShadows_ = true;
+  float tiling_ = 0;
+  bool receiveShadows_ = true;
   AssetPath model_;
   std::string node_;
   Material material_;

@@ -31,6 +31,12 @@ struct FrameScene {
     // now, in mesh space (a vertex moves by its weighted sum of them); null for a rigid mesh.
     const glm::mat4x3* joints = nullptr;
     std::size_t jointCount = 0;
+    // Metres per repeat of the texture projected on the object's own surface; 0: the
+    // mesh's own texture coordinates.
+    float tiling = 0;
+    // Whether the sun's shadow is looked up on it (scenery and the track's bank, far from
+    // anything that casts one on them, skip the cost).
+    bool receiveShadows = true;
   };
   struct ParticleItem {
     Vec3 position;
@@ -42,6 +48,9 @@ struct FrameScene {
   Quat cameraRotation = kIdentityRotation;
   float fieldOfView = 60, nearClip = 0.3f, farClip = 1000;
   Color skyTop{0.23f, 0.45f, 0.78f, 1}, skyHorizon{0.78f, 0.87f, 0.95f, 1};
+  // Haze towards the horizon, in the horizon's colour: none nearer than fogStart, nearly
+  // whole at fogEnd (metres from the camera).
+  float fogStart = 60, fogEnd = 700;
   bool hasLight = false;
   Vec3 lightDirection{0.3f, -1, 0.4f};  // the way the light travels
   Color lightColor{1, 1, 1, 1}, ambient{0.4f, 0.4f, 0.45f, 1};

@@ -70,6 +70,8 @@ void RenderService::gather(Engine&, FrameScene& f) const {
     f.farClip = cam->farClip;
     f.skyTop = cam->skyTop;
     f.skyHorizon = cam->skyHorizon;
+    f.fogStart = cam->fogStart;
+    f.fogEnd = cam->fogEnd;
   }
   if (!lights_.empty()) {
     const DirectionalLight& l = *lights_.front();
@@ -82,12 +84,16 @@ void RenderService::gather(Engine&, FrameScene& f) const {
   for (MeshRenderer* r : renderers_) {
     if (ModelInstance* m = r->model()) {
       m->poseSkins();
+      const std::size_t from = f.meshes.size();
       m->gather(f.meshes, r->material(), r->castShadows());
+      for (std::size_t i = from; i < f.meshes.size(); ++i) f.meshes[i].receiveShadows = r->receiveShadows();
       continue;
     }
     if (!r->mesh() || r->mesh()->indices.empty()) continue;
     f.meshes.push_back({r->mesh(), r->transform().localToWorld(), r->material().color(),
                         r->material().mainTexture(), r->castShadows()});
+    f.meshes.back().tiling = r->tiling();
+    f.meshes.back().receiveShadows = r->receiveShadows();
   }
   for (const ParticleSystem* p : particles_) {
     for (const Particle& q : p->particles()) {
@@ -159,13 +165,16 @@ void MeshRenderer::onCreate() {
     instance_ = std::make_unique<ModelInstance>(engine(), object(), r->model(model_.path), node_);
   } else if (mesh_ == "ribbon") {
     meshData_ = std::make_shared<const MeshData>(makeRibbon(points_, width_, depth_));
+  } else if (mesh_ == "bank") {
+    meshData_ = std::make_shared<const MeshData>(makeBank(points_, width_, depth_));
   } else if (isPrimitiveName(mesh_)) {
     if (auto* r = engine().service<RenderService>())
       meshData_ = r->primitive(mesh_);
     else
       meshData_ = std::make_shared<const MeshData>(makePrimitive(mesh_));
   } else {
-    throw std::runtime_error("mesh '" + mesh_ + "' is not box, cylinder, sphere, capsule, quad or ribbon");
+    throw std::runtime_error("mesh '" + mesh_ +
+                             "' is not box, cylinder, sphere, capsule, quad, ribbon or bank");
   }
 }
 void MeshRenderer::setModel(const AssetPath& model) {

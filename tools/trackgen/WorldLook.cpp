@@ -1,0 +1,219 @@
+// The world's decoration around a level's solid parts (see WorldLook.hpp).
+#include "WorldLook.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace trackgen::look {
+namespace {
+
+using nlohmann::json;
+
+constexpr float kVerge = 0.5f;         // the grassy band at the top of the bank
+constexpr float kEarthTiling = 6;      // metres per repeat of the bank's earth
+constexpr float kMeadowDrop = 8;       // the meadow lies this far under the lowest ground, below the pits
+constexpr float kSceneryMargin = 320;  // scenery runs this far past both ends of the track
+
+json vec(float x, float y, float z) { return json::array({x, y, z}); }
+
+json texturedRenderer(const char* mesh, const char* texture, float tiling, const char* colour) {
+  json r = {{"type", "MeshRenderer"},
+            {"mesh", mesh},
+            {"color", colour},
+            {"texture", "textures/world/" + std::string(texture) + ".png"}};
+  if (tiling > 0) r["tiling"] = tiling;
+  return r;
+}
+
+// A box with no collider, textured, that casts no shadow (scenery and marks).
+json decal(const std::string& name, json position, json size, const char* texture, float tiling,
+           const char* colour = "#ffffff") {
+  json r = texturedRenderer("box", texture, tiling, colour);
+  r["castShadows"] = false;
+  r["receiveShadows"] = false;
+  return {{"name", name},
+          {"position", std::move(position)},
+          {"scale", std::move(size)},
+          {"components", json::array({r})}};
+}
+
+// A scenery model standing at `at`, turned about y and scaled, casting no shadow.
+json prop(const std::string& name, const std::string& file, json at, float turn, json scale,
+          const char* tint = "#ffffff") {
+  return {{"name", name},
+          {"position", std::move(at)},
+          {"rotation", vec(0, turn, 0)},
+          {"scale", std::move(scale)},
+          {"components", json::array({{{"type", "MeshRenderer"},
+                                       {"model", "models/" + file},
+                                       {"color", tint},
+                                       {"castShadows", false},
+                                       {"receiveShadows", false}}})}};
+}
+
+// The same numbers for the same plan: a small generator seeded from the level's name.
+class Dice {
+ public:
+  explicit Dice(const std::string& seed) {
+    for (char c : seed) state_ = (state_ ^ static_cast<std::uint8_t>(c)) * 16777619u;
+  }
+  float between(float lo, float hi) {
+    state_ = state_ * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<float>(state_ >> 8) / static_cast<float>(1u << 24);
+  }
+
+ private:
+  std::uint32_t state_ = 2166136261u;
+};
+
+json* rendererOf(json& object) {
+  for (auto& c : object["components"])
+    if (c["type"] == "MeshRenderer") return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+json surface(const json& points, float width, const char* tint) {
+  json r = texturedRenderer("ribbon", "trackdirt", 0, tint);
+  r["points"] = points;
+  r["width"] = width;
+  return r;
+}
+
+json bank(const json& points, float width, float depth) {
+  // Both bands lie just in front of the surface's near edge, the grass over the earth.
+  json earth = texturedRenderer("bank", "earth", kEarthTiling, "#ffffff");
+  earth["points"] = points;
+  earth["width"] = width + 0.02f;
+  earth["depth"] = depth;
+  earth["castShadows"] = false;
+  earth["receiveShadows"] = false;
+  json verge = texturedRenderer("bank", "verge", 0, "#ffffff");
+  verge["points"] = points;
+  verge["width"] = width + 0.04f;
+  verge["depth"] = kVerge;
+  verge["castShadows"] = false;
+  verge["receiveShadows"] = false;
+  return json::array({{{"name", "Earth"}, {"components", json::array({earth})}},
+                      {{"name", "Verge"}, {"components", json::array({verge})}}});
+}
+
+void paint(json& object, const char* texture, float tiling, const char* colour) {
+  json* r = rendererOf(object);
+  if (!r) return;
+  (*r)["texture"] = "textures/world/" + std::string(texture) + ".png";
+  if (tiling > 0) (*r)["tiling"] = tiling;
+  if (colour) (*r)["color"] = colour;
+}
+
+void paintChild(json& object, const std::string& child, const char* texture, float tiling,
+                const char* colour) {
+  for (auto& c : object["children"])
+    if (c["name"] == child) paint(c, texture, tiling, colour);
+}
+
+json model(const std::string& file, json position, bool castShadows, float turn) {
+  return {
+      {"name", "Model"},
+      {"position", std::move(position)},
+      {"rotation", vec(0, turn, 0)},
+      {"components",
+       json::array({{{"type", "MeshRenderer"}, {"model", "models/" + file}, {"castShadows", castShadows}}})}};
+}
+
+json pitWarnings(int n, const Point& a, const Point& b, float floor, float width) {
+  const std::string name = "PitWarning" + std::to_string(n);
+  const float near = -width / 2 - 0.06f;
+  constexpr float kStripe = 0.4f;
+  json marks = json::array();
+  // The cliff edges, striped on the near face from the rim down to the floor.
+  marks.push_back(decal("EdgeA", vec(a.x - kStripe / 2, (a.y + floor) / 2 - 0.05f, near),
+                        vec(kStripe, a.y - floor - 0.1f, 0.02f), "hazard", 1));
+  marks.push_back(decal("EdgeB", vec(b.x + kStripe / 2, (b.y + floor) / 2 - 0.05f, near),
+                        vec(kStripe, b.y - floor - 0.1f, 0.02f), "hazard", 1));
+  // A striped board on a post behind the track, a few metres before the drop.
+  const float far = width / 2 + 0.8f;
+  json sign = {{"name", "Sign"},
+               {"position", vec(a.x - 4, a.y, far)},
+               {"children",
+                json::array({decal("Post", vec(0, 1, 0), vec(0.12f, 2, 0.12f), "metal", 2, "#9aa0a8"),
+                             decal("Board", vec(0, 1.9f, -0.08f), vec(1.6f, 0.7f, 0.05f), "hazard", 1.2f)})}};
+  marks.push_back(sign);
+  return {{"name", name}, {"children", marks}};
+}
+
+json scenery(const Plan& plan, float width) {
+  float first = std::numeric_limits<float>::max(), last = std::numeric_limits<float>::lowest();
+  float lowest = std::numeric_limits<float>::max();
+  for (const auto& s : plan.sections)
+    for (const auto& p : s.profile) {
+      first = std::min(first, p.x);
+      last = std::max(last, p.x);
+      lowest = std::min(lowest, p.y);
+    }
+  json out = json::array();
+  if (first > last) return {{"name", "Scenery"}, {"children", out}};
+  const float meadow = lowest - kMeadowDrop;
+  const float from = first - kSceneryMargin, to = last + kSceneryMargin;
+  Dice dice(plan.level);
+
+  // The meadow: from just behind the track to the far hills, under everything.
+  constexpr float kMeadowNear = 4, kMeadowFar = 900;
+  out.push_back(decal("Meadow", vec((from + to) / 2, meadow - 0.5f, (kMeadowNear + kMeadowFar) / 2),
+                      vec(to - from, 1, kMeadowFar - kMeadowNear), "grass", 30));
+
+  // Two ranges of hills: far and big, hazed by the distance and tinted bluish; nearer,
+  // smaller and greener. The perspective camera moves each the slower the farther it is.
+  struct Range {
+    const char* name;
+    float z, scaleX, scaleY, scaleZ;
+    const char* tint;
+  };
+  const Range ranges[] = {{"FarHills", 420, 7, 3.6f, 4, "#b8c8e0"},
+                          {"NearHills", 150, 3, 1.6f, 2.5f, "#e8f0d8"}};
+  for (const auto& r : ranges) {
+    const float span = 80 * r.scaleX * 0.92f;  // a little overlap between neighbours
+    int k = 0;
+    for (float x = from - dice.between(0, span * 0.5f); x < to + span; x += span) {
+      ++k;
+      const float z = r.z + dice.between(-10, 10),
+                  turn = dice.between(-4, 4) + static_cast<float>(k % 2) * 180;
+      const float tall = r.scaleY * dice.between(0.8f, 1.15f);
+      out.push_back(prop(std::string(r.name) + std::to_string(k), "hills.glb", vec(x, meadow - 0.5f, z), turn,
+                         vec(r.scaleX, tall, r.scaleZ), r.tint));
+    }
+  }
+
+  // Pines and rocks on the meadow behind the track, the pines tall enough to rise above
+  // the track's edge (a pine of the model is 5.1 m).
+  const float behind = width / 2;
+  int trees = 0, rocks = 0;
+  for (float x = first - 40; x < last + 40; x += dice.between(6, 13)) {
+    const float z = behind + dice.between(12, 50);
+    const float rise = plan.groundAt(x) - meadow + dice.between(1, 5) + (z - behind) * 0.08f;
+    // One throw a statement: the order of a call's arguments is not fixed, the plan's
+    // scenery is.
+    const float s = std::clamp(rise / 5.1f, 1.2f, 4.5f);
+    const float turn = dice.between(0, 360);
+    const float tall = s * dice.between(0.9f, 1.15f);
+    out.push_back(
+        prop("Tree" + std::to_string(++trees), "tree.glb", vec(x, meadow, z), turn, vec(s, tall, s)));
+    if (dice.between(0, 1) < 0.4f) {
+      const float rs = dice.between(2, 3.5f);
+      const float rx = x + dice.between(2, 5);
+      const float rz = behind + dice.between(9, 20);
+      const float rturn = dice.between(0, 360);
+      out.push_back(
+          prop("Rocks" + std::to_string(++rocks), "rocks.glb", vec(rx, meadow, rz), rturn, vec(rs, rs, rs)));
+    }
+  }
+  // Drawn nearest first (trees, near hills, far hills, the meadow), so that the depth
+  // test skips what nearer things already cover.
+  std::reverse(out.begin(), out.end());
+  return {{"name", "Scenery"}, {"children", out}};
+}
+
+}  // namespace trackgen::look
