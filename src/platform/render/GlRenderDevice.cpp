@@ -14,6 +14,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <tuple>
 #include <unordered_map>
@@ -124,6 +125,7 @@ struct GpuMesh {
   GLsizei count = 0;
   Vec3 centre{0, 0, 0};  // a sphere round the vertices, in the mesh's own space
   float radius = 0;
+  Vec3 lo{0, 0, 0}, hi{0, 0, 0};  // and the box round them
 };
 
 // The six planes of a view's clip space (left, right, bottom, top, near, far), each as
@@ -147,6 +149,19 @@ bool mayShow(const std::array<glm::vec4, 6>& planes, const GpuMesh& g, const glm
     if (len > 0 && (glm::dot(Vec3(p), c) + p.w) / len < -r) return false;
   }
   return true;
+}
+
+// Grows `box` to take in a mesh's box drawn with `model`. A skinned mesh's joints move its
+// vertices away from the rest pose, so its box is taken a metre wider.
+void include(std::optional<WorldBox>& box, const GpuMesh& g, const glm::mat4& model) {
+  const Vec3 pad(g.skin.id ? 1.0f : 0.0f);
+  for (int i = 0; i < 8; ++i) {
+    const Vec3 local((i & 1) ? g.hi.x : g.lo.x, (i & 2) ? g.hi.y : g.lo.y, (i & 4) ? g.hi.z : g.lo.z);
+    const Vec3 w(model * glm::vec4(local, 1));
+    if (!box) box = WorldBox{w, w};
+    box->lo = glm::min(box->lo, w - pad);
+    box->hi = glm::max(box->hi, w + pad);
+  }
 }
 
 struct SpriteVertex {
@@ -315,6 +330,8 @@ struct GlRenderDevice::Gl {
         hi = glm::max(hi, v.position);
       }
       m.centre = (lo + hi) * 0.5f;
+      m.lo = lo;
+      m.hi = hi;
       for (const Vertex& v : data->vertices)
         m.radius = std::max(m.radius, glm::distance(v.position, m.centre));
     }
@@ -526,6 +543,27 @@ struct GlRenderDevice::Gl {
     glUniform2f(p.at("uFog"), f.fogStart, std::max(f.fogEnd, f.fogStart + 1));
   }
 
+  // The sky on the far plane, after the world and behind it: with the depth test on, only
+  // the pixels nothing covers are shaded, which on a software rasteriser spares the work
+  // of a whole screen's pixels that the world paints over again.
+  void drawSky(const FrameScene& f) {
+    glDisable(GL_CULL_FACE);
+    if (f.hasCamera) {
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+      glDepthMask(GL_FALSE);
+    } else {
+      glDisable(GL_DEPTH_TEST);
+    }
+    sky.use();
+    glUniform3f(sky.at("uTop"), f.skyTop.r, f.skyTop.g, f.skyTop.b);
+    glUniform3f(sky.at("uHorizon"), f.skyHorizon.r, f.skyHorizon.g, f.skyHorizon.b);
+    glBindVertexArray(emptyVao.id);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+  }
+
   void drawFrame(const FrameScene& f, ImageSource& images);
   void drawInterface(const DrawList& list, glm::ivec2 size, ImageSource& images);
 };
@@ -549,8 +587,17 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
   const Vec3 lightDir =
       glm::normalize(glm::length(f.lightDirection) > 1e-5f ? f.lightDirection : Vec3(0, -1, 0));
   const bool shadows = f.hasLight && f.shadows;
-  const ShadowFit fit =
-      fitShadow({eye, f.cameraRotation, f.fieldOfView, aspect, f.nearClip, f.lightDirection, shadowSize});
+  const auto planes = clipPlanes(viewProj);
+  // The map need only cover what takes the shadow and shows in the view.
+  std::optional<WorldBox> receiving;
+  if (shadows)
+    for (const auto& m : f.meshes)
+      if (m.receiveShadows) {
+        const GpuMesh& g = gpu(m.mesh);
+        if (mayShow(planes, g, m.model)) include(receiving, g, m.model);
+      }
+  const ShadowFit fit = fitShadow(
+      {eye, f.cameraRotation, f.fieldOfView, aspect, f.nearClip, f.lightDirection, shadowSize, receiving});
   const glm::mat4& lightViewProj = fit.lightViewProj;
   if (shadows) drawShadowMap(f, fit);
 
@@ -561,16 +608,7 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  // Sky, behind everything.
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
-  sky.use();
-  glUniform3f(sky.at("uTop"), f.skyTop.r, f.skyTop.g, f.skyTop.b);
-  glUniform3f(sky.at("uHorizon"), f.skyHorizon.r, f.skyHorizon.g, f.skyHorizon.b);
-  glBindVertexArray(emptyVao.id);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-
   if (f.hasCamera) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -580,7 +618,6 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
     const Vec3 ambient = f.hasLight ? Vec3(f.ambient.r, f.ambient.g, f.ambient.b) : Vec3(0.5f);
     // What takes the sun's shadow first, then the rest (scenery, the track's bank) with
     // the program that does not look it up.
-    const auto planes = clipPlanes(viewProj);
     for (const bool receivers : {true, false}) {
       Program& p = receivers ? mesh : scenery;
       p.use();
@@ -612,6 +649,8 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
       }
     }
 
+    drawSky(f);
+
     // Particles: camera-facing soft quads, blended, not writing depth.
     if (!f.particles.empty()) {
       glDisable(GL_CULL_FACE);
@@ -631,6 +670,7 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
     }
   }
 
+  if (!f.hasCamera) drawSky(f);
   if (f.interface) drawInterface(*f.interface, size, images);
 
   showFrame(target, size);
