@@ -25,6 +25,7 @@
 #include "platform/render/Model.hpp"
 #include "platform/render/SdlWindow.hpp"
 #include "platform/render/ShadowFit.hpp"
+#include "platform/render/StaticBatch.hpp"
 
 namespace stuntline {
 
@@ -138,18 +139,28 @@ std::array<glm::vec4, 6> clipPlanes(const glm::mat4& viewProj) {
 // Whether a mesh drawn with `model` may show inside the view: false only when its bounding
 // sphere lies wholly outside one of the planes. A skinned mesh moves its vertices away
 // from the rest pose, so it is always drawn.
-bool mayShow(const std::array<glm::vec4, 6>& planes, const GpuMesh& g, const glm::mat4& model) {
-  if (g.skin.id) return true;
-  const Vec3 c(model * glm::vec4(g.centre, 1));
-  const float scale =
-      std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
-  const float r = g.radius * scale;
+bool sphereShows(const std::array<glm::vec4, 6>& planes, const Vec3& c, float r) {
   for (const glm::vec4& p : planes) {
     const float len = glm::length(Vec3(p));
     if (len > 0 && (glm::dot(Vec3(p), c) + p.w) / len < -r) return false;
   }
   return true;
 }
+bool mayShow(const std::array<glm::vec4, 6>& planes, const GpuMesh& g, const glm::mat4& model) {
+  if (g.skin.id) return true;
+  const float scale =
+      std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+  return sphereShows(planes, Vec3(model * glm::vec4(g.centre, 1)), g.radius * scale);
+}
+
+// A chunk of merged still scenery on the device.
+struct GpuChunk {
+  VertexArray vao;
+  Buffer vbo, ibo;
+  GLsizei count = 0;
+  Vec3 centre{0, 0, 0};
+  float radius = 0;
+};
 
 // Grows `box` to take in a mesh's box drawn with `model`. A skinned mesh's joints move its
 // vertices away from the rest pose, so its box is taken a metre wider.
@@ -210,6 +221,7 @@ struct GlRenderDevice::Gl {
   Program scenery{shaders::kMeshVertex, shaders::kSceneryFragment};
   Program depth{shaders::kDepthVertex, shaders::kDepthFragment};
   Program sky{shaders::kSkyVertex, shaders::kSkyFragment};
+  Program batch{shaders::kBatchVertex, shaders::kBatchFragment};
   Program sprite{shaders::kSpriteVertex, shaders::kSpriteFragment};
   VertexArray emptyVao{genArray()};
   VertexArray spriteVao{genArray()};
@@ -232,6 +244,9 @@ struct GlRenderDevice::Gl {
   bool drewFrame = false;
 
   std::unordered_map<const MeshData*, GpuMesh> meshes;
+  std::vector<GpuChunk> chunks;  // the merged still scenery, and what it was made from
+  std::uint64_t chunksKey = 0;
+  bool chunksMade = false;
   std::map<std::string, Texture, std::less<>> textures;  // by name; id 0: could not be had
   std::map<int, std::unique_ptr<TTF_Font, FontCloser>> fonts;
   std::map<std::tuple<int, DrawItem::Align, std::string>, TextTexture> texts;
@@ -564,6 +579,59 @@ struct GlRenderDevice::Gl {
     glDepthFunc(GL_LESS);
   }
 
+  // The still scenery's chunks, made again when what they hold has changed.
+  void updateChunks(const FrameScene& f) {
+    const std::uint64_t key = batchKey(f.meshes);
+    if (chunksMade && key == chunksKey) return;
+    chunksMade = true;
+    chunksKey = key;
+    chunks.clear();
+    for (const BatchChunk& c : mergeStatic(f.meshes, kChunkWidth)) {
+      GpuChunk g;
+      g.vao = VertexArray(genArray());
+      g.vbo = Buffer(genBuffer());
+      g.ibo = Buffer(genBuffer());
+      g.count = static_cast<GLsizei>(c.indices.size());
+      g.centre = c.centre;
+      g.radius = c.radius;
+      glBindVertexArray(g.vao.id);
+      glBindBuffer(GL_ARRAY_BUFFER, g.vbo.id);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.vertices.size() * sizeof(BatchVertex)),
+                   c.vertices.data(), GL_STATIC_DRAW);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo.id);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.indices.size() * sizeof(std::uint32_t)),
+                   c.indices.data(), GL_STATIC_DRAW);
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), nullptr);
+      glEnableVertexAttribArray(1);
+      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(BatchVertex),
+                            reinterpret_cast<void*>(offsetof(BatchVertex, normal)));
+      glEnableVertexAttribArray(2);
+      glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(BatchVertex),
+                            reinterpret_cast<void*>(offsetof(BatchVertex, color)));
+      glBindVertexArray(0);
+      chunks.push_back(std::move(g));
+    }
+  }
+  static constexpr float kChunkWidth = 40;
+
+  // The still scenery's chunks that show, nearest things first as they came.
+  void drawChunks(const FrameScene& f, const std::array<glm::vec4, 6>& planes, const glm::mat4& viewProj,
+                  const Vec3& lightDir, const Vec3& lightColor, const Vec3& ambient) {
+    updateChunks(f);
+    if (chunks.empty()) return;
+    batch.use();
+    glUniformMatrix4fv(batch.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(batch.at("uLightDir"), 1, glm::value_ptr(lightDir));
+    glUniform3fv(batch.at("uLightColor"), 1, glm::value_ptr(lightColor));
+    setAtmosphere(batch, f, ambient);
+    for (const GpuChunk& c : chunks) {
+      if (!sphereShows(planes, c.centre, c.radius)) continue;
+      glBindVertexArray(c.vao.id);
+      glDrawElements(GL_TRIANGLES, c.count, GL_UNSIGNED_INT, nullptr);
+    }
+  }
+
   void drawFrame(const FrameScene& f, ImageSource& images);
   void drawInterface(const DrawList& list, glm::ivec2 size, ImageSource& images);
 };
@@ -619,6 +687,8 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
     // What takes the sun's shadow first, then the rest (scenery, the track's bank) with
     // the program that does not look it up.
     for (const bool receivers : {true, false}) {
+      // The still scenery merged in chunks first, nearest things first as they came.
+      if (!receivers) drawChunks(f, planes, viewProj, lightDir, lightColor, ambient);
       Program& p = receivers ? mesh : scenery;
       p.use();
       glUniformMatrix4fv(p.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -633,7 +703,7 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
         bindShadowMap(shadows);
       }
       for (const auto& m : f.meshes) {
-        if (m.receiveShadows != receivers) continue;
+        if (m.receiveShadows != receivers || (!receivers && batchable(m))) continue;
         GpuMesh& g = gpu(m.mesh);
         if (!mayShow(planes, g, m.model)) continue;  // off the screen
         const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(m.model)));

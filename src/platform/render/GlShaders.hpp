@@ -121,6 +121,42 @@ void main() {
 
 #undef STUNTLINE_ATMOSPHERE
 
+// Merged still scenery: world-space vertices with their own colours, lit and hazed as the
+// scenery program does, with nothing per draw but the view.
+inline constexpr const char* kBatchVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec2 uFog;
+uniform vec3 uLightDir;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+out vec3 vAmbient;
+out float vLit;
+out vec4 vColor;
+out float vFog;
+void main() {
+  vAmbient = mix(uAmbientGround, uAmbientSky, aNormal.y * 0.5 + 0.5);
+  vLit = max(dot(aNormal, -uLightDir), 0.0);
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+  vFog = (gl_Position.w - uFog.x) / max(uFog.y - uFog.x, 1.0);
+})";
+
+inline constexpr const char* kBatchFragment = R"(#version 330 core
+in vec3 vAmbient;
+in float vLit;
+in vec4 vColor;
+in float vFog;
+uniform vec3 uLightColor;
+uniform vec3 uFogColor;
+out vec4 frag;
+void main() {
+  vec3 c = vColor.rgb * (vAmbient + uLightColor * vLit);
+  frag = vec4(mix(c, uFogColor, clamp(vFog, 0.0, 1.0) * 0.92), vColor.a);
+})";
+
 inline constexpr const char* kDepthVertex = "#version 330 core\n" STUNTLINE_SKINNING R"(
 layout(location = 0) in vec3 aPos;
 uniform mat4 uModel;
