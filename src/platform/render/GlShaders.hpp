@@ -95,15 +95,10 @@ void main() {
   if (uUseShadow == 1 && lit > 0.0) {
     vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
     if (p.z < 1.0 && all(greaterThan(p.xy, vec2(0.0))) && all(lessThan(p.xy, vec2(1.0)))) {
-      // Four filtered taps half a texel either side: each compares 2 x 2 texels, so
-      // together they soften the edge over the same 3 x 3 texels nine taps once did.
-      vec2 texel = 1.0 / vec2(textureSize(uShadow, 0));
+      // One filtered tap: the compare is made on the 2 x 2 texels round the point and
+      // blended between them, which softens the edge over about two texels.
       float bias = 0.0015 + 0.003 * (1.0 - lit);
-      shade = 0.0;
-      for (int x = 0; x < 2; ++x)
-        for (int y = 0; y < 2; ++y)
-          shade += texture(uShadow, vec3(p.xy + (vec2(x, y) - 0.5) * texel, p.z - bias));
-      shade *= 0.25;
+      shade = texture(uShadow, vec3(p.xy, p.z - bias));
     }
   }
   vec4 base = surfaceColour();
