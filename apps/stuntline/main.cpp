@@ -5,7 +5,9 @@
 #include <string>
 
 #include "Game.hpp"
+#include "Rides.hpp"
 #include "drive/DriveRunner.hpp"
+#include "replay/RideDirector.hpp"
 
 #ifndef STUNTLINE_VERSION
 #define STUNTLINE_VERSION "0.0.0"
@@ -16,7 +18,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: stuntline [--headless] [--drive FILE] [--prefs DB] [--content DIR] [--generated DIR]\n"
     "                 [--seed N] [--log FILE] [--server HOST:PORT] [--ads-ready WHICH]\n"
-    "                 [--help] [--version]\n"
+    "                 [--record FILE] [--replay FILE [--benchmark]] [--help] [--version]\n"
     "\n"
     "  --headless        no window and no sound device; frames run back to back\n"
     "  --drive FILE      play the drive script FILE and exit with its status\n"
@@ -29,7 +31,14 @@ constexpr const char* kUsage =
     "  --log FILE        write the engine log to FILE instead of standard error\n"
     "  --server H:P      the room service to race on\n"
     "  --ads-ready WHICH which local advert stand-ins have adverts ready:\n"
-    "                    video, interstitial, both (default) or none\n";
+    "                    video, interstitial, both (default) or none\n"
+    "  --record FILE     write the ride of the run (a level played to its win, loss or\n"
+    "                    quit) to FILE\n"
+    "  --replay FILE     play the ride in FILE (in the window, or with --headless); the\n"
+    "                    exit status is 0 when it ends as it was recorded. Preferences\n"
+    "                    stay in memory unless --prefs is given\n"
+    "  --benchmark       with --replay: headless, as fast as it runs, and print one JSON\n"
+    "                    line (level, end, score, hash, speed-up, time per frame)\n";
 
 bool hasDisplay() {
   const char* x = std::getenv("DISPLAY");
@@ -43,6 +52,8 @@ int main(int argc, char** argv) {
   using namespace stuntline;
   GameOptions options;
   std::optional<std::string> drive;
+  std::optional<std::filesystem::path> replay;
+  bool benchmark = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -62,6 +73,12 @@ int main(int argc, char** argv) {
       options.headless = true;
     } else if (a == "--drive") {
       drive = value();
+    } else if (a == "--record") {
+      options.record = value();
+    } else if (a == "--replay") {
+      replay = value();
+    } else if (a == "--benchmark") {
+      benchmark = true;
     } else if (a == "--prefs") {
       options.prefs = value();
     } else if (a == "--content") {
@@ -90,6 +107,27 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (benchmark && !replay) {
+    std::cerr << "stuntline: --benchmark goes with --replay FILE\n";
+    return 2;
+  }
+  if (replay && drive) {
+    std::cerr << "stuntline: --replay and --drive cannot be used together\n";
+    return 2;
+  }
+  std::optional<Ride> ride;
+  if (replay) {
+    try {
+      ride = readRide(*replay);
+    } catch (const RideFileError& e) {
+      std::cerr << "stuntline: " << e.what() << '\n';
+      return 2;
+    }
+    if (benchmark) options.headless = true;
+    // A replay banks nothing; without --prefs it touches no stored preferences either.
+    if (!options.prefs) options.prefs = std::filesystem::path();
+  }
+
   if (!options.headless && !hasDisplay()) {
     std::cout << "stuntline: no display was found, so no window can open.\n"
                  "To play without a window, run a drive script headless:\n"
@@ -111,20 +149,35 @@ int main(int argc, char** argv) {
   try {
     Game game(options);
     game.boot();
+    // The ride being recorded ends with the run, and is written where --record asks.
+    auto finishRide = [&game](int status) {
+      if (RideDirector* rides = rideDirector(game.engine())) rides->finish();
+      return status;
+    };
+    if (ride) {
+      try {
+        checkRideLevel(game, *ride, *replay);
+      } catch (const RideFileError& e) {
+        std::cerr << "stuntline: " << e.what() << '\n';
+        return 2;
+      }
+      if (options.headless) return replayHeadless(game, std::move(*ride), benchmark, std::cout);
+      startReplay(game, std::move(*ride));
+    }
     if (drive) {
       DriveRunner runner(game);
       installDriveCommands(runner);
-      return runner.run(script, std::cerr);
+      return finishRide(runner.run(script, std::cerr));
     }
     if (options.headless) {
       while (!game.engine().quitRequested()) game.runFrame();
-      return 0;
+      return finishRide(0);
     }
     if (!game.windowLoop) {
       std::cerr << "stuntline: this build has no window support; run with --headless\n";
       return 1;
     }
-    return game.windowLoop(game);
+    return finishRide(game.windowLoop(game));
   } catch (const SceneLoadError& e) {
     std::cerr << "stuntline: " << e.what() << '\n';
     return 1;

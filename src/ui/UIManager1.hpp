@@ -146,6 +146,15 @@ class UIManager1 : public Component {
   void OnReplay();
   void OnNextLevel();
   void OnMenu();
+  // --- watching a recorded ride (UIManager1Watching.cpp) ---------------------------------
+  // The win page's watch-again button: the run just ridden plays again.
+  void OnWatchAgain();
+  // Clears the run and the end pages and loads the level named, level number `number`, at
+  // the end of this frame, for a recorded ride to play in it.
+  void watchRide(const std::string& level, int number);
+  // The play page as a watched ride shows it (no controls, a "REPLAY" line) or as a
+  // ridden one does.
+  void showWatching(bool watching);
   void OnClickLeftDown() { bLeft = true; }
   void OnClickLeftUp() { bLeft = false; }
   void OnClickRightDown() { bRight = true; }

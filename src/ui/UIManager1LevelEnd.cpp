@@ -20,6 +20,7 @@
 #include "track/SoundManger.hpp"
 #include "ui/CMScript.hpp"
 #include "ui/LevelComplete.hpp"
+#include "ui/RideEvents.hpp"
 #include "ui/ScoreCount.hpp"
 #include "ui/UIManager1.hpp"
 
@@ -78,9 +79,14 @@ void UIManager1::OnGameComplete() {
     return;
   }
   LevelCompleteCheck = true;
-  const auto& run = e.state<BikeStatics>();
-  prefs.addInt(prefkeys::Score, run.score);
-  prefs.addInt(prefkeys::Coins, run.coinsCollected);
+  // A ride watched again was banked when it was ridden.
+  RideEvents* rides = e.service<RideEvents>();
+  if (rides) rides->won();
+  if (!rides || !rides->watching()) {
+    const auto& run = e.state<BikeStatics>();
+    prefs.addInt(prefkeys::Score, run.score);
+    prefs.addInt(prefkeys::Coins, run.coinsCollected);
+  }
   prefs.setInt(prefkeys::IsForFirstTime, 1);
 
   statics().isGameStart = false;
@@ -138,7 +144,8 @@ void UIManager1::lightStar(std::size_t k, bool& litBefore) {
 Sequence UIManager1::ScoreCounting() {
   Engine& e = engine();
   int counted = 0;
-  if (!multiPlayerMode) {
+  const auto* rides = e.service<RideEvents>();
+  if (!multiPlayerMode && !(rides && rides->watching())) {
     const auto* scenes = e.service<SceneManager>();
     reachedLevelNumber =
         DataManager::OnLevelComplete(e.preferences(), scenes ? scenes->currentBuildIndex() : -1,
@@ -173,6 +180,7 @@ void UIManager1::ResetStars() {
 void UIManager1::OnGameOver() {
   if (LevelCompleteCheck || gameOver) return;
   gameOver = true;
+  if (auto* rides = engine().service<RideEvents>()) rides->lost();
   ++i;
   show(inGamePlayPanel, false);
   startSequence(waitForlose(), "waitForlose");

@@ -67,6 +67,9 @@ void main() {
   }
   vec4 base = uColor;
   if (uUseTex == 1) base *= texture(uTex, vUv);
+  // A see-through colour (a ghost) is drawn on every other pixel only: the scene shows
+  // through the rest, in one pass with no sorting.
+  if (uColor.a < 0.99 && mod(floor(gl_FragCoord.x) + floor(gl_FragCoord.y), 2.0) < 1.0) discard;
   vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
   frag = vec4(base.rgb * (ambient + uLightColor * lit * shade), base.a);
 })";
