@@ -117,6 +117,12 @@ void UIManager1::playCutScene() {
 Sequence UIManager1::waitForWin() {
   co_await waitSeconds(kWinPageDelay);
   show(levelCompletePanel, true);
+  // Watch again is offered when the run was recorded (a level, not a race).
+  if (levelCompletePanel)
+    if (const auto watch = levelCompletePanel->findChild("WatchAgain")) {
+      const auto* rides = engine().service<RideEvents>();
+      watch->setActive(rides && rides->canWatchAgain());
+    }
   if (korrinAds) korrinAds->ShowAd();
   startSequence("ScoreCounting");
 }
