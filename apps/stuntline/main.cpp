@@ -36,7 +36,8 @@ constexpr const char* kUsage =
     "                    quit) to FILE\n"
     "  --replay FILE     play the ride in FILE (in the window, or with --headless); the\n"
     "                    exit status is 0 when it ends as it was recorded. Preferences\n"
-    "                    stay in memory unless --prefs is given\n"
+    "                    stay in memory unless --prefs is given. With --drive, the\n"
+    "                    script runs while the ride plays\n"
     "  --benchmark       with --replay: headless, as fast as it runs, and print one JSON\n"
     "                    line (level, end, score, hash, speed-up, time per frame)\n";
 
@@ -111,10 +112,6 @@ int main(int argc, char** argv) {
     std::cerr << "stuntline: --benchmark goes with --replay FILE\n";
     return 2;
   }
-  if (replay && drive) {
-    std::cerr << "stuntline: --replay and --drive cannot be used together\n";
-    return 2;
-  }
   std::optional<Ride> ride;
   if (replay) {
     try {
@@ -161,7 +158,8 @@ int main(int argc, char** argv) {
         std::cerr << "stuntline: " << e.what() << '\n';
         return 2;
       }
-      if (options.headless) return replayHeadless(game, std::move(*ride), benchmark, std::cout);
+      // With a drive script, the script runs while the ride plays (to look at it).
+      if (options.headless && !drive) return replayHeadless(game, std::move(*ride), benchmark, std::cout);
       startReplay(game, std::move(*ride));
     }
     if (drive) {

@@ -67,19 +67,10 @@ void RideDirector::sceneChanged() {
     // The old scene is gone with the frame that loaded the new one: the ride ends with the
     // frame before it, whose end state was hashed as that frame began.
     Ride ride = std::move(ride_);
-    if (loss_) {
-      ride.frames.resize(loss_->frames);
-      ride.end = RideEnd::Loss;
-      ride.finalHash = loss_->hash;
-      ride.score = loss_->score;
-      ride.coins = loss_->coins;
-    } else {
-      if (!ride.frames.empty()) ride.frames.pop_back();
-      ride.end = RideEnd::None;
-      ride.finalHash = hashAtFrameStart_;
-      ride.score = scoreAtFrameStart_;
-      ride.coins = coinsAtFrameStart_;
-    }
+    if (loss_)
+      close(ride, RideEnd::Loss, *loss_);
+    else
+      close(ride, RideEnd::None, atFrameStart_);
     endRide(std::move(ride));
   }
   if (mode_ == Mode::Playing) endPlaying();
@@ -129,20 +120,14 @@ void RideDirector::startRecording(const std::string& level) {
 double RideDirector::recordFrame(double realSeconds) {
   if (!ride_.frames.empty()) {
     // The previous frame's end state.
-    hashAtFrameStart_ = hashRideState(engine_);
-    const auto& run = engine_.state<BikeStatics>();
-    scoreAtFrameStart_ = run.score;
-    coinsAtFrameStart_ = run.coinsCollected;
+    atFrameStart_ = endStateNow();
     if (lostInFrame_) {
-      loss_ = PendingLoss{ride_.frames.size(), hashAtFrameStart_, run.score, run.coinsCollected};
+      loss_ = atFrameStart_;
       lostInFrame_ = false;
     }
     if (wonInFrame_) {
       Ride ride = std::move(ride_);
-      ride.end = RideEnd::Win;
-      ride.finalHash = hashAtFrameStart_;
-      ride.score = run.score;
-      ride.coins = run.coinsCollected;
+      close(ride, RideEnd::Win, atFrameStart_);
       mode_ = Mode::Idle;
       endRide(std::move(ride));
       return realSeconds;
@@ -192,21 +177,25 @@ void RideDirector::repositioned() {
 void RideDirector::finish() {
   if (mode_ != Mode::Recording) return;
   Ride ride = std::move(ride_);
-  const auto& run = engine_.state<BikeStatics>();
-  if (loss_ && !wonInFrame_) {
-    ride.frames.resize(loss_->frames);
-    ride.end = RideEnd::Loss;
-    ride.finalHash = loss_->hash;
-    ride.score = loss_->score;
-    ride.coins = loss_->coins;
-  } else {
-    ride.end = wonInFrame_ ? RideEnd::Win : RideEnd::None;
-    ride.finalHash = hashRideState(engine_);
-    ride.score = run.score;
-    ride.coins = run.coinsCollected;
-  }
+  if (loss_ && !wonInFrame_)
+    close(ride, RideEnd::Loss, *loss_);
+  else
+    close(ride, wonInFrame_ ? RideEnd::Win : RideEnd::None, endStateNow());
   mode_ = Mode::Idle;
   endRide(std::move(ride));
+}
+
+RideDirector::EndState RideDirector::endStateNow() const {
+  const auto& run = engine_.state<BikeStatics>();
+  return {ride_.frames.size(), hashRideState(engine_), run.score, run.coinsCollected};
+}
+
+void RideDirector::close(Ride& ride, RideEnd end, const EndState& state) {
+  ride.frames.resize(std::min(ride.frames.size(), state.frames));
+  ride.end = end;
+  ride.finalHash = state.hash;
+  ride.score = state.score;
+  ride.coins = state.coins;
 }
 
 void RideDirector::endRide(Ride ride) {

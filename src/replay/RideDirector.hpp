@@ -79,7 +79,8 @@ class RideDirector : public RiderFeed, public RideEvents, public FrameClock {
 
  private:
   enum class Mode { Idle, Recording, Playing, Watched };
-  struct PendingLoss {
+  // How a ride would end here: its first `frames` frames, the state after them.
+  struct EndState {
     std::size_t frames = 0;
     std::uint64_t hash = 0;
     int score = 0, coins = 0;
@@ -91,6 +92,8 @@ class RideDirector : public RiderFeed, public RideEvents, public FrameClock {
   void startPlaying();
   double recordFrame(double realSeconds);
   double playFrame();
+  EndState endStateNow() const;
+  static void close(Ride& ride, RideEnd end, const EndState& state);
   void endRide(Ride ride);
   void endPlaying();
   void startGhost(const std::string& level);
@@ -109,10 +112,9 @@ class RideDirector : public RiderFeed, public RideEvents, public FrameClock {
   double quantumCarry_ = 0;
   bool wonInFrame_ = false;
   bool lostInFrame_ = false;
-  std::optional<PendingLoss> loss_;
-  std::uint64_t hashAtFrameStart_ = 0;
-  int scoreAtFrameStart_ = 0, coinsAtFrameStart_ = 0;
-  bool written_ = false;  // --record has written a ride that ended
+  std::optional<EndState> loss_;
+  EndState atFrameStart_;  // the ride as it would end at the frame being run, had it not run
+  bool written_ = false;   // --record has written a ride that ended
 
   // Playing.
   std::optional<Ride> pending_;
