@@ -10,12 +10,21 @@
 #include "platform/scene/SceneManager.hpp"
 #include "replay/RideDirector.hpp"
 #include "replay/RideHash.hpp"
+#include "ui/UIManager1.hpp"
 
 namespace stuntline {
 namespace {
 
 // Frames a ghost may run in one step of the player's game (its level loading included).
 constexpr int kGhostFramesPerStep = 400;
+
+// Runs the start scene's first frames, in which the menu is built: a ride is played
+// through the menu controller (its pages, its end pages).
+void waitForMenu(Game& game) {
+  for (int i = 0; i < 10 && !UIManager1::statics(game.engine()).instance && !game.engine().quitRequested();
+       ++i)
+    game.runFrame();
+}
 
 class GhostGame : public GhostRide {
  public:
@@ -31,6 +40,7 @@ class GhostGame : public GhostRide {
     game_->boot();
     director_ = rideDirector(game_->engine());
     if (!director_) throw std::runtime_error("the ghost's game has no ride keeper");
+    waitForMenu(*game_);
     director_->play(ride);
   }
   void advanceTo(double seconds) override {
@@ -72,6 +82,7 @@ void checkRideLevel(Game& game, const Ride& ride, const std::filesystem::path& f
 }
 
 void startReplay(Game& game, Ride ride) {
+  waitForMenu(game);
   if (RideDirector* director = rideDirector(game.engine())) director->play(std::move(ride));
 }
 
@@ -81,6 +92,7 @@ int replayHeadless(Game& game, Ride ride, bool benchmark, std::ostream& out) {
   const std::string level = ride.level;
   const std::size_t frames = ride.frames.size();
   const double rideSeconds = ride.seconds();
+  waitForMenu(game);
   director->play(std::move(ride));
   // The level loads at the end of this frame; the ride's first frame runs in the next.
   while (!director->watching() && !director->replayResult() && !game.engine().quitRequested())

@@ -176,11 +176,12 @@ void RideDirector::repositioned() {
 
 void RideDirector::finish() {
   if (mode_ != Mode::Recording) return;
+  const EndState now = endStateNow();
   Ride ride = std::move(ride_);
   if (loss_ && !wonInFrame_)
     close(ride, RideEnd::Loss, *loss_);
   else
-    close(ride, wonInFrame_ ? RideEnd::Win : RideEnd::None, endStateNow());
+    close(ride, wonInFrame_ ? RideEnd::Win : RideEnd::None, now);
   mode_ = Mode::Idle;
   endRide(std::move(ride));
 }
@@ -249,6 +250,7 @@ void RideDirector::watchAgain() {
 void RideDirector::startPlaying() {
   played_ = std::move(*pending_);
   pending_.reset();
+  lastRide_ = played_;  // a watched ride can be watched again
   next_ = 0;
   playedEnd_ = RideEnd::None;
   engine_.setPhysicsCarry(played_.physicsCarry);

@@ -74,7 +74,7 @@ class RideDirector : public RiderFeed, public RideEvents, public FrameClock {
   double playedSeconds() const;
   // Ends the ride being recorded as it stands (the game is ending) and writes it where asked.
   void finish();
-  // The last ride recorded to its end.
+  // The last ride recorded to its end, or played.
   const std::optional<Ride>& lastRide() const { return lastRide_; }
 
  private:

@@ -57,7 +57,7 @@ TEST(RideReplay, ARideOfIrregularWindowFramesPlaysToTheSameStateHeadless) {
     // A window's frames: 12 to 45 ms, never twice the same.
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> length(0.012, 0.045);
-    for (int i = 0; i < 700; ++i) {
+    for (int i = 0; i < 450; ++i) {
       if (i == 60) UIManager1::statics(game.engine()).isGameStart = true;
       menu->bAccelrate = i >= 80;
       menu->bRight = i >= 300 && i < 320;
@@ -69,8 +69,9 @@ TEST(RideReplay, ARideOfIrregularWindowFramesPlaysToTheSameStateHeadless) {
     ASSERT_TRUE(rides->lastRide());
     recorded = *rides->lastRide();
   }
-  // The ride ends where the run did (a win, the loss report, or its last frame).
-  ASSERT_GT(recorded.frames.size(), 300u);
+  // Neither won nor lost: the ride ends with the run's last frame.
+  EXPECT_EQ(recorded.end, RideEnd::None);
+  ASSERT_EQ(recorded.frames.size(), 450u);
   // The lengths the game ran are the written ones, within one unit in all.
   double seconds = 0;
   for (std::size_t i = 0; i < recorded.frames.size(); ++i) seconds += ran[i];
