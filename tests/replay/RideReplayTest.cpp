@@ -85,6 +85,19 @@ TEST(RideReplay, ARideOfIrregularWindowFramesPlaysToTheSameStateHeadless) {
   EXPECT_EQ(hashText(rideDirector(replay.engine())->replayResult()->hash), hashText(recorded.finalHash));
 }
 
+TEST(RideReplay, ARidePlaysTheSameAfterItsLevelWasPlayedBeforeInTheSameGame) {
+  // Watching a ride again (and every second run of a level) follows an earlier bike in
+  // the same physics world.
+  const Ride ride = readRide(STUNTLINE_TEST_SOURCE_DIR "/tests/rides/Level1.ride");
+  Game game(headless());
+  game.boot();
+  game.scenes().load("Level1");
+  for (int i = 0; i < 100; ++i) game.runFrame();
+  std::ostringstream out;
+  EXPECT_EQ(replayHeadless(game, ride, false, out), 0) << out.str();
+  EXPECT_EQ(hashText(rideDirector(game.engine())->replayResult()->hash), kLevel1FinalState);
+}
+
 TEST(RideReplay, ARideOfALevelTheGameLacksIsRefusedNamingTheFile) {
   Ride ride;
   ride.level = "Level999";
