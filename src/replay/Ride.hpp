@@ -38,8 +38,9 @@
 //                           else 1), 3 a tilt lean follows (f32; else 0); others are 0
 //   checksum     u32      FNV-1a of every byte before it
 //
-// The runs must add up to frameCount. A minute headless is about a hundred bytes; a minute
-// in a window (frame lengths in 1/100 of the target frame time, which jitter) a few KB.
+// The runs must add up to frameCount. A minute headless is a few hundred bytes; a minute in
+// a window (its frame lengths taken in 1/10 of the target frame time, 2.5 ms in a level,
+// which jitter from frame to frame) about 4 KB.
 #pragma once
 
 #include <cstdint>

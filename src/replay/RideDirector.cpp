@@ -27,8 +27,8 @@ std::optional<int> levelNumber(const std::string& name) {
   return n;
 }
 
-// Frame lengths are written in 1/100 of the target frame time.
-constexpr std::uint32_t kUnitsPerFrame = 100;
+// Frame lengths are written in 1/10 of the target frame time.
+constexpr std::uint32_t kUnitsPerFrame = 10;
 // A frame longer than this (a debugger's stop) is taken as this long.
 constexpr double kLongestFrame = 3600;
 

@@ -5,7 +5,7 @@
 // A ride begins with the first frame after a level's scene loads and ends when the level
 // is won (the frame the finish is reached), when it is left (a loss ends it at the loss
 // report unless the bike is put back at a checkpoint after it) or when the game ends.
-// While recording, each frame's real length is taken in whole units of 1/100 of the
+// While recording, each frame's real length is taken in whole units of 1/10 of the
 // target frame time, the remainder carried to the next frame, so that the length the
 // game ran is exactly the one written down. A won ride becomes the level's best run when
 // it scores more than the kept one; the kept best run rides along as a ghost.
