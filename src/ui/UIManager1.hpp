@@ -197,6 +197,9 @@ class UIManager1 : public Component {
   Sequence waitForlose();
   Sequence FadeInOut();
   Sequence loadScene();
+  // The run's buttons, end flags, score and coins cleared, the win page closed: a level
+  // about to be played again (or watched).
+  void clearRun();
   // Unlights the win page's stars and closes it, when it is open.
   void ResetStars();
   // Starts the cut-scene of the level's main camera.

@@ -226,7 +226,7 @@ void UIManager1::OnNextLevel() {
   startLevel();
 }
 
-void UIManager1::OnReplay() {
+void UIManager1::clearRun() {
   bLeft = bRight = bAccelrate = bBrake = false;
   LevelCompleteCheck = false;
   // A replayed run can be lost again: without this, every crash after a replay would be
@@ -237,6 +237,10 @@ void UIManager1::OnReplay() {
   run.coinsCollected = 0;
   stopSequence("ScoreCounting");
   ResetStars();
+}
+
+void UIManager1::OnReplay() {
+  clearRun();
   show(gameOverPanel, false);
   show(pausePanel, false);
   if (loadingSlider) loadingSlider->setValue(0);

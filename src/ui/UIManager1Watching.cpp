@@ -1,7 +1,6 @@
 // Watching a recorded ride: the win page's watch-again button, and the play page as a
 // replay shows it. The ride keeper (RideEvents) drives the bike and the clock; the menu
 // controller clears the last run's pages and loads the level for it.
-#include "bike/BikeStatics.hpp"
 #include "platform/scene/SceneManager.hpp"
 #include "platform/ui/TextLabel.hpp"
 #include "ui/RideEvents.hpp"
@@ -19,15 +18,8 @@ void UIManager1::OnWatchAgain() {
 }
 
 void UIManager1::watchRide(const std::string& level, int number) {
-  bLeft = bRight = bAccelrate = bBrake = false;
-  LevelCompleteCheck = false;
-  gameOver = false;
+  clearRun();
   isRepositionedBike = false;
-  auto& run = engine().state<BikeStatics>();
-  run.score = 0;
-  run.coinsCollected = 0;
-  stopSequence("ScoreCounting");
-  ResetStars();
   for (const auto* page : {&gameOverPanel, &pausePanel, &levelPanel, &homePanel, &loadingpanel, &mainPanel})
     show(*page, false);
   engine().time().setTimeScale(1);
