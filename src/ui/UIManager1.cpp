@@ -105,6 +105,7 @@ void UIManager1::describe(FieldList<UIManager1>& f) {
       .handler("OnNextLevel", &UIManager1::OnNextLevel)
       .handler("OnMenu", &UIManager1::OnMenu)
       .handler("OnWatchAgain", &UIManager1::OnWatchAgain)
+      .handler("OnLobbyMenu", &UIManager1::OnLobbyMenu)
       .handler("OnClickLeftDown", &UIManager1::OnClickLeftDown)
       .handler("OnClickLeftUp", &UIManager1::OnClickLeftUp)
       .handler("OnClickRightDown", &UIManager1::OnClickRightDown)

@@ -146,6 +146,9 @@ class UIManager1 : public Component {
   void OnReplay();
   void OnNextLevel();
   void OnMenu();
+  // The win page's lobby button after a race: out of the room, back to the multiplayer
+  // menu (the start scene when no race is there to leave).
+  void OnLobbyMenu();
   // --- watching a recorded ride (UIManager1Watching.cpp) ---------------------------------
   // The win page's watch-again button: the run just ridden plays again.
   void OnWatchAgain();

@@ -5,7 +5,8 @@ outfit textures it lists (content/textures/bike/*.png), one of each per garage b
 The bike rides towards +x with y up; every part is kept in the track plane (position z
 and rotation about x and y frozen). Hierarchy of the root "Bike" (BikeController):
   0 RiderRagdoll (inactive: the jointed ragdoll rider that takes the rider's place at a
-                  crash; its child 1, Torso, carries the rigid body kicked upwards)
+                  crash; its child 1, Torso, carries the rigid body kicked upwards; the
+                  rider model is drawn on its parts by RagdollSkin)
   1 Dirt         (spray kept at the rear wheel)
   2 Body         (the frame, tagged "Bike": rigid body, collider, audio source, coin
                   pickup; rider, targets, camera anchor, rider-body trigger, exhaust and
@@ -14,8 +15,11 @@ and rotation about x and y frozen). Hierarchy of the root "Bike" (BikeController
   4 FrontWheel   (configurable joint to the front fork, turns about z)
   5 RearFork     (hinge joint to the body: the swing arm)
   6 RearWheel    (configurable joint to the rear fork, turns about z; the driven wheel)
-The level managers follow child 2. Run after a change and commit the outputs (a test
-regenerates them with --out and compares):
+The level managers follow child 2.
+
+It also writes the race bike content/templates/Dirt Bike 2 1.json: the same bike, drawn
+the same, for a race (see race_template). Run after a change and commit the outputs (a
+test regenerates them with --out and compares):
 
     python3 tools/bike/make_bike.py [--out CONTENT_DIR]
 """
@@ -44,6 +48,12 @@ REAR_WHEEL_MASS = float(os.environ.get('RW_MASS', 3))
 HINGE = float(os.environ.get('HINGE', 4))
 # Score of a coin; the levels' star thresholds (tools/interface/make_interface.py) count on it.
 COIN_SCORE = 100
+# Where the rider sits on the body: the seat point, with the grips and pegs it reaches from
+# there. The rider sits mid-way between the wheels, so the handlebar stands on a fork raked
+# like a motocross bike's (tools/models/layout.py draws the bike round these points).
+SEAT = (0.9, 0.5)
+GRIP = (0.5, 0.32)  # the handlebar grips and pegs, seen from the seat
+PEG = (0.1, -0.34)
 BIKE_MODEL = "models/bike0.glb"
 RIDER_MODEL = "models/rider.glb"
 
@@ -88,21 +98,10 @@ def obj(name, pos=(0, 0, 0), components=None, children=None, layer="Motorcycle",
     return o
 
 
-def renderer(mesh, colour, texture=None):
-    r = {"type": "MeshRenderer", "mesh": mesh, "color": colour}
-    if texture:
-        r["texture"] = texture
-    return r
-
-
 def model_part(node):
     """Draws one part of the bike model at the physics part it stands for (the model's node
     origins are the parts' origins); the garage paint goes over the model's `Paint`."""
     return {"type": "MeshRenderer", "model": BIKE_MODEL, "node": node, "color": "#ffffff"}
-
-
-def visual(name, pos, scale, mesh, colour, texture=None, rot=None):
-    return obj(name, pos, [renderer(mesh, colour, texture)], scale=scale, rot=rot)
 
 
 def particles(name, pos, rate, colour, play, lifetime=0.6, speed=2.0, size=0.18, gravity=(0, -3, 0), spread=30):
@@ -127,14 +126,14 @@ def rider():
     model is drawn on the posed rider (its rest pose sits on the seat with the hands on the
     grips and the feet on the pegs); every frame the bike puts its hip, hand and foot bones
     on the pinned points, and dresses it (and the ragdoll) in the chosen outfit."""
-    return obj("Character", (0.05, 0.5, 0), children=[
+    return obj("Character", (SEAT[0], SEAT[1], 0), children=[
         obj("RiderModel", (0, 0, 0), [{"type": "MeshRenderer", "model": RIDER_MODEL, "color": "#ffffff"}]),
         obj("Head", (0.12, 0.72, 0)),
         obj("Hips", (0, 0, 0)),
-        obj("LeftHand", (0.42, 0.32, 0.16)),
-        obj("RightHand", (0.42, 0.32, -0.16)),
-        obj("LeftFoot", (0.05, -0.32, 0.16)),
-        obj("RightFoot", (0.05, -0.32, -0.16)),
+        obj("LeftHand", (GRIP[0] - 0.08, GRIP[1], 0.16)),
+        obj("RightHand", (GRIP[0] - 0.08, GRIP[1], -0.16)),
+        obj("LeftFoot", (PEG[0] - 0.05, PEG[1] + 0.02, 0.16)),
+        obj("RightFoot", (PEG[0] - 0.05, PEG[1] + 0.02, -0.16)),
     ])
 
 
@@ -151,8 +150,6 @@ ARM_Z, LEG_Z = 0.26, 0.24
 UPPER_ARM, FOREARM, ARM_RADIUS = 0.26, 0.26, 0.055
 THIGH, SHIN, THIGH_RADIUS, SHIN_RADIUS = 0.36, 0.34, 0.075, 0.055
 HIP_JOINT = (0.02, -0.04)
-GRIP = (0.5, 0.32)  # the handlebar grips and pegs, seen from the seat
-PEG = (0.1, -0.34)
 
 
 def along(p, d, t):
@@ -170,10 +167,11 @@ def bend(a, b, first, second, side):
     return (a[0] + u[0] * x - u[1] * h * side, a[1] + u[1] * x + u[0] * h * side)
 
 
-def ragdoll_part(name, centre, z, angle, collider, mass, shape, scale, texture=False, joint=None):
+def ragdoll_part(name, centre, z, angle, collider, mass, joint=None):
     """A ragdoll part at `centre` turned by `angle` degrees about z; joint = (parent,
     point, lower, upper) hinges it to its parent part at that point of the ragdoll's
-    frame, within lower to upper degrees of the laid-out pose."""
+    frame, within lower to upper degrees of the laid-out pose. The parts draw nothing
+    themselves: the rider model is drawn on them."""
     components = [collider, {"type": "RigidBody", "mass": mass, "drag": 0.05, "angularDrag": 0.6,
                              "constraints": PLANE}]
     if joint:
@@ -183,10 +181,8 @@ def ragdoll_part(name, centre, z, angle, collider, mass, shape, scale, texture=F
         anchor = [round(px * math.cos(a) - py * math.sin(a), 4), round(px * math.sin(a) + py * math.cos(a), 4), 0]
         components.append({"type": "HingeJoint", "connectedBody": B + "RiderRagdoll/" + parent, "anchor": anchor,
                            "axis": [0, 0, 1], "useLimits": True, "lowerLimit": lower, "upperLimit": upper})
-    colour = "#ffffff" if texture else ("#d9a27a" if name == "Head" else "#303036")
     return obj(name, (round(centre[0], 4), round(centre[1], 4), z), components, layer="Ragdoll",
-               rot=(0, 0, round(angle, 3)) if angle else None,
-               children=[obj("Shape", (0, 0, 0), [renderer(shape, colour)], layer="Ragdoll", scale=scale)])
+               rot=(0, 0, round(angle, 3)) if angle else None)
 
 
 def segment(name, a, b, z, radius, mass, joint):
@@ -195,8 +191,8 @@ def segment(name, a, b, z, radius, mass, joint):
     length = math.hypot(b[0] - a[0], b[1] - a[1])
     parent, lower, upper = joint
     collider = {"type": "CapsuleCollider", "radius": radius, "height": round(length + radius, 4), "friction": 0.8}
-    return ragdoll_part(name, ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2), z, angle, collider, mass, "capsule",
-                        (2 * radius, round((length + 2 * radius) / 2, 4), 2 * radius), joint=(parent, a, lower, upper))
+    return ragdoll_part(name, ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2), z, angle, collider, mass,
+                        joint=(parent, a, lower, upper))
 
 
 def ragdoll():
@@ -208,14 +204,12 @@ def ragdoll():
     elbow = bend(shoulder, GRIP, UPPER_ARM, FOREARM, -1)
     knee = bend(HIP_JOINT, PEG, THIGH, SHIN, 1)
     children = [
-        ragdoll_part("Hips", (0, 0), 0, 0, {"type": "BoxCollider", "size": [0.28, 0.2, 0.3], "friction": 0.8}, 12,
-                     "sphere", (0.3, 0.22, 0.3)),
+        ragdoll_part("Hips", (0, 0), 0, 0, {"type": "BoxCollider", "size": [0.28, 0.2, 0.3], "friction": 0.8}, 12),
         ragdoll_part("Torso", torso_centre, 0, -math.degrees(SPINE),
                      {"type": "CapsuleCollider", "radius": TORSO_RADIUS, "height": TORSO_LENGTH, "friction": 0.8},
-                     22, "capsule", (2 * TORSO_RADIUS, TORSO_LENGTH / 2, 2 * TORSO_RADIUS), texture=True,
-                     joint=("Hips", TORSO_BASE, -35, 35)),
+                     22, joint=("Hips", TORSO_BASE, -35, 35)),
         ragdoll_part("Head", head_centre, 0, 0, {"type": "SphereCollider", "radius": 0.13, "friction": 0.8}, 5,
-                     "sphere", (0.26, 0.26, 0.26), joint=("Torso", top, -25, 25)),
+                     joint=("Torso", top, -25, 25)),
     ]
     for side, z in (("Left", ARM_Z), ("Right", -ARM_Z)):
         children += [segment(side + "UpperArm", shoulder, elbow, z, ARM_RADIUS, 2.5, ("Torso", -110, 110)),
@@ -223,13 +217,21 @@ def ragdoll():
     for side, z in (("Left", LEG_Z), ("Right", -LEG_Z)):
         children += [segment(side + "Thigh", HIP_JOINT, knee, z, THIGH_RADIUS, 7, ("Hips", -80, 80)),
                      segment(side + "Shin", knee, PEG, z, SHIN_RADIUS, 4, (side + "Thigh", -65, 65))]
-    return obj("RiderRagdoll", (BODY_X + 0.05, BODY_Y + 0.5, 0), layer="Ragdoll", active=False, children=children)
+    # The rider model, laid out in its seated rest pose like the parts, rides on them.
+    children.append(obj("RiderModel", (0, 0, 0), [{"type": "MeshRenderer", "model": RIDER_MODEL, "color": "#ffffff"}],
+                        layer="Ragdoll"))
+    skin = {"type": "RagdollSkin", "model": B + "RiderRagdoll/RiderModel"}
+    return obj("RiderRagdoll", (BODY_X + SEAT[0], BODY_Y + SEAT[1], 0), [skin], layer="Ragdoll", active=False,
+               children=children)
 
 
 def body():
-    targets = [obj(n, p) for n, p in (("Seat", (0.05, 0.5, 0)), ("LeftGrip", (0.55, 0.82, 0.16)),
-                                      ("RightGrip", (0.55, 0.82, -0.16)), ("LeftPeg", (0.15, 0.16, 0.16)),
-                                      ("RightPeg", (0.15, 0.16, -0.16)))]
+    sx, sy = SEAT
+    grip = (round(sx + GRIP[0], 4), round(sy + GRIP[1], 4))
+    peg = (round(sx + PEG[0], 4), round(sy + PEG[1], 4))
+    targets = [obj(n, p) for n, p in (("Seat", (sx, sy, 0)), ("LeftGrip", (*grip, 0.16)),
+                                      ("RightGrip", (*grip, -0.16)), ("LeftPeg", (*peg, 0.16)),
+                                      ("RightPeg", (*peg, -0.16)))]
     frame = obj("Body", (BODY_X, BODY_Y, 0), [
         model_part("Body"),
         {"type": "BoxCollider", "size": [1.2, 0.3, 0.36], "center": [0, 0.05, 0]},
@@ -241,7 +243,7 @@ def body():
         rider(),
         *targets,
         obj("CamPoint", (0, 0.8, 0)),
-        obj("body trigger", (-0.05, 1.05, 0), [{"type": "BoxCollider", "size": [0.45, 0.7, 0.3], "isTrigger": True},
+        obj("body trigger", (sx + 0.1, sy + 0.55, 0), [{"type": "BoxCollider", "size": [0.45, 0.7, 0.3], "isTrigger": True},
                                                {"type": "BodyTrigger", "bonesCrackSound": "sounds/crash.wav",
                                                 "hitSound": "sounds/hit.wav", "oohCrowdSound": "sounds/crowd.wav"}]),
         particles("Exhaust", (-0.65, 0.0, 0), 50, "#8a8a8a80", True, lifetime=0.8, speed=0.8, size=0.12,
@@ -279,7 +281,7 @@ def template():
         "bikerTextures": ["textures/bike/outfit%d.png" % i for i in range(len(OUTFITS))],
         "bikeModels": ["models/bike%d.glb" % i for i in range(len(PAINTS))],
         "bikeBody": B + "Body", "bikerBody": B + "Body/Character/RiderModel",
-        "bikerRagdoll": B + "RiderRagdoll/Torso/Shape",
+        "bikerRagdoll": B + "RiderRagdoll/RiderModel",
     }
     children = [
         ragdoll(),
@@ -307,6 +309,58 @@ def template():
     return {"object": obj("Bike", (0, 0, 0), [controller], children)}
 
 
+RACE_BIKE = "Dirt Bike 2 1"
+
+
+def rerooted(node, root):
+    """The template's references ("Bike/...") made to start from another root's name."""
+    if isinstance(node, dict):
+        return {k: rerooted(v, root) for k, v in node.items()}
+    if isinstance(node, list):
+        return [rerooted(v, root) for v in node]
+    if isinstance(node, str) and node.startswith(B):
+        return root + "/" + node[len(B):]
+    return node
+
+
+def race_template():
+    """The race bike: the single-player bike under the root "Dirt Bike 2 1" (tagged
+    "Player"), spawned for each rider through the room service. Its root stays where the
+    bike was spawned; children in order:
+      0 RestartPoint (where a fresh bike starts after a crash; the checkpoints move it)
+      1 RiderRagdoll, 2 Body (the tracked part), 3 Dirt, then the forks and wheels.
+    The root streams the bike's state (NetBikeSync: inputs, pose, velocity and tilt of
+    the body) through its network identity and, on another rider's copy, shows his nick
+    name over it (RiderNameTag); the body's coin pickup (CoinManager1) and the
+    rider-body trigger (BodyTrigger1) have identities of their own. The controller is a
+    multiplayer one: it does not make itself controllable, the state stream does that on
+    the rider's own peer."""
+    r = RACE_BIKE + "/"
+    bike = rerooted(template()["object"], RACE_BIKE)
+    bike["name"] = RACE_BIKE
+    bike["tag"] = "Player"
+    controller = bike["components"][0]
+    controller["multiplayer"] = True
+    bike["components"] = [{"type": "NetworkIdentity"}, controller,
+                          {"type": "NetBikeSync", "mainBody": r + "Body"},
+                          {"type": "RiderNameTag", "follow": r + "Body"}]
+    parts = {c["name"]: c for c in bike["children"]}
+    frame = parts["Body"]
+    frame["components"] = [c for c in frame["components"] if c["type"] != "CoinManager"] + [
+        {"type": "NetworkIdentity"},
+        {"type": "CoinManager1", "CoinScore": COIN_SCORE, "BC": RACE_BIKE, "multiplayer": True}]
+    for child in frame["children"]:
+        if child["name"] == "body trigger":
+            sounds = child["components"][1]
+            child["components"] = [child["components"][0], {"type": "NetworkIdentity"}, {
+                "type": "BodyTrigger1", "bonesCrackSound": sounds["bonesCrackSound"], "hitSound": sounds["hitSound"],
+                "oohCrowdSound": sounds["oohCrowdSound"], "winTextColor": "#ffd23cff", "crashTextColor": "#d64541ff",
+                "BC": RACE_BIKE, "positions": r + "RestartPoint"}]
+    bike["children"] = [obj("RestartPoint"), parts["RiderRagdoll"], frame, parts["Dirt"], parts["FrontFork"],
+                        parts["FrontWheel"], parts["RearFork"], parts["RearWheel"]]
+    return {"object": bike}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=ROOT, help="content folder to write templates/ and textures/ into")
@@ -320,6 +374,9 @@ def main():
         png(os.path.join(tex, "outfit%d.png" % i), 32, main_c, stripe)
     with open(os.path.join(out, "templates", "Bike.json"), "w") as f:
         json.dump(template(), f, indent=1)
+        f.write("\n")
+    with open(os.path.join(out, "templates", RACE_BIKE + ".json"), "w") as f:
+        json.dump(race_template(), f, indent=1)
         f.write("\n")
 
 

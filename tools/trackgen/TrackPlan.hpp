@@ -21,6 +21,9 @@
 //   liftgate 25           a pad here; 25 further on a container lies across the track
 //                         and lifts out of the way once the pad is touched
 //   finish                the finish gate here
+//   race                  the plan is a race track: no bike stands in it; the race
+//                         manager spawns each rider's at one of four spawn points behind
+//                         the start (RaceScene.hpp)
 // A gap's pit holds water: falling in ends the run. "#" starts a comment. The level's name is a plain file
 // name (letters, digits, '_', '-'), since the scene is written as NAME.json in the output folder.
 #pragma once
@@ -55,6 +58,7 @@ struct Marker {
 struct Plan {
   std::string level;
   float startX = 4;
+  bool race = false;
   std::vector<Section> sections;
   std::vector<Marker> markers;
   int coinCount() const;
