@@ -560,7 +560,7 @@ def end_pages():
             obj("Star%d" % k, (0, 0), [{"type": "Image", "size": [size, size], "color": GOLD, "texture": STAR_TEXTURE},
                                        {"type": "ScaleTween", "from": [0, 0, 0], "to": [1, 1, 1], "duration": 0.35}],
                 active=False)])
-    race_menu = button("RaceMenu", (CX + 200, 260), "LOBBY", "OnLobbyMenu", size=(360, 110), color=GREY, font=48)
+    race_menu = button("RaceMenu", (CX + 340, 260), "LOBBY", "OnLobbyMenu", size=(310, 110), color=GREY, font=48)
     race_menu["active"] = False  # shown in place of the menu button after a race only
     win_page = UI + "LevelCompletePanel/"
     win = obj("LevelCompletePanel", None, [
@@ -572,8 +572,10 @@ def end_pages():
         label("WinScoreCaption", (CX, 600), "SCORE", size=(400, 50), font=36, color="#9fb6d4"),
         label("WinScore", (CX, 540), "0", size=(600, 100), font=88),
         button("NextLevel", (CX, 410), "NEXT LEVEL", "OnNextLevel", size=(520, 120), color=GREEN),
-        button("Restart", (CX - 200, 260), "REPLAY", "OnReplay", size=(360, 110), color=BLUE, font=48),
-        button("WinMenu", (CX + 200, 260), "MENU", "OnMenu", size=(360, 110), color=GREY, font=48),
+        button("Restart", (CX - 340, 260), "REPLAY", "OnReplay", size=(310, 110), color=BLUE, font=48),
+        # The run just ridden, played again from its recording.
+        button("WatchAgain", (CX, 260), "WATCH", "OnWatchAgain", size=(310, 110), color="#7b5bd1", font=48),
+        button("WinMenu", (CX + 340, 260), "MENU", "OnMenu", size=(310, 110), color=GREY, font=48),
         race_menu,
     ], active=False)
     loss = obj("GameOverPanel", None, None, card("CRASHED!", RED) + [
