@@ -33,7 +33,12 @@ std::string imageTexture(DriveRunner& r, const DriveCommand& c, const std::strin
 std::string describeRoom(const net::NetworkService& net) {
   if (!net.room()) return "no room";
   std::string out = "room '" + net.room()->name + "' of " + std::to_string(net.playerCount()) + ":";
-  for (const auto& p : net.room()->players) out += " " + std::to_string(p.actor) + "=" + p.nick;
+  for (const auto& p : net.room()->players) {
+    out += ' ';
+    out += std::to_string(p.actor);
+    out += '=';
+    out += p.nick;
+  }
   return out;
 }
 
