@@ -21,6 +21,7 @@
 //   liftgate 25           a pad here; 25 further on a container lies across the track
 //                         and lifts out of the way once the pad is touched
 //   finish                the finish gate here
+//   repeat 3 ... end      the lines between laid 3 times over (PlanLines.hpp)
 // A gap's pit holds water: falling in ends the run. "#" starts a comment. The level's name is a plain file
 // name (letters, digits, '_', '-'), since the scene is written as NAME.json in the output folder.
 #pragma once
