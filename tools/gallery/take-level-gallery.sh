@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes docs/levels/LevelN.png (320 x 180) for every level of the build list: a window
-# run under Xvfb (software OpenGL) picks the level from the grid with every level open,
-# holds the throttle for a moment and takes a screenshot, scaled down to a quarter.
+# run under Xvfb (software OpenGL) plays the start of the level's found ride
+# (tests/drive/rides/LevelN.drive) and takes a screenshot, scaled down to a quarter.
 #   tools/gallery/take-level-gallery.sh [GAME] [LEVEL...]
 #     GAME defaults to build/release/apps/stuntline/stuntline; LEVEL to every level.
 set -euo pipefail
@@ -13,31 +13,31 @@ mkdir -p "$out"
 if [ $# -gt 0 ]; then
   levels=("$@")
 else
-  mapfile -t levels < <(python3 -c "
-import json
-for s in json.load(open('$root/content/scenes/build.json'))['scenes']:
-    if s.startswith('Level'): print(s)")
+  mapfile -t levels < <("$root/tools/ridescript/shipped-levels.sh")
 fi
 shot() {
   local level=$1 work
   work=$(mktemp -d)
-  cat >"$work/shot.drive" <<DRIVE
-frames 3
-set-pref LevelCompleted int 48
-load StartScene
-frames 3
-click Play
-frames 3
-click $level
-frames 3
-click UIControlsSelection
-until InGamePanel active 10
-until-scene $level 10
-seconds 2.2
-down Accelerate
-seconds 2.5
-screenshot $work/full.png
-DRIVE
+  # The level's found ride, cut off about a third of the way along, then a screenshot. A
+  # window run paces frames by the clock, so the ride only roughly follows its headless
+  # course; the picture shows wherever the bike got to.
+  python3 - "$root/tests/drive/rides/$level.drive" "$work/full.png" >"$work/shot.drive" <<'CUT'
+import re, sys
+lines = [l.rstrip("\n") for l in open(sys.argv[1])]
+riding = [i for i, l in enumerate(lines) if l.startswith("down Accelerate")][0]
+total = sum(int(m.group(1)) for l in lines[riding:] for m in [re.match(r"frames (\d+)$", l)] if m)
+done, out = 0, []
+for l in lines:
+    if l.startswith("# The finish"):
+        break
+    out.append(l)
+    m = re.match(r"frames (\d+)$", l)
+    if m and len(out) > riding:
+        done += int(m.group(1))
+        if done > total * 0.35:
+            break
+print("\n".join(out + ["screenshot " + sys.argv[2]]))
+CUT
   if (cd "$work" && ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 \
       xvfb-run -a -s "-screen 0 1280x720x24" "$game" --drive "$work/shot.drive" --prefs "" \
       --log "$work/game.log" >"$work/out.txt" 2>&1) &&

@@ -15,10 +15,7 @@ mkdir -p "$out"
 if [ $# -gt 0 ]; then
   levels=("$@")
 else
-  mapfile -t levels < <(python3 -c "
-import json, sys
-for s in json.load(open('$root/content/scenes/build.json'))['scenes']:
-    if s.startswith('Level'): print(s)")
+  mapfile -t levels < <("$root/tools/ridescript/shipped-levels.sh")
 fi
 one() {
   local level=$1 kind=$2 file flag
