@@ -9,8 +9,12 @@
 // and levels out for the landing, and checks the flip's label and its 200 points.
 // --lean-at X starts the lean at x = X if the bike reaches it before the take-off, and
 // --release-at DEG lets go once the nose, past upside down, is above DEG (default -120).
-//   ridescript LEVEL OUT.drive [--back-flip [--lean-at X] [--release-at DEG]] [--prefs DB]
-//              [--seconds S]
+// With --find the ride is searched for instead (RideFinder.hpp), for levels a steady
+// rider cannot finish; --three-stars searches for a ride that lights all three stars.
+// A level past the first starts from a store where the levels before it are done.
+// RIDESCRIPT_VERBOSE=1 prints where the search got stuck and the coins left at the end.
+//   ridescript LEVEL OUT.drive [--back-flip [--lean-at X] [--release-at DEG] | --find |
+//              --three-stars] [--prefs DB] [--seconds S]
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -70,9 +74,8 @@ float noseAngle(const BikeController& bike) {
 int main(int argc, char** argv) {
   using namespace stuntline;
   if (argc < 3) {
-    std::cerr
-        << "usage: ridescript LEVEL OUT.drive [--back-flip [--lean-at X] [--release-at DEG]] [--prefs DB] "
-           "[--seconds S]\n";
+    std::cerr << "usage: ridescript LEVEL OUT.drive [--back-flip [--lean-at X] [--release-at DEG] | --find | "
+                 "--three-stars] [--prefs DB] [--seconds S]\n";
     return 2;
   }
   const std::string level = argv[1];
@@ -100,8 +103,15 @@ int main(int argc, char** argv) {
       releaseAt = static_cast<float>(std::atof(argv[++i]));
     else if (a == "--seconds" && i + 1 < argc)
       limit = std::atof(argv[++i]);
+    else {
+      std::cerr << "ridescript: unknown option '" << a << "'\n";
+      return 2;
+    }
   }
-  std::filesystem::remove(prefs);
+  // The search's forked copies of the game must not share a preferences file: it keeps
+  // the store in memory.
+  if (find) prefs = "";
+  if (!prefs.empty()) std::filesystem::remove(prefs);
   GameOptions options;
   options.headless = true;
   options.prefs = prefs;
