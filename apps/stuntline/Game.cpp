@@ -3,7 +3,9 @@
 #include <fstream>
 #include <iostream>
 #include <string_view>
+#include <thread>
 
+#include "platform/net/NetworkService.hpp"
 #include "platform/prefs/MemoryPreferenceStore.hpp"
 #include "platform/prefs/PreferenceRetryService.hpp"
 #include "platform/prefs/SqlitePreferenceStore.hpp"
@@ -73,6 +75,28 @@ void Game::boot() {
   content_->loadLayers();
   scenes_->setBuildList(SceneManager::readBuildList(options_.content));
   scenes_->loadNow(scenes_->buildList().empty() ? std::string("StartScene") : scenes_->buildList().front());
+}
+
+bool Game::headlessRunsInRealTime() {
+  if (options_.server) return true;
+  auto* net = engine_.service<net::NetworkService>();
+  return net && !net->offlineMode() && (net->connected() || net->connecting());
+}
+
+void Game::paceHeadless() {
+  using Clock = std::chrono::steady_clock;
+  if (!headlessRunsInRealTime()) {
+    nextFrame_.reset();
+    return;
+  }
+  const auto now = Clock::now();
+  const auto frame = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(engine_.time().targetFrameSeconds()));
+  // A run that fell far behind (a slow frame, a scene load) starts afresh from now
+  // rather than running frames back to back to catch up.
+  if (!nextFrame_ || now - *nextFrame_ > std::chrono::milliseconds(250)) nextFrame_ = now;
+  *nextFrame_ += frame;
+  std::this_thread::sleep_until(*nextFrame_);
 }
 
 }  // namespace stuntline

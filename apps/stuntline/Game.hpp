@@ -3,6 +3,7 @@
 // executable, the drive runner and end-to-end tests all start the game through this.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -53,12 +54,17 @@ class Game {
   // headless frame of the target frame time. The drive runner plays scripts through it.
   // Throws SceneLoadError once content the game cannot run without failed to load.
   void runFrame() {
-    if (windowFrame)
+    if (windowFrame) {
       windowFrame(*this);
-    else
+    } else {
       engine_.runFrame();
+      paceHeadless();
+    }
     if (const auto& why = scenes_->failure()) throw SceneLoadError(*why);
   }
+  // A headless run that talks to a room service (--server given, or connected or
+  // connecting) keeps to real time: the room clock and the other games run in it.
+  bool headlessRunsInRealTime();
 
   // A window build installs its own loop; without one the game cannot open a window.
   std::function<int(Game&)> windowLoop;
@@ -71,6 +77,10 @@ class Game {
   ComponentRegistry registry_;
   std::unique_ptr<Content> content_;
   std::shared_ptr<SceneManager> scenes_;
+  // Ends a headless frame no sooner than its frame time after the last one began, when
+  // the run keeps to real time.
+  void paceHeadless();
+  std::optional<std::chrono::steady_clock::time_point> nextFrame_;
 };
 
 // Installs the platform modules: physics, the room service, the interface, audio and

@@ -7,6 +7,8 @@
 #include "drive/DriveRunner.hpp"
 #include "drive/InterfaceCommands.hpp"
 #include "drive/MediaCommands.hpp"
+#include "drive/NetCommands.hpp"
+#include "multiplayer/MultiplayerModule.hpp"
 #include "platform/audio/AudioModule.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkService.hpp"
@@ -53,12 +55,15 @@ void installPlatform(Game& game) {
   }
 }
 
-std::vector<GameModule> gameModules() { return {adsModule(), menuModule(), trackModule(), bikeModule()}; }
+std::vector<GameModule> gameModules() {
+  return {adsModule(), menuModule(), trackModule(), bikeModule(), multiplayerModule()};
+}
 
 void installDriveCommands(DriveRunner& runner) {
   addInterfaceCommands(runner);
   addMediaCommands(runner);
   addBikeCommands(runner);
+  addNetCommands(runner);
 }
 
 }  // namespace stuntline

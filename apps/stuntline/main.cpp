@@ -18,7 +18,8 @@ constexpr const char* kUsage =
     "                 [--seed N] [--log FILE] [--server HOST:PORT] [--ads-ready WHICH]\n"
     "                 [--help] [--version]\n"
     "\n"
-    "  --headless        no window and no sound device; frames run back to back\n"
+    "  --headless        no window and no sound device; frames run back to back, or in\n"
+    "                    real time while the game talks to a room service\n"
     "  --drive FILE      play the drive script FILE and exit with its status\n"
     "  --prefs DB        the stored-preferences database (created when missing);\n"
     "                    --prefs \"\" keeps nothing: preferences live in memory only\n"
@@ -27,7 +28,8 @@ constexpr const char* kUsage =
     "                    content folder; default: this build's, with its own content folder\n"
     "  --seed N          seed of the random source\n"
     "  --log FILE        write the engine log to FILE instead of standard error\n"
-    "  --server H:P      the room service to race on\n"
+    "  --server H:P      the room service to race on (a local address with nothing\n"
+    "                    answering: the game starts one there inside itself)\n"
     "  --ads-ready WHICH which local advert stand-ins have adverts ready:\n"
     "                    video, interstitial, both (default) or none\n";
 

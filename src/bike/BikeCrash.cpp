@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "bike/BikeController.hpp"
+#include "bike/RagdollSkin.hpp"
 #include "bike/RiderSkin.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/physics/Joints.hpp"
@@ -114,6 +115,8 @@ void BikeController::swapInRagdoll() {
   if (rider) ragdoll->transform().setPose(rider->transform().position(), rider->transform().rotation());
   ragdoll->setActive(true);
   ragdoll->setParent(nullptr);
+  // The rider model is drawn on the ragdoll's bodies from this frame on.
+  if (auto skin = ragdoll->getComponent<RagdollSkin>()) skin->attach();
   const RigidBody* frame = body.tryGet();
   if (!frame) return;
   for (const auto& part : ragdoll->getComponentsInChildren<RigidBody>()) {

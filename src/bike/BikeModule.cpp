@@ -6,6 +6,7 @@
 #include "bike/BikeController.hpp"
 #include "bike/BikePos.hpp"
 #include "bike/BikeStatics.hpp"
+#include "bike/RagdollSkin.hpp"
 #include "bike/RiderPose.hpp"
 
 namespace stuntline {
@@ -18,7 +19,12 @@ namespace {
 constexpr double kFixedStepSeconds = 0.01;
 
 void install(ModuleContext& m) {
-  m.registry.add<BikeController>().add<BikePos>().add<TyreRotator>().add<RagdollTest>().add<AnimatorTest>();
+  m.registry.add<BikeController>()
+      .add<BikePos>()
+      .add<TyreRotator>()
+      .add<RagdollTest>()
+      .add<AnimatorTest>()
+      .add<RagdollSkin>();
   BikeStatics& statics = BikeController::statics(m.engine);
   m.engine.statics().add("BikeController.score", [&statics] { return std::to_string(statics.score); });
   m.engine.statics().add("BikeController.coinsCollected",

@@ -5,9 +5,7 @@
 #include <glm/geometric.hpp>
 
 namespace stuntline::rider {
-namespace {
 
-// The shortest turn taking direction `from` to direction `to`.
 Quat turnBetween(const Vec3& from, const Vec3& to) {
   const Vec3 u = glm::normalize(from), v = glm::normalize(to);
   const float c = glm::dot(u, v);
@@ -21,6 +19,8 @@ Quat turnBetween(const Vec3& from, const Vec3& to) {
   const Vec3 axis = glm::cross(u, v);
   return glm::normalize(Quat(1 + c, axis.x, axis.y, axis.z));
 }
+
+namespace {
 
 void turnSoThat(SceneObject& bone, const Vec3& from, const Vec3& to) {
   if (glm::length(from) < 1e-6f || glm::length(to) < 1e-6f) return;

@@ -12,6 +12,9 @@ struct SkinTargets {
   Vec3 hips, leftHand, rightHand, leftFoot, rightFoot;  // world positions
 };
 
+// The shortest turn taking direction `from` to direction `to`.
+Quat turnBetween(const Vec3& from, const Vec3& to);
+
 // Turns `upper` and then `lower` so that `end` (a child of `lower`) reaches `target`, or as
 // near as the two bones' lengths allow.
 void reach(SceneObject& upper, SceneObject& lower, const SceneObject& end, const Vec3& target);

@@ -11,6 +11,7 @@
 
 #include "bike/BikeMenu.hpp"
 #include "platform/audio/AudioSource.hpp"
+#include "platform/render/MeshRenderer.hpp"
 #include "platform/ui/TextLabel.hpp"
 #include "platform/ui/Tween.hpp"
 #include "testing/RideLab.hpp"
@@ -76,6 +77,13 @@ struct CrashLab {
     lab.hold(true, false);
     lab.runUntil(seconds, [] { return false; });
     lab.release();
+  }
+  // Rides for `seconds`, then asks for the crash and runs the frame that swaps the ragdoll in.
+  BikeController& crashAfter(double seconds) {
+    rideFor(seconds);
+    bike().crash = true;
+    lab.frames(1);
+    return bike();
   }
 };
 
@@ -255,10 +263,7 @@ float bendOf(const RigidBody& part, const HingeJoint& joint) {
 
 TEST(Crash, TheRagdollFlopsAndLandsInOnePiece) {
   CrashLab t;
-  t.rideFor(1.5);
-  BikeController& b = t.bike();
-  b.crash = true;
-  t.lab.frames(1);
+  BikeController& b = t.crashAfter(1.5);
   std::vector<std::pair<const HingeJoint*, float>> bends;
   for (const auto& part : ragdollParts(b))
     if (auto joint = part->object().getComponent<HingeJoint>())
@@ -292,6 +297,55 @@ TEST(Crash, TheRagdollFlopsAndLandsInOnePiece) {
   EXPECT_LT(lowest, 0.2f) << "it lies on the ground";
   EXPECT_LT(fastest, 0.3f) << "and comes to rest";
   EXPECT_GT(mostBent, 15) << "its limbs flop";
+}
+
+// The xy distance of two points: the ragdoll's limbs lie in the track plane a little
+// outside the model's, so only the side view is compared.
+float apartInPlane(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.y - b.y)); }
+
+TEST(Crash, TheRagdollIsDrawnByTheRiderModelWhoseBonesLieOnItsBodies) {
+  CrashLab t;
+  BikeController& b = t.crashAfter(1.5);
+  const SceneObject& ragdoll = *b.characterRagdoll;
+  const auto drawn = ragdoll.getComponentsInChildren<MeshRenderer>();
+  ASSERT_EQ(drawn.size(), 1u) << "no capsules or spheres, only the rider model";
+  const MeshRenderer& rider = *drawn.front();
+  EXPECT_EQ(rider.modelPath().path, "models/rider.glb");
+  ASSERT_TRUE(rider.model());
+
+  // Each limb from the joint it hangs from to its far end (the joint mirrored through the
+  // body's centre), and the bones that must lie there.
+  struct Limb {
+    const char *part, *bone, *end;
+  } limbs[] = {{"LeftUpperArm", "UpperArmL", "ForearmL"},
+               {"LeftForearm", "ForearmL", "HandL"},
+               {"RightUpperArm", "UpperArmR", "ForearmR"},
+               {"RightForearm", "ForearmR", "HandR"},
+               {"LeftThigh", "ThighL", "ShinL"},
+               {"LeftShin", "ShinL", "FootL"},
+               {"RightThigh", "ThighR", "ShinR"},
+               {"RightShin", "ShinR", "FootR"},
+               {"Torso", "Spine", nullptr},
+               {"Head", "Head", nullptr}};
+  for (const double seconds : {0.0, 0.6, 2.0}) {
+    t.lab.runUntil(seconds, [] { return false; });
+    SCOPED_TRACE(seconds);
+    EXPECT_LT(apartInPlane(rider.modelNode("Hips")->transform().position(),
+                           ragdoll.findChild("Hips")->transform().position()),
+              0.01f);
+    for (const auto& l : limbs) {
+      const Transform& part = ragdoll.findChild(l.part)->transform();
+      const Vec3 anchor = ragdoll.findChild(l.part)->getComponent<HingeJoint>()->anchor();
+      EXPECT_LT(apartInPlane(rider.modelNode(l.bone)->transform().position(), part.transformPoint(anchor)),
+                0.01f)
+          << l.bone << " starts at the joint of " << l.part;
+      if (l.end) {
+        EXPECT_LT(apartInPlane(rider.modelNode(l.end)->transform().position(), part.transformPoint(-anchor)),
+                  0.01f)
+            << l.end << " at the far end of " << l.part;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/ui/InterfaceService.hpp"
 #include "platform/ui/Scrollbar.hpp"
 #include "platform/ui/TextLabel.hpp"
+#include "platform/ui/Widget.hpp"
 #include "ui/UIManager1.hpp"
 
 namespace stuntline {
@@ -102,6 +103,35 @@ TEST_F(Menu, HeadsUpScoreFollowsTheRunEveryFrame) {
   game->engine().state<BikeStatics>().score = 250;
   frames(1);
   EXPECT_EQ(ui->scoreDisplay->text, "250");
+}
+
+// Pieces of a page that stand side by side: none may cover another, or a label runs under
+// an icon or a button (paths below the page).
+void expectSideBySide(SceneObject& page, const std::vector<std::string>& pieces) {
+  page.setActive(true);
+  std::vector<std::pair<std::string, ScreenRect>> rects;
+  for (const auto& path : pieces) {
+    const Handle<SceneObject> o = page.findChild(path);
+    ASSERT_TRUE(o) << path;
+    rects.emplace_back(path, o->getComponent<Widget>()->screenRect());
+  }
+  for (std::size_t i = 0; i < rects.size(); ++i)
+    for (std::size_t j = i + 1; j < rects.size(); ++j) {
+      const ScreenRect &a = rects[i].second, &b = rects[j].second;
+      const bool apart = a.max.x <= b.min.x || b.max.x <= a.min.x || a.max.y <= b.min.y || b.max.y <= a.min.y;
+      EXPECT_TRUE(apart) << rects[i].first << " covers " << rects[j].first;
+    }
+}
+
+TEST_F(Menu, TheHeadsUpRowAndTheControlChoiceKeepTheirPiecesApart) {
+  expectSideBySide(*ui->inGamePlayPanel, {"ScoreBox", "CoinIcon", "CollectedCoins", "Pause", "TrackSlider0"});
+  std::vector<std::string> choice = {"ControlTitle", "UIControlsSelection", "TiltControlsSelection",
+                                     "ControlBack"};
+  for (const char* key : {"KeyUp", "KeyDown", "KeyEscape", "KeyLeft", "KeyRight"}) {
+    choice.push_back(std::string("KeyHelp/") + key + "/Cap");
+    choice.push_back(std::string("KeyHelp/") + key + "/Caption");
+  }
+  expectSideBySide(*ui->SelectControlPannel, choice);
 }
 
 TEST_F(Menu, EscapePausesAndResumesOnlyOnceArmed) {

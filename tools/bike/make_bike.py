@@ -5,7 +5,8 @@ outfit textures it lists (content/textures/bike/*.png), one of each per garage b
 The bike rides towards +x with y up; every part is kept in the track plane (position z
 and rotation about x and y frozen). Hierarchy of the root "Bike" (BikeController):
   0 RiderRagdoll (inactive: the jointed ragdoll rider that takes the rider's place at a
-                  crash; its child 1, Torso, carries the rigid body kicked upwards)
+                  crash; its child 1, Torso, carries the rigid body kicked upwards; the
+                  rider model is drawn on its parts by RagdollSkin)
   1 Dirt         (spray kept at the rear wheel)
   2 Body         (the frame, tagged "Bike": rigid body, collider, audio source, coin
                   pickup; rider, targets, camera anchor, rider-body trigger, exhaust and
@@ -44,6 +45,12 @@ REAR_WHEEL_MASS = float(os.environ.get('RW_MASS', 3))
 HINGE = float(os.environ.get('HINGE', 4))
 # Score of a coin; the levels' star thresholds (tools/interface/make_interface.py) count on it.
 COIN_SCORE = 100
+# Where the rider sits on the body: the seat point, with the grips and pegs it reaches from
+# there. The rider sits mid-way between the wheels, so the handlebar stands on a fork raked
+# like a motocross bike's (tools/models/layout.py draws the bike round these points).
+SEAT = (0.9, 0.5)
+GRIP = (0.5, 0.32)  # the handlebar grips and pegs, seen from the seat
+PEG = (0.1, -0.34)
 BIKE_MODEL = "models/bike0.glb"
 RIDER_MODEL = "models/rider.glb"
 
@@ -127,14 +134,14 @@ def rider():
     model is drawn on the posed rider (its rest pose sits on the seat with the hands on the
     grips and the feet on the pegs); every frame the bike puts its hip, hand and foot bones
     on the pinned points, and dresses it (and the ragdoll) in the chosen outfit."""
-    return obj("Character", (0.05, 0.5, 0), children=[
+    return obj("Character", (SEAT[0], SEAT[1], 0), children=[
         obj("RiderModel", (0, 0, 0), [{"type": "MeshRenderer", "model": RIDER_MODEL, "color": "#ffffff"}]),
         obj("Head", (0.12, 0.72, 0)),
         obj("Hips", (0, 0, 0)),
-        obj("LeftHand", (0.42, 0.32, 0.16)),
-        obj("RightHand", (0.42, 0.32, -0.16)),
-        obj("LeftFoot", (0.05, -0.32, 0.16)),
-        obj("RightFoot", (0.05, -0.32, -0.16)),
+        obj("LeftHand", (GRIP[0] - 0.08, GRIP[1], 0.16)),
+        obj("RightHand", (GRIP[0] - 0.08, GRIP[1], -0.16)),
+        obj("LeftFoot", (PEG[0] - 0.05, PEG[1] + 0.02, 0.16)),
+        obj("RightFoot", (PEG[0] - 0.05, PEG[1] + 0.02, -0.16)),
     ])
 
 
@@ -151,8 +158,6 @@ ARM_Z, LEG_Z = 0.26, 0.24
 UPPER_ARM, FOREARM, ARM_RADIUS = 0.26, 0.26, 0.055
 THIGH, SHIN, THIGH_RADIUS, SHIN_RADIUS = 0.36, 0.34, 0.075, 0.055
 HIP_JOINT = (0.02, -0.04)
-GRIP = (0.5, 0.32)  # the handlebar grips and pegs, seen from the seat
-PEG = (0.1, -0.34)
 
 
 def along(p, d, t):
@@ -170,10 +175,11 @@ def bend(a, b, first, second, side):
     return (a[0] + u[0] * x - u[1] * h * side, a[1] + u[1] * x + u[0] * h * side)
 
 
-def ragdoll_part(name, centre, z, angle, collider, mass, shape, scale, texture=False, joint=None):
+def ragdoll_part(name, centre, z, angle, collider, mass, joint=None):
     """A ragdoll part at `centre` turned by `angle` degrees about z; joint = (parent,
     point, lower, upper) hinges it to its parent part at that point of the ragdoll's
-    frame, within lower to upper degrees of the laid-out pose."""
+    frame, within lower to upper degrees of the laid-out pose. The parts draw nothing
+    themselves: the rider model is drawn on them."""
     components = [collider, {"type": "RigidBody", "mass": mass, "drag": 0.05, "angularDrag": 0.6,
                              "constraints": PLANE}]
     if joint:
@@ -183,10 +189,8 @@ def ragdoll_part(name, centre, z, angle, collider, mass, shape, scale, texture=F
         anchor = [round(px * math.cos(a) - py * math.sin(a), 4), round(px * math.sin(a) + py * math.cos(a), 4), 0]
         components.append({"type": "HingeJoint", "connectedBody": B + "RiderRagdoll/" + parent, "anchor": anchor,
                            "axis": [0, 0, 1], "useLimits": True, "lowerLimit": lower, "upperLimit": upper})
-    colour = "#ffffff" if texture else ("#d9a27a" if name == "Head" else "#303036")
     return obj(name, (round(centre[0], 4), round(centre[1], 4), z), components, layer="Ragdoll",
-               rot=(0, 0, round(angle, 3)) if angle else None,
-               children=[obj("Shape", (0, 0, 0), [renderer(shape, colour)], layer="Ragdoll", scale=scale)])
+               rot=(0, 0, round(angle, 3)) if angle else None)
 
 
 def segment(name, a, b, z, radius, mass, joint):
@@ -195,8 +199,8 @@ def segment(name, a, b, z, radius, mass, joint):
     length = math.hypot(b[0] - a[0], b[1] - a[1])
     parent, lower, upper = joint
     collider = {"type": "CapsuleCollider", "radius": radius, "height": round(length + radius, 4), "friction": 0.8}
-    return ragdoll_part(name, ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2), z, angle, collider, mass, "capsule",
-                        (2 * radius, round((length + 2 * radius) / 2, 4), 2 * radius), joint=(parent, a, lower, upper))
+    return ragdoll_part(name, ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2), z, angle, collider, mass,
+                        joint=(parent, a, lower, upper))
 
 
 def ragdoll():
@@ -208,14 +212,12 @@ def ragdoll():
     elbow = bend(shoulder, GRIP, UPPER_ARM, FOREARM, -1)
     knee = bend(HIP_JOINT, PEG, THIGH, SHIN, 1)
     children = [
-        ragdoll_part("Hips", (0, 0), 0, 0, {"type": "BoxCollider", "size": [0.28, 0.2, 0.3], "friction": 0.8}, 12,
-                     "sphere", (0.3, 0.22, 0.3)),
+        ragdoll_part("Hips", (0, 0), 0, 0, {"type": "BoxCollider", "size": [0.28, 0.2, 0.3], "friction": 0.8}, 12),
         ragdoll_part("Torso", torso_centre, 0, -math.degrees(SPINE),
                      {"type": "CapsuleCollider", "radius": TORSO_RADIUS, "height": TORSO_LENGTH, "friction": 0.8},
-                     22, "capsule", (2 * TORSO_RADIUS, TORSO_LENGTH / 2, 2 * TORSO_RADIUS), texture=True,
-                     joint=("Hips", TORSO_BASE, -35, 35)),
+                     22, joint=("Hips", TORSO_BASE, -35, 35)),
         ragdoll_part("Head", head_centre, 0, 0, {"type": "SphereCollider", "radius": 0.13, "friction": 0.8}, 5,
-                     "sphere", (0.26, 0.26, 0.26), joint=("Torso", top, -25, 25)),
+                     joint=("Torso", top, -25, 25)),
     ]
     for side, z in (("Left", ARM_Z), ("Right", -ARM_Z)):
         children += [segment(side + "UpperArm", shoulder, elbow, z, ARM_RADIUS, 2.5, ("Torso", -110, 110)),
@@ -223,13 +225,21 @@ def ragdoll():
     for side, z in (("Left", LEG_Z), ("Right", -LEG_Z)):
         children += [segment(side + "Thigh", HIP_JOINT, knee, z, THIGH_RADIUS, 7, ("Hips", -80, 80)),
                      segment(side + "Shin", knee, PEG, z, SHIN_RADIUS, 4, (side + "Thigh", -65, 65))]
-    return obj("RiderRagdoll", (BODY_X + 0.05, BODY_Y + 0.5, 0), layer="Ragdoll", active=False, children=children)
+    # The rider model, laid out in its seated rest pose like the parts, rides on them.
+    children.append(obj("RiderModel", (0, 0, 0), [{"type": "MeshRenderer", "model": RIDER_MODEL, "color": "#ffffff"}],
+                        layer="Ragdoll"))
+    skin = {"type": "RagdollSkin", "model": B + "RiderRagdoll/RiderModel"}
+    return obj("RiderRagdoll", (BODY_X + SEAT[0], BODY_Y + SEAT[1], 0), [skin], layer="Ragdoll", active=False,
+               children=children)
 
 
 def body():
-    targets = [obj(n, p) for n, p in (("Seat", (0.05, 0.5, 0)), ("LeftGrip", (0.55, 0.82, 0.16)),
-                                      ("RightGrip", (0.55, 0.82, -0.16)), ("LeftPeg", (0.15, 0.16, 0.16)),
-                                      ("RightPeg", (0.15, 0.16, -0.16)))]
+    sx, sy = SEAT
+    grip = (round(sx + GRIP[0], 4), round(sy + GRIP[1], 4))
+    peg = (round(sx + PEG[0], 4), round(sy + PEG[1], 4))
+    targets = [obj(n, p) for n, p in (("Seat", (sx, sy, 0)), ("LeftGrip", (*grip, 0.16)),
+                                      ("RightGrip", (*grip, -0.16)), ("LeftPeg", (*peg, 0.16)),
+                                      ("RightPeg", (*peg, -0.16)))]
     frame = obj("Body", (BODY_X, BODY_Y, 0), [
         model_part("Body"),
         {"type": "BoxCollider", "size": [1.2, 0.3, 0.36], "center": [0, 0.05, 0]},
@@ -241,7 +251,7 @@ def body():
         rider(),
         *targets,
         obj("CamPoint", (0, 0.8, 0)),
-        obj("body trigger", (-0.05, 1.05, 0), [{"type": "BoxCollider", "size": [0.45, 0.7, 0.3], "isTrigger": True},
+        obj("body trigger", (sx + 0.1, sy + 0.55, 0), [{"type": "BoxCollider", "size": [0.45, 0.7, 0.3], "isTrigger": True},
                                                {"type": "BodyTrigger", "bonesCrackSound": "sounds/crash.wav",
                                                 "hitSound": "sounds/hit.wav", "oohCrowdSound": "sounds/crowd.wav"}]),
         particles("Exhaust", (-0.65, 0.0, 0), 50, "#8a8a8a80", True, lifetime=0.8, speed=0.8, size=0.12,
@@ -279,7 +289,7 @@ def template():
         "bikerTextures": ["textures/bike/outfit%d.png" % i for i in range(len(OUTFITS))],
         "bikeModels": ["models/bike%d.glb" % i for i in range(len(PAINTS))],
         "bikeBody": B + "Body", "bikerBody": B + "Body/Character/RiderModel",
-        "bikerRagdoll": B + "RiderRagdoll/Torso/Shape",
+        "bikerRagdoll": B + "RiderRagdoll/RiderModel",
     }
     children = [
         ragdoll(),

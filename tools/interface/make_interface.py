@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the interface templates content/templates/MainParent.json and EventSystem.json,
 the star image of the win page (content/textures/ui/star.png) and the garage's bike
-pictures (content/textures/garage/, copied from the models' previews in docs/models).
+pictures (content/textures/garage/, copied from the models' previews in docs/models)
+and the lobby's race-track pictures (content/textures/lobby/).
 
 The interface is one canvas laid out for 1920 x 1080 (x right, y up from the bottom-left;
 a widget's position is its centre). Pages are children of the canvas, drawn back to front
@@ -123,10 +124,15 @@ def star_png(path, size=128):
             row += bytes((255, 255, 255, round(255 * cover / 16)))
         rows += row
 
+    write_png(path, size, size, rows)
+
+
+def write_png(path, width, height, rows):
+    """Writes RGBA rows (each led by its filter byte) as a PNG, without any image library."""
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
 
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
     data += chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
@@ -342,35 +348,189 @@ def garage_page():
     ], active=False)
 
 
+# The race tracks the lobby draws from (scenes "LvlMultiplayer" + n) and their pictures.
+RACE_TRACKS = [1, 2, 3]
+LOBBY = UI + "Lobby"  # the lobby's own object, outside the pages so it outlives them
+LOBBY_PAGE = UI + "MainPanel/MultiplayerPanel/"
+# Each race track's picture: sky, ground and ramp colours, and where its ramps stand
+# (x of the foot as a share of the width, length and height in pixels).
+TRACK_LOOKS = {
+    1: ("#7ec8f0", "#5c9a3c", "#c8823c", [(0.12, 70, 40), (0.45, 90, 70), (0.75, 60, 45)]),
+    2: ("#f4b36a", "#b98a4e", "#7d5a3a", [(0.08, 50, 30), (0.3, 110, 95), (0.62, 50, 55), (0.82, 70, 80)]),
+    3: ("#3c4f8a", "#4f6a7a", "#d0d8e0", [(0.2, 130, 110), (0.55, 40, 30), (0.7, 100, 90)]),
+}
+# 5 x 7 digits for the track number drawn into each picture.
+DIGITS = {
+    1: ["..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."],
+    2: [".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"],
+    3: [".###.", "#...#", "....#", "..##.", "....#", "#...#", ".###."],
+}
+
+
+def track_picture(n):
+    return "textures/lobby/track%d.png" % n
+
+
+def hex_rgb(colour):
+    return tuple(int(colour[i:i + 2], 16) for i in (1, 3, 5))
+
+
+def track_png(path, n, width=480, height=270):
+    """A side view of race track n: its sky, rolling ground with its ramps, and the track's
+    number in the top-left corner."""
+    sky, ground, ramp, ramps = TRACK_LOOKS[n]
+    sky, ground, ramp = hex_rgb(sky), hex_rgb(ground), hex_rgb(ramp)
+    digit = DIGITS[n]
+    cell = 12
+    rows = b""
+    for py in range(height):
+        y = height - 1 - py  # up from the bottom
+        row = bytearray(b"\x00")
+        for px in range(width):
+            floor = 60 + 12 * math.sin(px / width * math.pi * (2 + n)) + 6 * math.sin(px / 37.0)
+            top = floor
+            for foot, length, rise in ramps:
+                x0 = foot * width
+                if x0 <= px < x0 + length:
+                    top = max(top, floor + rise * (px - x0) / length)
+            gx, gy = (px - 24) // cell, (py - 24) // cell
+            if 0 <= gx < 5 and 0 <= gy < 7 and digit[gy][gx] == "#":
+                colour = (255, 255, 255)
+            elif y < floor:
+                colour = ground if y < floor - 6 else tuple(min(255, c + 40) for c in ground)
+            elif y < top:
+                colour = ramp
+            else:
+                shade = 1.0 - 0.35 * y / height
+                colour = tuple(int(c * shade + 255 * (1 - shade) * 0.3) for c in sky)
+            row += bytes(colour) + b"\xff"
+        rows += bytes(row)
+    write_png(path, width, height, rows)
+
+
+def track_pictures(out):
+    for n in RACE_TRACKS:
+        track_png(os.path.join(out, track_picture(n)), n)
+
+
+def lobby_bind(handler):
+    return bind(handler, target=LOBBY, type_="LobbyMenu")
+
+
+def lobby_button(name, pos, text, handler, **kw):
+    return button(name, pos, text, lobby_bind(handler), **kw)
+
+
 def lobby_page():
-    return obj("MultiplayerPanel", None, None, [
-        image("LobbyCard", (CX, CY), (1500, 900), PANEL),
-        label("LobbyTitle", (CX, 920), "RACE ONLINE", size=(900, 110), font=80, color=GOLD),
-        obj("Nickname", (CX - 150, 760), [{"type": "TextInputField", "size": [700, 100], "placeholder": "Your name",
-                                           "characterLimit": 16, "fontSize": 48}]),
-        button("NicknameOK", (CX + 330, 760), "OK", None, size=(200, 100), color=GREEN),
-        button("CreateRoom", (CX - 250, 600), "CREATE ROOM", None, size=(440, 110), color=BLUE, font=44),
-        button("JoinRandom", (CX + 250, 600), "JOIN RANDOM", None, size=(440, 110), color=BLUE, font=44),
-        button("PreviousCar", (CX - 450, 440), "<", None, size=(110, 110), font=72),
-        label("CarName", (CX - 250, 440), "Car", size=(280, 90), font=44),
-        button("NextCar", (CX - 50, 440), ">", None, size=(110, 110), font=72),
-        button("PreviousTrack", (CX + 150, 440), "<", None, size=(110, 110), font=72),
-        label("TrackName", (CX + 350, 440), "Track", size=(280, 90), font=44),
-        button("NextTrack", (CX + 550, 440), ">", None, size=(110, 110), font=72),
-        button("Start", (CX, 280), "START RACE", None, size=(480, 120), color=GREEN, font=52),
-        button("LeaveRoom", (200, 90), "BACK", "OnBack", size=(300, 100), color=GREY, font=48),
+    """The lobby page: the nickname page, the rooms page and the room page, with the status
+    line and BACK over all three."""
+    nick = obj("NickPage", None, None, [
+        label("NicknameCaption", (CX, 740), "Choose your rider name", size=(1000, 80), font=48, color="#9fb6d4"),
+        obj("Nickname", (CX - 130, 620), [{"type": "TextInputField", "size": [700, 110], "placeholder": "Your name",
+                                           "characterLimit": 16, "fontSize": 52}]),
+        lobby_button("NicknameOK", (CX + 360, 620), "OK", "EnteredNickname", size=(200, 110), color=GREEN),
+        label("NicknameHint", (CX, 500), "Leave it empty to ride as a guest.", size=(1000, 60), font=36,
+              color="#9fb6d4"),
+    ])
+    room_buttons = [obj("Room%d" % i, (CX, 360 - 120 * (i - 1)), [
+        {"type": "Button", "size": [700, 100], "color": GREY, "onClick": bind("Join", target=LOBBY_PAGE + "RoomsPage/Room%d" % i, type_="RoomJoiner")},
+        {"type": "RoomJoiner"}], [label("Label", (0, 0), "Room", size=(700, 100), font=44)], active=False)
+        for i in (1, 2)]
+    rooms = obj("RoomsPage", None, None, [
+        label("RoomsCaption", (CX, 770), "Race with up to three other riders", size=(1200, 80), font=48,
+              color="#9fb6d4"),
+        lobby_button("CreateRoom", (CX - 260, 620), "CREATE ROOM", "CreateGame", size=(460, 130), color=BLUE, font=48),
+        lobby_button("JoinRandom", (CX + 260, 620), "JOIN RANDOM", "joinRandomRoom", size=(460, 130), color=BLUE,
+                     font=48),
+        lobby_button("ChangeName", (CX, 470), "CHANGE NAME", "OnClickName", size=(400, 100), color=GREY, font=40),
+    ] + room_buttons, active=False)
+    player_lines = [image("Player%d" % i, (420, 760 - 95 * (i - 1)), (500, 80), "#0b1422a0", children=[
+        label("Text", (0, 0), "", size=(470, 80), font=40, align="left")]) for i in range(1, 5)]
+    cars = [bike_picture(k) for k in range(len(GARAGE_BIKES))]
+    tracks = [track_picture(n) for n in RACE_TRACKS]
+    room = obj("RoomPage", None, None, [
+        label("PlayersCaption", (420, 850), "RIDERS", size=(500, 70), font=44, color="#9fb6d4"),
+        obj("PlayerList", None, None, player_lines),
+        label("CarCaption", (1010, 850), "YOUR BIKE", size=(420, 70), font=44, color="#9fb6d4"),
+        image("CarFrame", (1010, 680), (432, 282), STAGE, children=[
+            obj("CarPicture", (0, 0), [{"type": "Image", "size": [416, 260], "color": WHITE, "texture": cars[0]}])]),
+        lobby_button("PreviousCar", (740, 680), "<", "PreviousCar", size=(90, 180), font=72),
+        lobby_button("NextCar", (1280, 680), ">", "NextCar", size=(90, 180), font=72),
+        label("TrackCaption", (1010, 500), "TRACK", size=(420, 70), font=44, color="#9fb6d4"),
+        image("TrackFrame", (1010, 340), (432, 252), ORANGE, children=[
+            obj("TrackPicture", (0, 0), [{"type": "Image", "size": [416, 236], "color": WHITE,
+                                          "texture": tracks[0]}])]),
+        lobby_button("PreviousTrack", (740, 340), "<", "PreviousTrack", size=(90, 180), font=72),
+        lobby_button("NextTrack", (1280, 340), ">", "NextTrack", size=(90, 180), font=72),
+        lobby_button("Start", (1560, 560), "START RACE", "CallLoadRace", size=(360, 140), color=GREEN, font=52),
+        lobby_button("LeaveRoom", (1560, 380), "LEAVE ROOM", "ResetToMenu", size=(360, 110), color=RED, font=44),
     ], active=False)
+    room["children"][-2]["active"] = False  # the start button shows to the room's creator only
+    return obj("MultiplayerPanel", None, None, [
+        image("LobbyCard", (CX, 560), (1600, 860), PANEL),
+        label("LobbyTitle", (CX, 930), "RACE ONLINE", size=(900, 110), font=80, color=GOLD),
+        nick, rooms, room,
+        label("LobbyMessages", (CX, 200), "", size=(1400, 70), font=40, color=GOLD),
+        lobby_button("LobbyBack", (200, 90), "BACK", "OnClickBack", size=(300, 100), color=GREY, font=48),
+    ], active=False)
+
+
+def lobby_menu():
+    """The lobby's component and its network identity, on an object of their own that stays
+    active while the lobby page is hidden (a race's loading runs on it)."""
+    page = LOBBY_PAGE
+    room = page + "RoomPage/"
+    return obj("Lobby", None, [
+        {"type": "NetworkIdentity", "sceneIdentity": LOBBY_IDENTITY},
+        {"type": "LobbyMenu",
+         "btStart": room + "Start", "carPanel": page + "RoomPage", "nickPanel": page + "NickPage",
+         "racesPanel": page + "RoomsPage",
+         "carTextures": [bike_picture(k) for k in range(len(GARAGE_BIKES))],
+         "roomButtons": [page + "RoomsPage/Room%d" % i for i in (1, 2)],
+         "playerMenus": [room + "PlayerList/Player%d" % i for i in range(1, 5)],
+         "edtNickname": page + "NickPage/Nickname", "messages": page + "LobbyMessages",
+         "trackTextures": [track_picture(n) for n in RACE_TRACKS],
+         "trackSprite": room + "TrackFrame/TrackPicture",
+         "carIndex": 0, "trackIndex": 0, "k": RACE_TRACKS,
+         "carSprite": room + "CarFrame/CarPicture"},
+    ])
+
+
+# The lobby's scene identity; the race scenes number theirs below it.
+LOBBY_IDENTITY = 900
+
+
+def key_cap(name, pos, key, caption, width=230):
+    """A keyboard key drawn as a light cap with its symbol, and what it does beside it."""
+    x, y = pos
+    return obj(name, None, None, [
+        image("Cap", (x, y), (110, 64), "#e8eef5", children=[
+            label("Key", (0, 0), key, size=(110, 64), font=40, color=NIGHT)]),
+        label("Caption", (x + 75 + width / 2, y), caption, size=(width, 64), font=38, align="left"),
+    ])
+
+
+def key_help():
+    """The keyboard's riding keys, under the two ways of riding."""
+    return obj("KeyHelp", None, None, [
+        key_cap("KeyUp", (CX - 470, 440), "\u2191", "throttle"),
+        key_cap("KeyDown", (CX - 100, 440), "\u2193", "brake"),
+        key_cap("KeyEscape", (CX + 270, 440), "Esc", "pause"),
+        key_cap("KeyLeft", (CX - 470, 360), "\u2190", "lean back"),
+        key_cap("KeyRight", (CX - 100, 360), "\u2192", "lean forward", width=320),
+    ])
 
 
 def control_choice_page():
     return obj("SelectControlPanel", None, None, [
-        image("ControlCard", (CX, CY), (1300, 700), PANEL),
-        label("ControlTitle", (CX, 780), "HOW DO YOU WANT TO RIDE?", size=(1200, 110), font=64, color=GOLD),
-        button("UIControlsSelection", (CX - 300, 540), "BUTTONS", "TouchControls", size=(460, 200), color=BLUE,
+        image("ControlCard", (CX, CY), (1300, 800), PANEL),
+        label("ControlTitle", (CX, 850), "HOW DO YOU WANT TO RIDE?", size=(1200, 110), font=64, color=GOLD),
+        button("UIControlsSelection", (CX - 300, 630), "BUTTONS", "TouchControls", size=(460, 180), color=BLUE,
                font=60),
-        button("TiltControlsSelection", (CX + 300, 540), "TILT", "TouchControls", size=(460, 200), color=ORANGE,
+        button("TiltControlsSelection", (CX + 300, 630), "TILT", "TouchControls", size=(460, 180), color=ORANGE,
                font=60),
-        button("ControlBack", (CX, 300), "BACK", "OnControlBack", size=(300, 100), color=GREY, font=48),
+        key_help(),
+        button("ControlBack", (CX, 215), "BACK", "OnControlBack", size=(300, 100), color=GREY, font=48),
     ], active=False)
 
 
@@ -390,8 +550,8 @@ def in_game_page():
     return obj("InGamePanel", None, None, [
         image("ScoreBox", (CX, 1010), (380, 90), PANEL, children=[
             label("ScoreDisplay", (0, 0), "0", size=(360, 90), font=60)]),
-        image("CoinIcon", (1560, 1010), (70, 70), GOLD),
-        label("CollectedCoins", (1700, 1010), "0/0", size=(220, 90), font=52, color=GOLD, align="left"),
+        image("CoinIcon", (1540, 1010), (70, 70), GOLD),
+        label("CollectedCoins", (1720, 1010), "0/0", size=(240, 90), font=52, color=GOLD, align="left"),
         obj("TrackSlider0", (CX, 930), [{"type": "Slider", "size": [900, 22], "interactable": False,
                                          "blocksPointer": False, "fillColor": GREEN}], track_bar_children()),
         obj("TrackSlider1", (CX, 895), [{"type": "Slider", "size": [900, 16], "interactable": False,
@@ -524,6 +684,7 @@ def main_parent():
             button("HelpBack", (CX, 520), "GOT IT", "OnHelpback", size=(320, 100), color=GREEN, font=48),
         ], active=False),
     ] + end_pages() + [
+        lobby_menu(),
         image("FadePanel", (CX, CY), (W, H), "#000000", active=False),
         obj("Adverts", None, None, [
             obj("VideoAdverts", None, [{"type": "AdManager", "gameId": "1234567", "testMode": True}], tag="korrin"),
@@ -552,6 +713,7 @@ def main():
     os.makedirs(root, exist_ok=True)
     star_png(os.path.join(out, STAR_TEXTURE))
     bike_pictures(out)
+    track_pictures(out)
     for name, doc in (("MainParent", main_parent()), ("EventSystem", event_system())):
         with open(os.path.join(root, name + ".json"), "w") as f:
             json.dump(doc, f, indent=1)

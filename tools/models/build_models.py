@@ -64,6 +64,8 @@ def build_bike(out, index):
         "frame": "the bike's root: x forward, y up, z across (+z the rider's left), wheel centres at y = 0",
         "nodes": {n: list(p) for n, p in layout.NODES.items()},
         "wheelRadius": layout.WHEEL_RADIUS,
+        "steeringTop": [round(c, 4) for c in layout.STEERING_TOP],
+        "rake": round(layout.RAKE, 2),
         "paintMaterial": "Paint",
         "defaultTexture": "textures/bike/paint%d.png" % index,
         "triangles": sum(triangles.values()),

@@ -9,6 +9,7 @@ game's renderer. Prints one line per model and exits non-zero naming each proble
     python3 tools/models/check_models.py [content/models]
 """
 import json
+import math
 import os
 import struct
 import sys
@@ -117,7 +118,35 @@ def physics_layout(folder):
             for bone, target in (("HandL", "LeftGrip"), ("HandR", "RightGrip"), ("FootL", "LeftPeg"),
                                  ("FootR", "RightPeg"), ("Hips", "Seat"))}
     radius = next(c["radius"] for c in parts["FrontWheel"]["components"] if c["type"] == "SphereCollider")
-    return {"origins": origins, "pins": pins, "wheelRadius": radius}
+    at = body.get("position", [0, 0, 0])
+    grip = [a + b for a, b in zip(targets["LeftGrip"], at)]
+    return {"origins": origins, "pins": pins, "wheelRadius": radius, "grip": grip}
+
+
+# A motocross fork leans back from upright by about this much; the bar sits on its top
+# clamp, so the grips the rider holds are close to the top of the steering axis.
+RAKE_RANGE = (24.0, 32.0)
+GRIP_REACH = 0.3
+
+
+def steering_problems(meta, physics):
+    """The steering axis the model draws (companion "steeringTop" down to the front axle):
+    raked like a motocross fork, and with its top near the template's grips."""
+    top, rake = meta.get("steeringTop"), meta.get("rake")
+    if top is None or rake is None:
+        return ["no steering axis (steeringTop, rake) in the companion"]
+    problems = []
+    if not RAKE_RANGE[0] <= rake <= RAKE_RANGE[1]:
+        problems.append("fork raked %.1f deg, a motocross fork %.0f-%.0f" % ((rake,) + RAKE_RANGE))
+    if physics:
+        axle = physics["origins"].get("FrontWheel", [0, 0, 0])
+        want = math.degrees(math.atan2(axle[0] - top[0], top[1] - axle[1]))
+        if abs(want - rake) > 0.1:
+            problems.append("rake %.2f deg, but the axis from %s to the front axle leans %.2f" % (rake, top, want))
+        reach = math.hypot(physics["grip"][0] - top[0], physics["grip"][1] - top[1])
+        if reach > GRIP_REACH:
+            problems.append("the grips are %.2f m from the top clamp (at most %.2f)" % (reach, GRIP_REACH))
+    return problems
 
 
 def mesh_extent(doc, node):
@@ -162,6 +191,7 @@ def check(folder, name, physics=None):
                     if abs(r - physics["wheelRadius"]) > 0.01:
                         problems.append("%s's tyre reaches %.3f m, its collider %.3f m" % (n, r,
                                                                                             physics["wheelRadius"]))
+        problems += steering_problems(meta, physics)
         if not textured(doc, "Paint"):
             problems.append("material 'Paint' has no embedded base-colour texture")
     elif kind == "rider":

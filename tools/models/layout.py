@@ -27,12 +27,19 @@ def on_body(x, y):
     return (BODY[0] + x, BODY[1] + y)
 
 
-SEAT = on_body(0.05, 0.5)  # where the rider's hips go
-GRIP = on_body(0.55, 0.82)  # the handlebar grips, at z = +-GRIP_Z
+SEAT = on_body(0.9, 0.5)  # where the rider's hips go, mid-way between the wheels
+GRIP = on_body(1.4, 0.82)  # the handlebar grips, at z = +-GRIP_Z
 GRIP_Z = 0.16
-PEG = on_body(0.15, 0.16)  # the foot pegs, at z = +-PEG_Z
+PEG = on_body(1.0, 0.16)  # the foot pegs, at z = +-PEG_Z
 PEG_Z = 0.16
 EXHAUST = on_body(-0.65, 0.0)  # where the exhaust smoke comes out
+
+# The steering axis runs from the top clamp, just ahead of and below the grips, down to
+# the front axle, raked about 28 degrees from upright like a motocross bike's.
+STEERING_TOP = (1.02, 1.1)
+RAKE = math.degrees(math.atan2(FRONT_AXLE[0] - STEERING_TOP[0], STEERING_TOP[1] - FRONT_AXLE[1]))
+# Boxes along the axis are turned by this much about z.
+AXIS_TURN = -(90 - RAKE)
 
 # The rider's proportions (the ragdoll's, so the posed rider and the ragdoll agree), in
 # the rider's frame: origin at the seat point.
@@ -47,6 +54,7 @@ RIDER_PEG = (PEG[0] - SEAT[0], PEG[1] - SEAT[1])
 
 
 def steering_point(t):
-    """A point on the steering axis, which runs from the handlebar grips (t = 0) down to the
-    front axle (t = 1)."""
-    return (GRIP[0] + (FRONT_AXLE[0] - GRIP[0]) * t, GRIP[1] + (FRONT_AXLE[1] - GRIP[1]) * t)
+    """A point on the steering axis, which runs from the top clamp (t = 0) down to the front
+    axle (t = 1)."""
+    return (STEERING_TOP[0] + (FRONT_AXLE[0] - STEERING_TOP[0]) * t,
+            STEERING_TOP[1] + (FRONT_AXLE[1] - STEERING_TOP[1]) * t)

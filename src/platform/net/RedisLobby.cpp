@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <deque>
+#include <future>
 #include <random>
 #include <vector>
 
@@ -61,6 +63,17 @@ constexpr const char* kDeleteIfOurs =
     "  redis.call('DEL', KEYS[1]) redis.call('SREM', KEYS[2], ARGV[2]) return 1 end "
     "return 0";
 
+// A room released by this process: its record deleted while it is still ours, its name
+// taken from the joinable set and the process's rooms, and its shard's load lowered, in
+// one round trip.
+constexpr const char* kRelease =
+    "redis.call('SREM', KEYS[3], ARGV[2]) "
+    "local v = redis.call('GET', KEYS[1]) "
+    "if v and string.sub(v, 1, string.len(ARGV[1])) == ARGV[1] then "
+    "  redis.call('DEL', KEYS[1]) redis.call('SREM', KEYS[2], ARGV[2]) "
+    "  redis.call('ZINCRBY', KEYS[4], -1, ARGV[3]) return 1 end "
+    "return 0";
+
 }  // namespace
 
 // One synchronous connection to Redis; it connects again when a request finds it broken.
@@ -107,10 +120,110 @@ class RedisLobby::Connection {
     return nullptr;
   }
 
+  // Several commands in one round trip; their replies are not needed. Sent once more on
+  // a new connection when the first try finds it broken (every command here may be
+  // applied twice without harm).
+  void pipeline(const std::vector<std::vector<std::string>>& commands) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (!open(nullptr)) return;
+      bool ok = true;
+      for (const auto& args : commands) {
+        std::vector<const char*> argv;
+        std::vector<std::size_t> lens;
+        for (const auto& a : args) argv.push_back(a.data()), lens.push_back(a.size());
+        if (redisAppendCommandArgv(c_, static_cast<int>(argv.size()), argv.data(), lens.data()) != REDIS_OK)
+          ok = false;
+      }
+      for (std::size_t i = 0; ok && i < commands.size(); ++i) {
+        void* reply = nullptr;
+        if (redisGetReply(c_, &reply) != REDIS_OK) ok = false;
+        if (reply) freeReplyObject(reply);
+      }
+      if (ok) return;
+      redisFree(c_);
+      c_ = nullptr;
+    }
+  }
+
  private:
   std::string host_;
   std::uint16_t port_;
   redisContext* c_ = nullptr;
+};
+
+// Runs the shards' requests in the order they were made, on a thread of its own: changes
+// are queued and sent together, questions wait for their answers.
+class RedisLobby::Worker {
+ public:
+  explicit Worker(Connection& connection) : connection_(connection), thread_([this] { run(); }) {}
+  // Sends what is still queued before it stops.
+  ~Worker() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+
+  void post(std::vector<std::string> command) {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(Job{std::move(command), {}});
+    }
+    wake_.notify_one();
+  }
+
+  // Runs `question` on the connection after everything queued before it; its answer.
+  template <class Question>
+  auto ask(Question question) -> decltype(question(std::declval<Connection&>())) {
+    std::packaged_task<decltype(question(std::declval<Connection&>()))()> task(
+        [&] { return question(connection_); });
+    auto answer = task.get_future();
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(Job{{}, [&task] { task(); }});
+    }
+    wake_.notify_one();
+    return answer.get();
+  }
+
+ private:
+  struct Job {
+    std::vector<std::string> command;  // a change, when there is no question
+    std::function<void()> question;
+  };
+
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      std::deque<Job> batch;
+      batch.swap(jobs_);
+      lock.unlock();
+      std::vector<std::vector<std::string>> changes;
+      for (Job& job : batch) {
+        if (!job.question) {
+          changes.push_back(std::move(job.command));
+          continue;
+        }
+        if (!changes.empty()) connection_.pipeline(changes), changes.clear();
+        job.question();
+      }
+      if (!changes.empty()) connection_.pipeline(changes);
+      lock.lock();
+    }
+  }
+
+  Connection& connection_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> jobs_;
+  bool stopping_ = false;
+  std::thread thread_;
 };
 
 namespace {
@@ -136,6 +249,7 @@ RedisLobby::RedisLobby(RedisLobbyOptions options)
 std::unique_ptr<RedisLobby> RedisLobby::connect(RedisLobbyOptions options, std::string* error) {
   std::unique_ptr<RedisLobby> lobby(new RedisLobby(std::move(options)));
   if (!lobby->requests_->open(error) || !lobby->beats_->open(error)) return nullptr;
+  lobby->worker_ = std::make_unique<Worker>(*lobby->requests_);
   lobby->heartbeat();
   lobby->beater_ = std::thread([l = lobby.get()] {
     std::unique_lock lock(l->beatMutex_);
@@ -157,6 +271,7 @@ RedisLobby::~RedisLobby() {
   }
   wake_.notify_all();
   if (beater_.joinable()) beater_.join();
+  worker_.reset();
   // A process that stops in good order takes what is left of it out at once.
   reap(*beats_, id_);
   beats_->run({"DEL", key("alive", id_)});
@@ -178,34 +293,29 @@ void RedisLobby::log(const std::string& line) const {
 }
 
 void RedisLobby::addPlace(const RoomPlace& place) {
-  std::lock_guard lock(mutex_);
   const std::string p = placeKey(place);
-  requests_->run({"ZADD", key("load", ""), "NX", "0", p});
-  requests_->run({"HSET", key("placeproc", ""), p, id_});
-  requests_->run({"SADD", key("procplaces", id_), p});
+  worker_->post({"ZADD", key("load", ""), "NX", "0", p});
+  worker_->post({"HSET", key("placeproc", ""), p, id_});
+  worker_->post({"SADD", key("procplaces", id_), p});
 }
 
 Lobby::Claim RedisLobby::claim(const std::string& name, const RoomPlace& place) {
-  std::lock_guard lock(mutex_);
-  Reply r = requests_->run({"SET", key("room", name), roomRecord(id_, place), "NX"});
-  if (!r || r->type == REDIS_REPLY_ERROR) return Claim::Unreachable;
-  if (r->type == REDIS_REPLY_NIL) return Claim::Taken;
-  requests_->run({"SADD", key("procrooms", id_), name});
-  requests_->run({"ZINCRBY", key("load", ""), "1", placeKey(place)});
-  return Claim::Made;
+  return worker_->ask([&](Connection& c) {
+    Reply r = c.run({"SET", key("room", name), roomRecord(id_, place), "NX"});
+    if (!r || r->type == REDIS_REPLY_ERROR) return Claim::Unreachable;
+    if (r->type == REDIS_REPLY_NIL) return Claim::Taken;
+    c.pipeline({{"SADD", key("procrooms", id_), name}, {"ZINCRBY", key("load", ""), "1", placeKey(place)}});
+    return Claim::Made;
+  });
 }
 
 void RedisLobby::release(const std::string& name, const RoomPlace& place) {
-  std::lock_guard lock(mutex_);
-  Reply r = requests_->run(
-      {"EVAL", kDeleteIfOurs, "2", key("room", name), key("joinable", ""), roomRecord(id_, place), name});
-  requests_->run({"SREM", key("procrooms", id_), name});
-  if (integer(r) == 1) requests_->run({"ZINCRBY", key("load", ""), "-1", placeKey(place)});
+  worker_->post({"EVAL", kRelease, "4", key("room", name), key("joinable", ""), key("procrooms", id_),
+                 key("load", ""), roomRecord(id_, place), name, placeKey(place)});
 }
 
 void RedisLobby::setJoinable(const std::string& name, const RoomPlace&, bool joinable) {
-  std::lock_guard lock(mutex_);
-  requests_->run({joinable ? "SADD" : "SREM", key("joinable", ""), name});
+  worker_->post({joinable ? "SADD" : "SREM", key("joinable", ""), name});
 }
 
 bool RedisLobby::alive(Connection& c, const std::string& process) {
@@ -224,34 +334,35 @@ std::optional<RoomPlace> RedisLobby::roomPlace(Connection& c, const std::string&
 }
 
 std::optional<RoomPlace> RedisLobby::find(const std::string& name) {
-  std::lock_guard lock(mutex_);
-  return roomPlace(*requests_, name, nullptr);
+  return worker_->ask([&](Connection& c) { return roomPlace(c, name, nullptr); });
 }
 
 std::optional<LobbyRoom> RedisLobby::findJoinable(const RoomPlace& here) {
-  std::lock_guard lock(mutex_);
-  for (const std::string& name : strings(requests_->run({"SRANDMEMBER", key("joinable", ""), "16"}))) {
-    bool stale = false;
-    auto place = roomPlace(*requests_, name, &stale);
-    if (stale) requests_->run({"SREM", key("joinable", ""), name});
-    if (place && !(*place == here)) return LobbyRoom{name, *place};
-  }
-  return std::nullopt;
+  return worker_->ask([&](Connection& c) -> std::optional<LobbyRoom> {
+    for (const std::string& name : strings(c.run({"SRANDMEMBER", key("joinable", ""), "16"}))) {
+      bool stale = false;
+      auto place = roomPlace(c, name, &stale);
+      if (stale) c.run({"SREM", key("joinable", ""), name});
+      if (place && !(*place == here)) return LobbyRoom{name, *place};
+    }
+    return std::nullopt;
+  });
 }
 
 std::optional<RoomPlace> RedisLobby::lessLoaded(const RoomPlace& here) {
-  std::lock_guard lock(mutex_);
-  const Reply mine = requests_->run({"ZSCORE", key("load", ""), placeKey(here)});
-  if (!isString(mine)) return std::nullopt;
-  const double hereRooms = std::stod(text(mine.get()));
-  const auto lowest = strings(requests_->run({"ZRANGE", key("load", ""), "0", "3", "WITHSCORES"}));
-  for (std::size_t i = 0; i + 1 < lowest.size(); i += 2) {
-    if (!worthMoving(hereRooms, std::stod(lowest[i + 1]))) break;
-    auto place = placeOf(lowest[i]);
-    const Reply owner = requests_->run({"HGET", key("placeproc", ""), lowest[i]});
-    if (place && isString(owner) && alive(*requests_, text(owner.get()))) return place;
-  }
-  return std::nullopt;
+  return worker_->ask([&](Connection& c) -> std::optional<RoomPlace> {
+    const Reply mine = c.run({"ZSCORE", key("load", ""), placeKey(here)});
+    if (!isString(mine)) return std::nullopt;
+    const double hereRooms = std::stod(text(mine.get()));
+    const auto lowest = strings(c.run({"ZRANGE", key("load", ""), "0", "3", "WITHSCORES"}));
+    for (std::size_t i = 0; i + 1 < lowest.size(); i += 2) {
+      if (!worthMoving(hereRooms, std::stod(lowest[i + 1]))) break;
+      auto place = placeOf(lowest[i]);
+      const Reply owner = c.run({"HGET", key("placeproc", ""), lowest[i]});
+      if (place && isString(owner) && alive(c, text(owner.get()))) return place;
+    }
+    return std::nullopt;
+  });
 }
 
 void RedisLobby::heartbeat() {

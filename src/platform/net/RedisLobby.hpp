@@ -3,6 +3,13 @@
 // has run out (it died without a word) has its rooms taken out of the lobby by the next
 // live process that looks, so they are gone within a few seconds.
 //
+// The shards' requests run in order on one worker thread of the lobby. Changes that need
+// no answer (a room released, a room's joinable flag) are queued and the shard goes on at
+// once; the worker sends every change waiting in the queue in one pipelined round trip.
+// Questions (claim, find, a joinable room, a less loaded place) wait for their answer,
+// and are answered after every change queued before them, so a shard always sees its own
+// changes.
+//
 // Keys, under a prefix ("stuntline" unless told otherwise):
 //   PREFIX:room:NAME          "PROCESS\nADDRESS\nPORT" of the open room NAME (SET NX claims it)
 //   PREFIX:joinable           set of room names that take players joining at random
@@ -67,9 +74,10 @@ class RedisLobby final : public Lobby {
 
   RedisLobbyOptions options_;
   std::string id_;
-  std::mutex mutex_;                      // guards requests_
-  std::unique_ptr<Connection> requests_;  // the shards' requests
-  std::unique_ptr<Connection> beats_;     // the heartbeat thread's own
+  class Worker;
+  std::unique_ptr<Connection> requests_;  // the shards' requests, used by the worker only
+  std::unique_ptr<Worker> worker_;
+  std::unique_ptr<Connection> beats_;  // the heartbeat thread's own
   std::mutex beatMutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
