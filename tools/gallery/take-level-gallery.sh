@@ -18,34 +18,36 @@ fi
 shot() {
   local level=$1 work
   work=$(mktemp -d)
-  # The level's found ride, cut off about a third of the way along, then a screenshot. A
-  # window run paces frames by the clock, so the ride only roughly follows its headless
-  # course; the picture shows wherever the bike got to.
-  python3 - "$root/tests/drive/rides/$level.drive" "$work/full.png" >"$work/shot.drive" <<'CUT'
+  # The level's found ride, cut off a third of the way along, then a screenshot. A window
+  # run paces frames by the clock, so the ride only roughly follows its headless course
+  # and may crash (the buttons go away and the script stops, or the bike lies in a heap):
+  # then it is cut earlier. The picture shows wherever the upright bike got to.
+  local part
+  for part in 0.35 0.2 0.1 0; do
+    python3 - "$root/tests/drive/rides/$level.drive" "$work/full.png" "$part" >"$work/shot.drive" <<'CUT'
 import re, sys
 lines = [l.rstrip("\n") for l in open(sys.argv[1])]
 riding = [i for i, l in enumerate(lines) if l.startswith("down Accelerate")][0]
 total = sum(int(m.group(1)) for l in lines[riding:] for m in [re.match(r"frames (\d+)$", l)] if m)
 done, out = 0, []
-for l in lines:
-    if l.startswith("# The finish"):
+for i, l in enumerate(lines):
+    if l.startswith("# The finish") or (i > riding and done >= total * float(sys.argv[3])):
         break
     out.append(l)
     m = re.match(r"frames (\d+)$", l)
-    if m and len(out) > riding:
+    if m and i > riding:
         done += int(m.group(1))
-        if done > total * 0.35:
-            break
-print("\n".join(out + ["screenshot " + sys.argv[2]]))
+print("\n".join(out + ["expect bike-flag isControllable true", "screenshot " + sys.argv[2]]))
 CUT
-  if (cd "$work" && ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 \
-      xvfb-run -a -s "-screen 0 1280x720x24" "$game" --drive "$work/shot.drive" --prefs "" \
-      --log "$work/game.log" >"$work/out.txt" 2>&1) &&
-     python3 "$root/tools/gallery/shrink_png.py" "$work/full.png" "$out/$level.png" 4; then
-    echo "$level: docs/levels/$level.png"
-  else
-    echo "$level: FAILED"; tail -n 5 "$work/out.txt"
-  fi
+    if (cd "$work" && ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 \
+        xvfb-run -a -s "-screen 0 1280x720x24" "$game" --drive "$work/shot.drive" --prefs "" \
+        --log "$work/game.log" >"$work/out.txt" 2>&1) &&
+       python3 "$root/tools/gallery/shrink_png.py" "$work/full.png" "$out/$level.png" 4; then
+      echo "$level: docs/levels/$level.png (ride cut at $part)"
+      break
+    fi
+    echo "$level: the window ride stopped ($(grep -m1 '^drive:' "$work/out.txt")); cutting earlier"
+  done
   rm -rf "$work"
 }
 export -f shot
