@@ -88,6 +88,10 @@ class BikeController : public Component, private RideRig {
   void onPhysicsStep() override;
 
   void SetPitchForEngineSound();
+  // The crashed rider's ragdoll takes the rider's place (put where the rider sits, with
+  // the bike's motion) and leaves the bike. The crash does it for a single-player bike;
+  // a race does it on every peer when its rider crashes.
+  void swapInRagdoll();
   // Waits 3 s of game time, then reports the lost ride to the menu controller.
   Sequence LoadGameOver();
 
@@ -106,7 +110,6 @@ class BikeController : public Component, private RideRig {
   void SetFlipParticles();
   void SetCrashState();
   void crashNow();
-  void swapInRagdoll();
   void pinRider();
   void SetHipsPosition();
   void hipsFollow();

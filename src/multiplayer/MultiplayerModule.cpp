@@ -1,7 +1,14 @@
-// Installs the multiplayer module (see MultiplayerModule.hpp).
+// Installs the multiplayer module (see MultiplayerModule.hpp). One registration a line.
 #include "multiplayer/MultiplayerModule.hpp"
 
+#include "multiplayer/BodyTrigger1.hpp"
+#include "multiplayer/CoinManager1.hpp"
+#include "multiplayer/GameManager1.hpp"
 #include "multiplayer/LobbyMenu.hpp"
+#include "multiplayer/NetBikeSync.hpp"
+#include "multiplayer/NetRaceManager.hpp"
+#include "multiplayer/RaceExitService.hpp"
+#include "multiplayer/RiderNameTag.hpp"
 #include "multiplayer/RoomJoiner.hpp"
 
 namespace stuntline {
@@ -10,6 +17,15 @@ GameModule multiplayerModule() {
   return {"multiplayer", [](ModuleContext& m) {
             m.registry.add<LobbyMenu>();
             m.registry.add<RoomJoiner>();
+            m.registry.add<NetRaceManager>();
+            m.registry.add<GameManager1>();
+            m.registry.add<NetBikeSync>();
+            m.registry.add<NetBikeSync1>();
+            m.registry.add<NetBikeSync2>();
+            m.registry.add<BodyTrigger1>();
+            m.registry.add<CoinManager1>();
+            m.registry.add<RiderNameTag>();
+            m.engine.addService(std::make_shared<RaceExitService>(m.engine));
           }};
 }
 

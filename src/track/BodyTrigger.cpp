@@ -24,21 +24,30 @@ BodyTrigger* BodyTrigger::Instance(const Engine& engine) {
 
 void BodyTrigger::onCreate() { engine().state<BodyTriggerStatics>().instance = handleAs<BodyTrigger>(); }
 
+void prepareRiderTrigger(Component& trigger, std::initializer_list<CrashSound> sounds) {
+  auto* world = trigger.engine().service<PhysicsWorld>();
+  SceneObject& own = trigger.object();
+  const auto collider = own.getComponent<Collider>();
+  const auto frame = own.parent() ? own.parent()->getComponent<Collider>() : Handle<Collider>{};
+  if (world && collider && frame) world->ignoreCollision(*collider, *frame);
+  for (const auto& sound : sounds) {
+    *sound.source = own.addComponent<AudioSource>();
+    (*sound.source)->setPlayOnAwake(false);
+    (*sound.source)->setRolloffMode(RolloffMode::Linear);
+    (*sound.source)->setClip(*sound.clip);
+  }
+}
+
+void playCrashSounds(Engine& engine, std::initializer_list<const Handle<AudioSource>*> sources) {
+  if (engine.preferences().getString(prefkeys::Sounds) != "ON") return;
+  for (const auto* source : sources)
+    if (auto* s = source->tryGet()) s->play();
+}
+
 void BodyTrigger::onFirstFrame() {
   // The rider sits on the bike: the bike's own frame never counts as a touch.
-  auto* world = engine().service<PhysicsWorld>();
-  const auto own = object().getComponent<Collider>();
-  const auto frame = object().parent() ? object().parent()->getComponent<Collider>() : Handle<Collider>{};
-  if (world && own && frame) world->ignoreCollision(*own, *frame);
-
-  for (auto* slot : {&bonesCrackSC, &hitSC, &oohCrowdSC}) {
-    *slot = object().addComponent<AudioSource>();
-    (*slot)->setPlayOnAwake(false);
-    (*slot)->setRolloffMode(RolloffMode::Linear);
-  }
-  bonesCrackSC->setClip(bonesCrackSound);
-  hitSC->setClip(hitSound);
-  oohCrowdSC->setClip(oohCrowdSound);
+  prepareRiderTrigger(
+      *this, {{&bonesCrackSC, &bonesCrackSound}, {&hitSC, &hitSound}, {&oohCrowdSC, &oohCrowdSound}});
 }
 
 void BodyTrigger::onTriggerEntry(const Contact& contact) {
@@ -57,10 +66,6 @@ void BodyTrigger::onTriggerEntry(const Contact& contact) {
   if (!harmlessToRider(*other) && !bike->crash) bike->crash = true;
 }
 
-void BodyTrigger::PlaySound() {
-  if (engine().preferences().getString(prefkeys::Sounds) != "ON") return;
-  for (const auto* source : {&bonesCrackSC, &hitSC, &oohCrowdSC})
-    if (auto* s = source->tryGet()) s->play();
-}
+void BodyTrigger::PlaySound() { playCrashSounds(engine(), {&bonesCrackSC, &hitSC, &oohCrowdSC}); }
 
 }  // namespace stuntline

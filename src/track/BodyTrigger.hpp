@@ -5,6 +5,8 @@
 // crash on its next frame tick). The level manager measures progress from its object.
 #pragma once
 
+#include <initializer_list>
+
 #include "core/Engine.hpp"
 #include "core/Fields.hpp"
 #include "platform/audio/AudioSource.hpp"
@@ -38,6 +40,17 @@ class BodyTrigger : public Component {
   // game calls it; a scene may bind it.
   void PlaySound();
 };
+
+// What every rider-body trigger (single-player and race) does on its first frame: the
+// bike's own frame never counts as a touch, and each crash sound gets a source of its own
+// on the trigger's object, in the order given, silent until played.
+struct CrashSound {
+  Handle<AudioSource>* source;
+  const AssetPath* clip;
+};
+void prepareRiderTrigger(Component& trigger, std::initializer_list<CrashSound> sounds);
+// The crash sounds, in order, when the stored "SOUNDS" is "ON".
+void playCrashSounds(Engine& engine, std::initializer_list<const Handle<AudioSource>*> sources);
 
 // Where an engine keeps its live rider-body trigger (engine.state<BodyTriggerStatics>()).
 struct BodyTriggerStatics {

@@ -3,6 +3,7 @@
 
 #include "platform/render/Animation.hpp"
 #include "track/GameManager.hpp"
+#include "track/RaceLevel.hpp"
 #include "track/SoundManger.hpp"
 #include "track/TrackMenu.hpp"
 
@@ -23,6 +24,10 @@ void CheckPointManager::onTriggerEntry(const Contact& contact) {
   if (!isRiderBody(contact)) return;
   // Every entry counts: the checkpoint entered last is where a new bike starts.
   const Vec3 here = transform().position();
+  if (RaceLevel* race = raceLevel(engine())) {
+    race->checkpointEntered(*contact.otherObject, here);
+    return;
+  }
   if (GameManager* manager = GameManager::instance(engine())) manager->isCheckPointCleard = true;
   GameManager::newBikePos(engine()) = here;
   if (auto* menu = engine().service<TrackMenu>()) menu->setNewBikePos(here);

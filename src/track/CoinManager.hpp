@@ -29,11 +29,6 @@ class CoinManager : public Component {
   // The flight of a collected coin to the coin icon: each frame it covers the share p of
   // its remaining way, p growing by the frame time x rate, until p reaches 1.
   Sequence CoinAnimation(float rate, Handle<SceneObject> coin);
-
- private:
-  void writeCounter() const;
-  // The icon's point in the world as the main camera sees it now; none without a camera.
-  std::optional<Vec3> flightTarget() const;
 };
 
 }  // namespace stuntline

@@ -103,6 +103,7 @@ void UIManager1::describe(FieldList<UIManager1>& f) {
       .handler("OnReplay", &UIManager1::OnReplay)
       .handler("OnNextLevel", &UIManager1::OnNextLevel)
       .handler("OnMenu", &UIManager1::OnMenu)
+      .handler("OnLobbyMenu", &UIManager1::OnLobbyMenu)
       .handler("OnClickLeftDown", &UIManager1::OnClickLeftDown)
       .handler("OnClickLeftUp", &UIManager1::OnClickLeftUp)
       .handler("OnClickRightDown", &UIManager1::OnClickRightDown)

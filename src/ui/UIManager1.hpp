@@ -146,6 +146,9 @@ class UIManager1 : public Component {
   void OnReplay();
   void OnNextLevel();
   void OnMenu();
+  // The win page's lobby button after a race: out of the room, back to the multiplayer
+  // menu (the start scene when no race is there to leave).
+  void OnLobbyMenu();
   void OnClickLeftDown() { bLeft = true; }
   void OnClickLeftUp() { bLeft = false; }
   void OnClickRightDown() { bRight = true; }

@@ -17,9 +17,11 @@
 #include "platform/ui/Tween.hpp"
 #include "storage/DataManager.hpp"
 #include "storage/PreferenceKeys.hpp"
+#include "track/RaceLevel.hpp"
 #include "track/SoundManger.hpp"
 #include "ui/CMScript.hpp"
 #include "ui/LevelComplete.hpp"
+#include "ui/RaceExit.hpp"
 #include "ui/ScoreCount.hpp"
 #include "ui/UIManager1.hpp"
 
@@ -227,6 +229,13 @@ void UIManager1::OnReplay() {
   show(pausePanel, false);
   if (loadingSlider) loadingSlider->setValue(0);
   engine().time().setTimeScale(1);
+  if (RaceLevel* race = raceLevel(engine())) {
+    // In a race the rider starts again on a fresh bike while the others ride on.
+    race->replayRace();
+    show(inGamePlayPanel, true);
+    statics().isGameStart = true;
+    return;
+  }
   showImage(fadepanel, true);
   startSequence(FadeInOut(), "FadeInOut");
 }
@@ -257,7 +266,22 @@ Sequence UIManager1::FadeInOut() {
 void UIManager1::OnMenu() {
   engine().time().setTimeScale(1);
   ResetStars();
+  // Out of a race the menu button also leaves its room (back to the start scene, on the
+  // lobby page), so the others do not race a rider who has gone.
+  if (auto* exit = engine().service<RaceExit>(); exit && raceLevel(engine())) {
+    exit->leaveRace();
+    return;
+  }
   if (auto* scenes = engine().service<SceneManager>()) scenes->load("StartScene");
+}
+
+void UIManager1::OnLobbyMenu() {
+  engine().time().setTimeScale(1);
+  ResetStars();
+  if (auto* exit = engine().service<RaceExit>())
+    exit->leaveRace();
+  else
+    OnMenu();
 }
 
 Sequence UIManager1::loadScene() {

@@ -6,6 +6,7 @@
 #include "bike/BikeStatics.hpp"
 #include "platform/ui/TextLabel.hpp"
 #include "storage/PreferenceKeys.hpp"
+#include "track/CoinFlight.hpp"
 #include "track/SoundManger.hpp"
 #include "ui/UIManager1.hpp"
 
@@ -62,12 +63,7 @@ Sequence UIManager1::LoadLevel() {
   if (auto* sounds = SoundManger::instance(e)) sounds->EngineSound();
   e.state<BikeStatics>().score = 0;
   e.state<BikeStatics>().coinsCollected = 0;
-  if (collectedCoins) {
-    const auto at = static_cast<std::size_t>(statics().currentLevel - 1);
-    const std::string total =
-        statics().currentLevel >= 1 && at < coinsPerLevel.size() ? std::to_string(coinsPerLevel[at]) : "";
-    collectedCoins->text = "0/" + total;
-  }
+  coins::writeCounter(e);  // 0 of the level's coins
 
   auto& prefs = e.preferences();
   if (prefs.getInt(prefkeys::IsForFirstTime) == 1 && prefs.getString(prefkeys::Controls) == "Tilt") {

@@ -4,6 +4,7 @@
 #include "bike/BikeController.hpp"
 #include "storage/PreferenceKeys.hpp"
 #include "track/GameManager.hpp"
+#include "track/RaceLevel.hpp"
 #include "track/SoundManger.hpp"
 #include "ui/UIManager1.hpp"
 
@@ -26,7 +27,10 @@ void UIManager1::OnRepos() {
   if (BikeController* crashed = BikeController::instance(engine())) show(crashed->characterRagdoll, false);
   show(gameOverPanel, false);
   show(inGamePlayPanel, true);
-  if (GameManager* level = GameManager::instance(engine())) level->GenrateNewBike();
+  if (RaceLevel* race = raceLevel(engine()))
+    race->GenrateNewBike();
+  else if (GameManager* level = GameManager::instance(engine()))
+    level->GenrateNewBike();
   if (SoundManger* sounds = SoundManger::instance(engine())) sounds->EngineSound();
   startSequence(WaitToRegenerateBike(), "WaitToRegenerateBike");
 }

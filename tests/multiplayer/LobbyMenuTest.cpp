@@ -13,6 +13,7 @@
 
 #include "Game.hpp"
 #include "multiplayer/BackToLobby.hpp"
+#include "multiplayer/GameManager1.hpp"
 #include "multiplayer/LobbyMenu.hpp"
 #include "multiplayer/RoomJoiner.hpp"
 #include "platform/net/EmbeddedServer.hpp"
@@ -150,7 +151,7 @@ class Lobby : public ::testing::Test {
     std::ofstream(content / "scenes" / "LvlMultiplayer2.json") << "{ \"objects\": [] }\n";
     std::string json = "{\"scenes\": [";
     for (const auto& name : SceneManager::readBuildList(STUNTLINE_TEST_CONTENT_DIR))
-      json += "\"" + name + "\", ";
+      if (name != "LvlMultiplayer2") json += "\"" + name + "\", ";
     std::ofstream(content / "scenes" / "build.json") << json << "\"LvlMultiplayer2\"]}\n";
   }
 
@@ -280,6 +281,13 @@ TEST_F(Lobby, TheRaceTrackIsAlwaysDrawnFromK) {
   ASSERT_TRUE(roomSettled(1));
   a.lobby().k = {2, 3};
   a.lobby().UpdateTrack(0);
+  // Without the race tracks in the build list each start only draws (and is logged); a
+  // start that loads a track would hold the next ones off while it loads.
+  auto* scenes = a.engine().service<SceneManager>();
+  std::vector<std::string> menusOnly;
+  for (const auto& name : scenes->buildList())
+    if (name.rfind("LvlMultiplayer", 0) != 0) menusOnly.push_back(name);
+  scenes->setBuildList(menusOnly);
   a.engine().log().clear();
   for (int i = 0; i < 40; ++i) a.lobby().CallLoadRace();
   int drawn[4] = {};
@@ -313,6 +321,26 @@ TEST_F(Lobby, StartingTheRaceLoadsTheDrawnTrackOnEveryPeer) {
   // The loading sequence runs on the lobby, whose page is hidden: it still opens play.
   ASSERT_TRUE(pump([&] { return a.active("InGamePanel") && b.active("InGamePanel"); }));
   EXPECT_TRUE(UIManager1::statics(b.engine()).isGameStart);
+}
+
+TEST_F(Lobby, ARaceStartedFromTheRoomCountsDownOnEveryPeerWithEachRiderInHisSlot) {
+  Peer& a = enterLobby("Ann");
+  a.click("CreateRoom");
+  Peer& b = enterLobby("Bob");
+  b.click("JoinRandom");
+  ASSERT_TRUE(roomSettled(2));
+  for (auto* p : {&a, &b}) p->lobby().k = {1};
+  a.click("Start");
+  auto racing = [](Peer& p) {
+    const NetRaceManager* race = NetRaceManager::instance(p.engine());
+    return race && race->state == RaceState::RACING;
+  };
+  ASSERT_TRUE(pump([&] { return racing(a) && racing(b); }, 15));
+  EXPECT_EQ(NetRaceManager::instance(a.engine())->loadedPlayers, 2);
+  EXPECT_EQ(GameManager1::instance(a.engine())->slot, 0u);
+  EXPECT_EQ(GameManager1::instance(b.engine())->slot, 1u);
+  EXPECT_EQ(a.engine().findAllByTag("Player").size(), 2u) << "one's own bike and the other's";
+  EXPECT_EQ(b.engine().findAllByTag("Player").size(), 2u);
 }
 
 TEST_F(Lobby, RemoteCallsWithBadArgumentsOrSendersAreRefused) {

@@ -266,7 +266,7 @@ TEST_F(LevelEnd, AfterARaceTheWinPageLeadsOnlyBackToTheLobbyAndRecordsNoLevel) {
   fs::copy_file(fs::path(STUNTLINE_TEST_GENERATED_DIR) / "scenes" / "Level1.json",
                 content / "scenes" / "LvlMultiplayer1.json");
   auto list = game->scenes().buildList();
-  list.push_back("LvlMultiplayer1");
+  if (std::find(list.begin(), list.end(), "LvlMultiplayer1") == list.end()) list.push_back("LvlMultiplayer1");
   std::string json = "{\"scenes\": [";
   for (const auto& name : list) json += (name == list.front() ? "\"" : ", \"") + name + "\"";
   std::ofstream(content / "scenes" / "build.json") << json << "]}\n";

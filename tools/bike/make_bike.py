@@ -15,8 +15,11 @@ and rotation about x and y frozen). Hierarchy of the root "Bike" (BikeController
   4 FrontWheel   (configurable joint to the front fork, turns about z)
   5 RearFork     (hinge joint to the body: the swing arm)
   6 RearWheel    (configurable joint to the rear fork, turns about z; the driven wheel)
-The level managers follow child 2. Run after a change and commit the outputs (a test
-regenerates them with --out and compares):
+The level managers follow child 2.
+
+It also writes the race bike content/templates/Dirt Bike 2 1.json: the same bike, drawn
+the same, for a race (see race_template). Run after a change and commit the outputs (a
+test regenerates them with --out and compares):
 
     python3 tools/bike/make_bike.py [--out CONTENT_DIR]
 """
@@ -95,21 +98,10 @@ def obj(name, pos=(0, 0, 0), components=None, children=None, layer="Motorcycle",
     return o
 
 
-def renderer(mesh, colour, texture=None):
-    r = {"type": "MeshRenderer", "mesh": mesh, "color": colour}
-    if texture:
-        r["texture"] = texture
-    return r
-
-
 def model_part(node):
     """Draws one part of the bike model at the physics part it stands for (the model's node
     origins are the parts' origins); the garage paint goes over the model's `Paint`."""
     return {"type": "MeshRenderer", "model": BIKE_MODEL, "node": node, "color": "#ffffff"}
-
-
-def visual(name, pos, scale, mesh, colour, texture=None, rot=None):
-    return obj(name, pos, [renderer(mesh, colour, texture)], scale=scale, rot=rot)
 
 
 def particles(name, pos, rate, colour, play, lifetime=0.6, speed=2.0, size=0.18, gravity=(0, -3, 0), spread=30):
@@ -317,6 +309,58 @@ def template():
     return {"object": obj("Bike", (0, 0, 0), [controller], children)}
 
 
+RACE_BIKE = "Dirt Bike 2 1"
+
+
+def rerooted(node, root):
+    """The template's references ("Bike/...") made to start from another root's name."""
+    if isinstance(node, dict):
+        return {k: rerooted(v, root) for k, v in node.items()}
+    if isinstance(node, list):
+        return [rerooted(v, root) for v in node]
+    if isinstance(node, str) and node.startswith(B):
+        return root + "/" + node[len(B):]
+    return node
+
+
+def race_template():
+    """The race bike: the single-player bike under the root "Dirt Bike 2 1" (tagged
+    "Player"), spawned for each rider through the room service. Its root stays where the
+    bike was spawned; children in order:
+      0 RestartPoint (where a fresh bike starts after a crash; the checkpoints move it)
+      1 RiderRagdoll, 2 Body (the tracked part), 3 Dirt, then the forks and wheels.
+    The root streams the bike's state (NetBikeSync: inputs, pose, velocity and tilt of
+    the body) through its network identity and, on another rider's copy, shows his nick
+    name over it (RiderNameTag); the body's coin pickup (CoinManager1) and the
+    rider-body trigger (BodyTrigger1) have identities of their own. The controller is a
+    multiplayer one: it does not make itself controllable, the state stream does that on
+    the rider's own peer."""
+    r = RACE_BIKE + "/"
+    bike = rerooted(template()["object"], RACE_BIKE)
+    bike["name"] = RACE_BIKE
+    bike["tag"] = "Player"
+    controller = bike["components"][0]
+    controller["multiplayer"] = True
+    bike["components"] = [{"type": "NetworkIdentity"}, controller,
+                          {"type": "NetBikeSync", "mainBody": r + "Body"},
+                          {"type": "RiderNameTag", "follow": r + "Body"}]
+    parts = {c["name"]: c for c in bike["children"]}
+    frame = parts["Body"]
+    frame["components"] = [c for c in frame["components"] if c["type"] != "CoinManager"] + [
+        {"type": "NetworkIdentity"},
+        {"type": "CoinManager1", "CoinScore": COIN_SCORE, "BC": RACE_BIKE, "multiplayer": True}]
+    for child in frame["children"]:
+        if child["name"] == "body trigger":
+            sounds = child["components"][1]
+            child["components"] = [child["components"][0], {"type": "NetworkIdentity"}, {
+                "type": "BodyTrigger1", "bonesCrackSound": sounds["bonesCrackSound"], "hitSound": sounds["hitSound"],
+                "oohCrowdSound": sounds["oohCrowdSound"], "winTextColor": "#ffd23cff", "crashTextColor": "#d64541ff",
+                "BC": RACE_BIKE, "positions": r + "RestartPoint"}]
+    bike["children"] = [obj("RestartPoint"), parts["RiderRagdoll"], frame, parts["Dirt"], parts["FrontFork"],
+                        parts["FrontWheel"], parts["RearFork"], parts["RearWheel"]]
+    return {"object": bike}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=ROOT, help="content folder to write templates/ and textures/ into")
@@ -330,6 +374,9 @@ def main():
         png(os.path.join(tex, "outfit%d.png" % i), 32, main_c, stripe)
     with open(os.path.join(out, "templates", "Bike.json"), "w") as f:
         json.dump(template(), f, indent=1)
+        f.write("\n")
+    with open(os.path.join(out, "templates", RACE_BIKE + ".json"), "w") as f:
+        json.dump(race_template(), f, indent=1)
         f.write("\n")
 
 

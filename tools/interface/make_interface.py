@@ -589,7 +589,7 @@ def end_pages():
             obj("Star%d" % k, (0, 0), [{"type": "Image", "size": [size, size], "color": GOLD, "texture": STAR_TEXTURE},
                                        {"type": "ScaleTween", "from": [0, 0, 0], "to": [1, 1, 1], "duration": 0.35}],
                 active=False)])
-    race_menu = button("RaceMenu", (CX + 200, 260), "LOBBY", "OnMenu", size=(360, 110), color=GREY, font=48)
+    race_menu = button("RaceMenu", (CX + 200, 260), "LOBBY", "OnLobbyMenu", size=(360, 110), color=GREY, font=48)
     race_menu["active"] = False  # shown in place of the menu button after a race only
     win_page = UI + "LevelCompletePanel/"
     win = obj("LevelCompletePanel", None, [

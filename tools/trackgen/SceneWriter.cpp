@@ -5,6 +5,8 @@
 #include <numbers>
 #include <string>
 
+#include "RaceScene.hpp"
+
 namespace trackgen {
 namespace {
 
@@ -423,6 +425,7 @@ json writeScene(const Plan& plan) {
     }
   }
   objects.push_back({{"name", "Track"}, {"children", track}});
+  if (plan.race) return raceScene(plan, std::move(objects));
   return {{"objects", objects}};
 }
 

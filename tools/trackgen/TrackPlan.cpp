@@ -236,6 +236,9 @@ Plan readPlan(const std::string& text, const std::string& source) {
       Marker m{Marker::Kind::LiftGate, cursor};
       m.reach = reach;
       plan.markers.push_back(m);
+    } else if (word == "race") {
+      r.end(in);
+      plan.race = true;
     } else {
       r.fail("unknown piece " + quoted(word));
     }

@@ -22,6 +22,9 @@
 //                         and lifts out of the way once the pad is touched
 //   finish                the finish gate here
 //   repeat 3 ... end      the lines between laid 3 times over (PlanLines.hpp)
+//   race                  the plan is a race track: no bike stands in it; the race
+//                         manager spawns each rider's at one of four spawn points behind
+//                         the start (RaceScene.hpp)
 // A gap's pit holds water: falling in ends the run. "#" starts a comment. The level's name is a plain file
 // name (letters, digits, '_', '-'), since the scene is written as NAME.json in the output folder.
 #pragma once
@@ -56,6 +59,7 @@ struct Marker {
 struct Plan {
   std::string level;
   float startX = 4;
+  bool race = false;
   std::vector<Section> sections;
   std::vector<Marker> markers;
   int coinCount() const;

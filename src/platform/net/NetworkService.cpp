@@ -185,6 +185,7 @@ void NetworkService::setOfflineMode(bool on) {
       if (room_) clearRoom();
     }
     offline_ = true;
+    lastTime_ = 0;  // the offline room's clock starts anew
     localActor_ = 1;
     room_ = RoomInfo{"offline room", {1, true, true}, {{1, nick_, {}, true}}, 1};
     nextObjectNumber_ = 1;
@@ -534,7 +535,10 @@ void NetworkService::setSendRate(int perSecond) { sendRate_ = std::clamp(perSeco
 void NetworkService::setStreamRate(int perSecond) { streamRate_ = std::clamp(perSecond, 1, 240); }
 
 double NetworkService::time() const {
-  const double t = std::max(lastTime_, steadyNow() + clockOffset_);
+  // Offline the room is this game alone: its clock is the game's own unscaled clock, so a
+  // headless run, whose frames go faster than the wall clock, counts down as it plays.
+  const double now = offline_ ? engine_.time().unscaledTime() : steadyNow() + clockOffset_;
+  const double t = std::max(lastTime_, now);
   lastTime_ = t;
   return t;
 }

@@ -99,7 +99,7 @@ class NetworkService : public Service {
   int streamRate() const { return streamRate_; }
   void setSendRate(int perSecond);
   void setStreamRate(int perSecond);
-  // The room clock in seconds; never runs backwards.
+  // The room clock in seconds; never runs backwards. Offline it is the game's unscaled time.
   double time() const;
 
   // --- the room's scene load ---------------------------------------------------------

@@ -386,8 +386,10 @@ TEST_F(NetworkServiceTest, OfflineModeIsARoomOfOneWhereRemoteCallsRunLocally) {
   g.engine.runFrame();
   EXPECT_TRUE(g.saw(RoomEvent::Kind::PropertiesChanged));
   EXPECT_EQ(*findProperty(g.net->localPlayer()->properties, "spawn"), NetValue(std::int32_t{0}));
+  // The offline room's clock is the game's unscaled clock: it runs with the frames.
   const double t0 = g.net->time();
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  g.engine.runFrame();
+  EXPECT_DOUBLE_EQ(g.net->time(), g.engine.time().unscaledTime());
   EXPECT_GT(g.net->time(), t0);
   EXPECT_EQ(server->stats().messagesIn, 0u);  // nothing went to the network
 }

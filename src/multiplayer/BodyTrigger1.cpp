@@ -1,0 +1,175 @@
+// The race's rider-body trigger (see BodyTrigger1.hpp).
+#include "multiplayer/BodyTrigger1.hpp"
+
+#include "multiplayer/NetRaceManager.hpp"
+#include "multiplayer/PlayerDeath.hpp"
+#include "multiplayer/RaceChecks.hpp"
+#include "platform/net/NetworkIdentity.hpp"
+#include "platform/net/NetworkService.hpp"
+#include "platform/physics/Colliders.hpp"
+#include "track/BodyTrigger.hpp"
+#include "track/TrackMenu.hpp"
+
+namespace stuntline {
+namespace {
+
+// The own bar's first children are its flags; the checkpoint marks follow them.
+constexpr std::size_t kFirstMarkChild = 2;
+// How far ahead of the room clock a finish time may lie (clocks differ a little).
+constexpr double kClockSlack = 60;
+
+bool harmlessToRider(const SceneObject& other) {
+  return other.hasTag("Coin") || other.hasTag("RampTrigger") || other.hasTag("CheckPoint");
+}
+
+float between(const SceneObject& a, const SceneObject& b) {
+  return glm::distance(a.transform().position(), b.transform().position());
+}
+
+}  // namespace
+
+BodyTrigger1* BodyTrigger1::Instance(const Engine& engine) {
+  const auto* statics = engine.findState<BodyTrigger1Statics>();
+  return statics ? statics->instance.tryGet() : nullptr;
+}
+
+float& BodyTrigger1::totaldistance(Engine& engine) {
+  return engine.state<BodyTrigger1Statics>().totaldistance;
+}
+
+net::NetworkIdentity* BodyTrigger1::identity() const {
+  return object().getComponent<net::NetworkIdentity>().tryGet();
+}
+
+bool BodyTrigger1::isMine() const {
+  const net::NetworkIdentity* id = identity();
+  return !id || id->isMine();
+}
+
+void BodyTrigger1::onCreate() { engine().state<BodyTrigger1Statics>().instance = handleAs<BodyTrigger1>(); }
+
+void BodyTrigger1::onFirstFrame() {
+  finishobject = engine().findByTag("Finish");
+  prepareRiderTrigger(
+      *this, {{&bonesCrackSC, &bonesCrackSound}, {&hitSC, &hitSound}, {&oohCrowdSC, &oohCrowdSound}});
+}
+
+void BodyTrigger1::StartTrackforMe(float distance) {
+  checkPOints = engine().findAllByTag("CheckPoint");
+  if (!isMine()) return;
+  if (trackSlider.empty() || !trackSlider[0]) return;
+  Slider& bar = *trackSlider[0];
+  bar.object().setActive(true);
+  bar.minValue = 0;
+  bar.maxValue = distance;
+  totaldistance(engine()) = distance;
+  for (std::size_t i = 0; i < checkPOints.size(); ++i) {
+    const auto child = bar.object().child(i + kFirstMarkChild);
+    const auto mark = child ? child->getComponent<Slider>() : Handle<Slider>{};
+    if (!mark || !checkPOints[i]) break;
+    child->setActive(true);
+    mark->minValue = 0;
+    mark->maxValue = bar.maxValue;
+    const float d = between(object(), *checkPOints[i]);
+    engine().log().write("point" + std::to_string(d));
+    mark->setValue(d);
+  }
+}
+
+void BodyTrigger1::onTick() {
+  const SceneObject* finish = finishobject.tryGet();
+  if (!finish) return;
+  coverdistance = between(object(), *finish);
+  const float total = totaldistance(engine());
+  if (!isMine()) {
+    if (net::NetworkIdentity* id = identity()) id->remoteCall("trackLength", {total, coverdistance});
+    return;
+  }
+  if (!trackSlider.empty() && trackSlider[0]) trackSlider[0]->setValue(total - coverdistance);
+}
+
+void BodyTrigger1::onTriggerEntry(const Contact& contact) {
+  if (!isMine()) return;
+  const SceneObject* other = contact.otherObject.tryGet();
+  BikeController* bike = BC.tryGet();
+  if (!other || !bike) return;
+  auto* menu = engine().service<TrackMenu>();
+  if (other->hasTag("Finish")) {
+    if (bike->crash) return;
+    bike->isControllable = false;
+    if (auto own = object().getComponentInParent<BikeController>())
+      if (auto wheel = own->rearWheel ? own->rearWheel->getComponent<RigidBody>() : Handle<RigidBody>{})
+        wheel->setConstraints(wheel->constraints() | Freeze::kRotation);
+    if (menu) menu->OnGameComplete();
+    // Riders tell each other when they finished, so every peer can name the order.
+    const auto* net = engine().service<net::NetworkService>();
+    if (net::NetworkIdentity* id = identity(); id && net) id->remoteCall("finishTime", {net->time()});
+    return;
+  }
+  if (harmlessToRider(*other) || bike->crash) return;
+  bike->crash = true;
+  if (menu) menu->OnGameOver();
+  if (net::NetworkIdentity* id = identity()) id->remoteCall("PlayerDeath");
+}
+
+bool BodyTrigger1::onRemoteCall(std::string_view name, const net::RemoteArgs& args,
+                                const net::RemoteCallInfo& info) {
+  const net::NetworkIdentity* id = identity();
+  const std::int32_t owner = id ? id->ownerActor() : 0;
+  std::string why;
+  if (name == "startTrack") {
+    if (auto bad = race::argumentCount(args, 1)) return race::dropped(engine(), name, info, *bad);
+    const auto d = race::floatArg(args, 0, 0, race::kMaxTrackLength, &why);
+    if (!d) return race::dropped(engine(), name, info, why);
+    startTrack(*d);
+    return true;
+  }
+  if (name == "trackLength") {
+    if (auto bad = race::argumentCount(args, 2)) return race::dropped(engine(), name, info, *bad);
+    const auto dist = race::floatArg(args, 0, 0, race::kMaxTrackLength, &why);
+    const auto cover = dist ? race::floatArg(args, 1, 0, race::kMaxTrackLength, &why) : std::nullopt;
+    if (!cover) return race::dropped(engine(), name, info, why);
+    // A rider's own progress reaches the others only through their measurements of his bike.
+    if (!info.fromHere && info.senderActor == owner)
+      return race::dropped(engine(), name, info, "it is sent for another rider's bike, not for one's own");
+    trackLength(*dist, *cover);
+    return true;
+  }
+  if (name == "PlayerDeath") {
+    if (auto bad = race::argumentCount(args, 0)) return race::dropped(engine(), name, info, *bad);
+    if (!info.fromHere && info.senderActor != owner)
+      return race::dropped(engine(), name, info, "only the bike's owner reports its crash");
+    if (BikeController* bike = BC.tryGet()) race::playerDeath(*bike);
+    return true;
+  }
+  if (name == "finishTime") {
+    if (auto bad = race::argumentCount(args, 1)) return race::dropped(engine(), name, info, *bad);
+    if (!info.fromHere && info.senderActor != owner)
+      return race::dropped(engine(), name, info, "only the bike's owner reports its finish");
+    const auto* net = engine().service<net::NetworkService>();
+    const double now = net ? net->time() : 0;
+    const auto t = race::doubleArg(args, 0, 0, now + kClockSlack, &why);
+    if (!t) return race::dropped(engine(), name, info, why);
+    if (NetRaceManager* race = NetRaceManager::instance(engine()))
+      race->riderFinished(info.fromHere ? (net ? net->localActor() : 0) : info.senderActor, *t);
+    return true;
+  }
+  return false;
+}
+
+void BodyTrigger1::startTrack(float distance) {
+  if (isMine() || !barsBound()) return;
+  Slider& bar = *trackSlider[1];
+  bar.object().setActive(true);
+  bar.minValue = 0;
+  bar.maxValue = distance;
+}
+
+void BodyTrigger1::trackLength(float dist, float coverDist) {
+  if (isMine() || !barsBound()) return;
+  trackSlider[1]->setValue(dist - coverDist);
+}
+
+void BodyTrigger1::PlaySound() { playCrashSounds(engine(), {&bonesCrackSC, &hitSC, &oohCrowdSC}); }
+
+}  // namespace stuntline

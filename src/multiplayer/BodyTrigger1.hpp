@@ -1,0 +1,80 @@
+// The rider-body trigger of a race bike. On the owner's copy it decides the rider's
+// race: the finish completes it, anything but a coin, a ramp trigger or a checkpoint
+// crashes it (the loss page at once, and "PlayerDeath" to every peer). It also drives the
+// progress bars: bar 0 is this peer's own rider, bar 1 an opponent, filled from the
+// "trackLength" calls each peer sends for the other riders' bikes. Every call from a peer
+// is checked before it touches a bar or a bike.
+#pragma once
+
+#include <vector>
+
+#include "bike/BikeController.hpp"
+#include "core/Engine.hpp"
+#include "core/Fields.hpp"
+#include "platform/audio/AudioSource.hpp"
+#include "platform/net/RemoteCall.hpp"
+#include "platform/ui/Slider.hpp"
+
+namespace stuntline {
+
+namespace net {
+class NetworkIdentity;
+}
+
+class BodyTrigger1 : public Component, public net::RemoteCallReceiver {
+ public:
+  static constexpr std::string_view kTypeName = "BodyTrigger1";
+
+  AssetPath bonesCrackSound, hitSound, oohCrowdSound;
+  Handle<AudioSource> bonesCrackSC, hitSC, oohCrowdSC;
+  Color winTextColor, crashTextColor;
+  Handle<BikeController> BC;
+  Handle<SceneObject> positions;  // the bike's restart marker, moved by the checkpoints
+  std::vector<Handle<Slider>> trackSlider;
+  float coverdistance = 0;
+  Handle<SceneObject> finishobject;
+  std::vector<Handle<SceneObject>> checkPOints;
+
+  static void describe(FieldList<BodyTrigger1>& f) {
+    f.field("bonesCrackSound", &BodyTrigger1::bonesCrackSound)
+        .field("hitSound", &BodyTrigger1::hitSound)
+        .field("oohCrowdSound", &BodyTrigger1::oohCrowdSound)
+        .field("winTextColor", &BodyTrigger1::winTextColor)
+        .field("crashTextColor", &BodyTrigger1::crashTextColor)
+        .field("BC", &BodyTrigger1::BC)
+        .field("positions", &BodyTrigger1::positions)
+        .handler("PlaySound", &BodyTrigger1::PlaySound);
+  }
+
+  // The rider-body trigger created last on this peer (own bike or a copy); null when gone.
+  static BodyTrigger1* Instance(const Engine& engine);
+  // This peer's own track length, handed to StartTrackforMe on its own bike; 0 until then.
+  static float& totaldistance(Engine& engine);
+
+  void onCreate() override;
+  void onFirstFrame() override;
+  void onTick() override;
+  void onTriggerEntry(const Contact& contact) override;
+  bool onRemoteCall(std::string_view name, const net::RemoteArgs& args,
+                    const net::RemoteCallInfo& info) override;
+
+  // Shows the own bar for a track `distance` long and a mark per checkpoint (own bike only).
+  void StartTrackforMe(float distance);
+  void PlaySound();
+
+  net::NetworkIdentity* identity() const;
+  bool isMine() const;
+
+ private:
+  bool barsBound() const { return trackSlider.size() >= 2 && trackSlider[0] && trackSlider[1]; }
+  void startTrack(float distance);
+  void trackLength(float dist, float coverDist);
+};
+
+// Where an engine keeps the race's rider-trigger statics (engine.state<BodyTrigger1Statics>()).
+struct BodyTrigger1Statics {
+  Handle<BodyTrigger1> instance;
+  float totaldistance = 0;
+};
+
+}  // namespace stuntline

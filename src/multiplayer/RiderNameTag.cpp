@@ -1,0 +1,61 @@
+// Riders' names over their bikes (see RiderNameTag.hpp).
+#include "multiplayer/RiderNameTag.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/input/InputService.hpp"
+#include "platform/net/NetworkIdentity.hpp"
+#include "platform/net/NetworkService.hpp"
+#include "platform/render/Camera.hpp"
+#include "ui/UIManager1.hpp"
+
+namespace stuntline {
+
+std::optional<Vec2> worldToScreen(const CameraView& view, Vec2 screenSize, const Vec3& world) {
+  const Vec3 p = glm::conjugate(view.rotation) * (world - view.position);
+  if (p.z <= 1e-4f) return std::nullopt;
+  const float width = std::max(screenSize.x, 1.0f), height = std::max(screenSize.y, 1.0f);
+  const float halfHeight = p.z * std::tan(glm::radians(view.fieldOfView) / 2);
+  const float ndcX = p.x / (halfHeight * (width / height)), ndcY = p.y / halfHeight;
+  return Vec2((ndcX + 1) / 2 * width, (ndcY + 1) / 2 * height);
+}
+
+void RiderNameTag::onFirstFrame() {
+  const auto id = object().getComponent<net::NetworkIdentity>();
+  const UIManager1* menu = UIManager1::statics(engine()).instance.tryGet();
+  SceneObject* hud = menu ? menu->inGamePlayPanel.tryGet() : nullptr;
+  if (!id || id->isMine() || !hud) return;
+  const Handle<SceneObject> tag = engine().createObject("NameTag" + std::to_string(id->number()), hud);
+  label_ = tag->addComponent<TextLabel>();
+  label_->fontSize = fontSize;
+  label_->color = color;
+  label_->size = {420, fontSize * 1.5f};
+}
+
+void RiderNameTag::onLateWork() {
+  TextLabel* label = label_.tryGet();
+  if (!label) return;
+  const auto id = object().getComponent<net::NetworkIdentity>();
+  const auto* net = engine().service<net::NetworkService>();
+  const net::Player* rider = id && net ? net->player(id->ownerActor()) : nullptr;
+  label->text = rider ? rider->nick : std::string();
+  const SceneObject* part = follow.tryGet();
+  const auto cameraObject = engine().findByTag("MainCamera");
+  const auto camera = cameraObject ? cameraObject->getComponent<Camera>() : Handle<Camera>{};
+  const auto* input = engine().service<InputService>();
+  std::optional<Vec2> at;
+  if (part && camera && input)
+    at = worldToScreen(
+        camera->view(),
+        Vec2(static_cast<float>(input->screenWidth()), static_cast<float>(input->screenHeight())),
+        part->transform().position() + Vec3(0, height, 0));
+  label->object().setActive(at.has_value());
+  if (at) label->object().transform().setPosition({at->x, at->y, 0});
+}
+
+void RiderNameTag::onDestroying() {
+  if (TextLabel* label = label_.tryGet()) engine().destroy(label->object());
+}
+
+}  // namespace stuntline

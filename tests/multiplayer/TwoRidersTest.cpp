@@ -1,0 +1,181 @@
+// Two games in one process racing each other through a room server on loopback: both
+// load the track, count down together, and each sees the other's bike follow its owner,
+// the other's progress in its second bar and the other's crash. A peer cannot speak for
+// another's bike, nor start the countdown unless it is the room host.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "RaceLab.hpp"
+#include "multiplayer/RiderNameTag.hpp"
+#include "platform/net/EmbeddedServer.hpp"
+#include "platform/net/NetworkIdentity.hpp"
+#include "platform/render/Camera.hpp"
+#include "track/CheckPointManager.hpp"
+
+namespace stuntline {
+namespace {
+
+using testing::RaceLab;
+
+class TwoRiders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    net::ServerOptions o;
+    o.bindAddress = "127.0.0.1";
+    o.port = 0;
+    std::string error;
+    server = net::EmbeddedServer::start(o, &error);
+    ASSERT_TRUE(server) << error;
+    const std::string at = "127.0.0.1:" + std::to_string(server->port());
+    host = std::make_unique<RaceLab>(at);
+    guest = std::make_unique<RaceLab>(at);
+  }
+  // Runs frames of both games until `done` holds; false after `seconds` of real time.
+  bool pump(const std::function<bool()>& done, double seconds = 10) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+      host->frames(1);
+      guest->frames(1);
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+  // The other rider's bike as `lab` sees it.
+  static BikeController* copyIn(RaceLab& lab) {
+    for (const auto& o : lab.engine().findAllByTag("Player"))
+      if (auto id = o->getComponent<net::NetworkIdentity>(); id && !id->isMine())
+        return o->getComponent<BikeController>().tryGet();
+    return nullptr;
+  }
+  void join() {
+    host->net().setNickName("Ann");
+    guest->net().setNickName("Bob");
+    host->net().connect();
+    guest->net().connect();
+    ASSERT_TRUE(pump([&] { return host->net().connected() && guest->net().connected(); }));
+    host->net().createRoom("Ann");
+    ASSERT_TRUE(pump([&] { return host->net().inRoom(); }));
+    guest->net().joinRoom("Ann");
+    ASSERT_TRUE(pump([&] { return host->net().playerCount() == 2 && guest->net().playerCount() == 2; }));
+    host->net().setPlayerProperties(host->net().localActor(), {{"spawn", 0}, {"car", 0}});
+    guest->net().setPlayerProperties(guest->net().localActor(), {{"spawn", 1}, {"car", 0}});
+    ASSERT_TRUE(pump([&] {
+      const auto* p = guest->net().player(guest->net().localActor());
+      const auto* q = host->net().player(guest->net().localActor());
+      return p && q && net::findProperty(p->properties, "spawn") && net::findProperty(q->properties, "spawn");
+    }));
+  }
+  void joinAndRace() {
+    join();
+    host->net().loadScene("LvlMultiplayer1");
+    guest->net().loadScene("LvlMultiplayer1");
+    ASSERT_TRUE(pump([&] { return copyIn(*host) && copyIn(*guest); }));
+  }
+
+  std::unique_ptr<net::EmbeddedServer> server;
+  std::unique_ptr<RaceLab> host, guest;
+};
+
+TEST_F(TwoRiders, BothCountDownTogetherAndEachSeesTheOtherRideFillHisBarAndCrash) {
+  joinAndRace();
+  EXPECT_EQ(guest->level().slot, 1u);
+  EXPECT_FALSE(copyIn(*guest)->isControllable) << "a copy is not made controllable";
+  ASSERT_TRUE(pump([&] { return host->race().state == RaceState::COUNTDOWN; }));
+  EXPECT_EQ(host->race().loadedPlayers, 2);
+  ASSERT_TRUE(pump([&] { return guest->race().state == RaceState::COUNTDOWN; }));
+  EXPECT_DOUBLE_EQ(guest->race().startTimestamp, host->race().startTimestamp);
+  ASSERT_TRUE(pump([&] { return host->status() == "GO!" && guest->status() == "GO!"; }));
+
+  // The host rides off; the guest's copy of his bike follows it.
+  UIManager1::statics(host->engine()).isGameStart = true;
+  host->menu().bAccelrate = true;
+  const float start = host->bike().body->transform().position().x;
+  ASSERT_TRUE(pump([&] { return host->bike().body->transform().position().x > start + 15; }));
+  BikeController& seen = *copyIn(*guest);
+  ASSERT_TRUE(pump([&] {
+    return std::abs(seen.body->transform().position().x - host->bike().body->transform().position().x) < 1.5f;
+  }));
+  EXPECT_TRUE(seen.input.accelerate) << "the copy rides with its owner's inputs";
+  EXPECT_LT(glm::distance(seen.tempPosition, seen.hipsPosition->transform().position()), 0.5f)
+      << "the copy's rider sits on its seat";
+  // Over the copy stands its rider's name, on the screen above it; none over one's own bike.
+  const auto tag = seen.object().getComponent<RiderNameTag>()->label();
+  ASSERT_TRUE(tag);
+  EXPECT_EQ(tag->text, "Ann");
+  EXPECT_TRUE(tag->object().activeSelf());
+  const auto camera = guest->engine().findByTag("MainCamera")->getComponent<Camera>();
+  const auto over =
+      worldToScreen(camera->view(), {1920, 1080}, seen.body->transform().position() + Vec3(0, 2.2f, 0));
+  ASSERT_TRUE(over);
+  EXPECT_NEAR(tag->object().transform().position().x, over->x, 1);
+  EXPECT_NEAR(tag->object().transform().position().y, over->y, 1);
+  EXPECT_FALSE(host->bike().object().getComponent<RiderNameTag>()->label());
+  const Slider& bar = *guest->rider().trackSlider[1];
+  EXPECT_TRUE(bar.object().activeSelf());
+  EXPECT_GT(bar.value(), 10) << "the guest sees the host's progress";
+
+  // The host's copy passing a checkpoint on the guest's screen is no checkpoint of the guest.
+  SceneObject& gate = *guest->engine().findAllByTag("CheckPoint").front();
+  gate.getComponent<CheckPointManager>()->onTriggerEntry(RaceLab::touching(*seen.bodyTrigger));
+  EXPECT_FALSE(guest->level().isCheckPointCleard);
+
+  // A guest cannot crash the host's bike for him, nor restart the countdown.
+  seen.bodyTrigger->getComponent<net::NetworkIdentity>()->remoteCall("PlayerDeath");
+  guest->race().object().getComponent<net::NetworkIdentity>()->remoteCall("StartCountdown",
+                                                                          {guest->net().time() + 4.0});
+  ASSERT_TRUE(pump([&] { return host->logged("race: dropped the remote call 'StartCountdown'"); }));
+  EXPECT_TRUE(host->logged("race: dropped the remote call 'PlayerDeath'"));
+  EXPECT_FALSE(host->bike().characterRagdoll->activeSelf());
+  EXPECT_EQ(host->race().state, RaceState::RACING);
+
+  // The guest crashes: both show his ragdoll.
+  SceneObject& wall = *guest->engine().createObject("wall");
+  guest->rider().onTriggerEntry(RaceLab::touching(wall));
+  BikeController& crashed = *copyIn(*host);
+  ASSERT_TRUE(pump([&] { return crashed.characterRagdoll->activeSelf(); }));
+  EXPECT_FALSE(crashed.character->activeSelf());
+  EXPECT_TRUE(guest->bike().characterRagdoll->activeSelf());
+}
+
+TEST_F(TwoRiders, WithoutAPeersLoadTheHostStartsTheCountdownAfterFiveSeconds) {
+  join();
+  host->net().loadScene("LvlMultiplayer1");  // the guest never loads the track
+  ASSERT_TRUE(pump([&] { return NetRaceManager::instance(host->engine()) != nullptr; }));
+  NetRaceManager& race = host->race();
+  float waited = 0;
+  ASSERT_TRUE(pump(
+      [&] {
+        if (race.state == RaceState::PRE_START) waited = race.raceTime;
+        return race.state == RaceState::COUNTDOWN;
+      },
+      20));
+  EXPECT_EQ(race.loadedPlayers, 1);
+  EXPECT_GE(race.raceTime, NetRaceManager::kLoadWait);
+  EXPECT_LT(waited, NetRaceManager::kLoadWait) << "not a frame later than needed";
+}
+
+TEST_F(TwoRiders, TheFinishersAreNamedInTheOrderOfTheirFinishTimesAndALeaverIsLogged) {
+  joinAndRace();
+  SceneObject& finish = *host->engine().findByTag("Finish");
+  host->rider().onTriggerEntry(RaceLab::touching(finish));
+  ASSERT_TRUE(pump([&] { return guest->logged("Ann finished 1st of 2"); }));
+  SceneObject& theirs = *guest->engine().findByTag("Finish");
+  guest->rider().onTriggerEntry(RaceLab::touching(theirs));
+  ASSERT_TRUE(pump([&] { return host->logged("Bob finished 2nd of 2"); }));
+  EXPECT_TRUE(guest->logged("Bob finished 2nd of 2"));
+  auto title = [](RaceLab& lab) {
+    return lab.menu().levelCompletePanel->findChild("Title")->getComponent<TextLabel>()->text;
+  };
+  EXPECT_EQ(title(*host), "FINISHED 1st of 2");
+  EXPECT_EQ(title(*guest), "FINISHED 2nd of 2");
+  guest->race().ResetToMenu();
+  ASSERT_TRUE(pump([&] { return host->logged("Bob disconnected..."); }));
+  EXPECT_FALSE(guest->net().inRoom());
+}
+
+}  // namespace
+}  // namespace stuntline
