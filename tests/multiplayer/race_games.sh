@@ -11,7 +11,8 @@
 #   figures=I,J,...     prints the wire figures and the relay delay of games I, J, ...
 #                       (race_figures.py), which wrote their logs' "wire:" lines and
 #                       their traces to bike.trace (each game runs in a folder of its own)
-# KEEP=DIR keeps the logs and traces in DIR.
+# KEEP=DIR keeps the logs, traces and screenshots in DIR; WINDOW=1 plays in windows (run
+# it under a display, e.g. xvfb-run) so that the scripts can take screenshots.
 #   race_games.sh GAME CHECKS SCRIPT1 SCRIPT2 [SCRIPT3 SCRIPT4]
 set -u
 game=$(realpath "$1"); checks=$2; shift 2
@@ -27,10 +28,12 @@ cleanup() {
 trap cleanup EXIT
 port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 
+mode=(--headless)
+[ -n "${WINDOW:-}" ] && mode=()
 n=${#scripts[@]}
 for i in $(seq 1 "$n"); do
   mkdir -p "$work/g$i"
-  (cd "$work/g$i" && exec timeout 90 "$game" --headless --drive "${scripts[$((i - 1))]}" --server "127.0.0.1:$port" \
+  (cd "$work/g$i" && exec timeout 90 "$game" "${mode[@]}" --drive "${scripts[$((i - 1))]}" --server "127.0.0.1:$port" \
     --prefs "$work/game$i.db" --log "$work/game$i.log" >"$work/game$i.txt" 2>&1) &
   pids+=($!)
   # The next game joins a random room: this one's room must be there, with it inside.
@@ -86,7 +89,8 @@ PY
       ;;
     counted-by)
       player=${arg%%:*}
-      for i in ${arg#*:}; do
+      ids=${arg#*:}
+      for i in ${ids//,/ }; do
         line=$(grep "countdown to room time" "$work/game$i.log" | tail -n 1)
         case $line in
           *"from player $player") ;;
