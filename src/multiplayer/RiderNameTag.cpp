@@ -8,7 +8,6 @@
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkService.hpp"
 #include "platform/render/Camera.hpp"
-#include "platform/ui/Canvas.hpp"
 #include "ui/UIManager1.hpp"
 
 namespace stuntline {
@@ -21,18 +20,6 @@ std::optional<Vec2> worldToScreen(const CameraView& view, Vec2 screenSize, const
   const float ndcX = p.x / (halfHeight * (width / height)), ndcY = p.y / halfHeight;
   return Vec2((ndcX + 1) / 2 * width, (ndcY + 1) / 2 * height);
 }
-
-namespace {
-
-// How many screen pixels one unit of the interface holding `o` covers: its canvas scales
-// its children to the screen.
-float interfaceScale(const SceneObject& o, int screenWidth, int screenHeight) {
-  for (const SceneObject* p = &o; p; p = p->parent())
-    if (const auto canvas = p->getComponent<Canvas>()) return canvas->scaleFor(screenWidth, screenHeight);
-  return 1;
-}
-
-}  // namespace
 
 void RiderNameTag::onFirstFrame() {
   const auto id = object().getComponent<net::NetworkIdentity>();
@@ -64,11 +51,7 @@ void RiderNameTag::onLateWork() {
         Vec2(static_cast<float>(input->screenWidth()), static_cast<float>(input->screenHeight())),
         part->transform().position() + Vec3(0, height, 0));
   label->object().setActive(at.has_value());
-  // The point is in screen pixels; the label stands in the interface's units.
-  if (at) {
-    const float scale = interfaceScale(label->object(), input->screenWidth(), input->screenHeight());
-    label->object().transform().setPosition({at->x / scale, at->y / scale, 0});
-  }
+  if (at) label->object().transform().setPosition({at->x, at->y, 0});
 }
 
 void RiderNameTag::onDestroying() {

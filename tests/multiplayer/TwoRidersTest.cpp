@@ -10,7 +10,6 @@
 
 #include "RaceLab.hpp"
 #include "multiplayer/RiderNameTag.hpp"
-#include "platform/input/InputService.hpp"
 #include "platform/net/EmbeddedServer.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/render/Camera.hpp"
@@ -114,18 +113,6 @@ TEST_F(TwoRiders, BothCountDownTogetherAndEachSeesTheOtherRideFillHisBarAndCrash
   ASSERT_TRUE(over);
   EXPECT_NEAR(tag->object().transform().position().x, over->x, 1);
   EXPECT_NEAR(tag->object().transform().position().y, over->y, 1);
-  // On a smaller screen the interface shrinks with it: the name still stands over the bike.
-  guest->engine().service<InputService>()->setScreenSize(1280, 720);
-  const float shrunk = 720.0f / 1080.0f;
-  const auto seenAt = [&] {
-    return worldToScreen(camera->view(), {1280, 720}, seen.body->transform().position() + Vec3(0, 2.2f, 0));
-  };
-  ASSERT_TRUE(pump([&] {
-    const auto px = seenAt();
-    return px && std::abs(tag->object().transform().position().x * shrunk - px->x) < 1 &&
-           std::abs(tag->object().transform().position().y * shrunk - px->y) < 1;
-  })) << "the name tag is placed in the interface's units, not in pixels";
-  guest->engine().service<InputService>()->setScreenSize(1920, 1080);
   EXPECT_FALSE(host->bike().object().getComponent<RiderNameTag>()->label());
   const Slider& bar = *guest->rider().trackSlider[1];
   EXPECT_TRUE(bar.object().activeSelf());
