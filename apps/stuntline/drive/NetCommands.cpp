@@ -64,7 +64,8 @@ const char* stateName(RaceState s) {
 RaceState stateArg(DriveRunner& r, const DriveCommand& c, std::size_t arg) {
   for (RaceState s : {RaceState::PRE_START, RaceState::COUNTDOWN, RaceState::RACING, RaceState::FINISHED})
     if (c.args[arg] == stateName(s)) return s;
-  r.scriptError(c, "no race state " + quotedWord(c.args[arg]) + " (PRE_START, COUNTDOWN, RACING or FINISHED)");
+  r.scriptError(c,
+                "no race state " + quotedWord(c.args[arg]) + " (PRE_START, COUNTDOWN, RACING or FINISHED)");
 }
 
 std::string raceState(const Engine& e) {
@@ -191,22 +192,21 @@ void addNetCommands(DriveRunner& runner) {
            r.expectationFailed(c, "expected player " + c.args[1] + " (" + p.nick + ") to have " + c.args[2] +
                                       " = " + c.args[3] + ", found " + found);
        }});
-  runner.addCommand("race-tracks",
-                    {1, 8, "race-tracks N [N...]", [](DriveRunner& r, const DriveCommand& c) {
-                       LobbyMenu* lobby = LobbyMenu::statics(r.engine()).instance.tryGet();
-                       if (!lobby) r.scriptError(c, "race-tracks needs the menu's lobby");
-                       std::vector<int> tracks;
-                       for (std::size_t i = 0; i < c.args.size(); ++i) {
-                         const long n = r.integer(c, i);
-                         if (std::find(lobby->k.begin(), lobby->k.end(), n) == lobby->k.end())
-                           r.scriptError(c, "track " + c.args[i] + " is not one the lobby draws from");
-                         tracks.push_back(static_cast<int>(n));
-                       }
-                       lobby->k = tracks;
-                     }});
-  runner.addCommand("leave-room", {0, 0, "leave-room", [](DriveRunner& r, const DriveCommand& c) {
-                                     service(r, c).leaveRoom();
-                                   }});
+  runner.addCommand("race-tracks", {1, 8, "race-tracks N [N...]", [](DriveRunner& r, const DriveCommand& c) {
+                                      LobbyMenu* lobby = LobbyMenu::statics(r.engine()).instance.tryGet();
+                                      if (!lobby) r.scriptError(c, "race-tracks needs the menu's lobby");
+                                      std::vector<int> tracks;
+                                      for (std::size_t i = 0; i < c.args.size(); ++i) {
+                                        const long n = r.integer(c, i);
+                                        if (std::find(lobby->k.begin(), lobby->k.end(), n) == lobby->k.end())
+                                          r.scriptError(
+                                              c, "track " + c.args[i] + " is not one the lobby draws from");
+                                        tracks.push_back(static_cast<int>(n));
+                                      }
+                                      lobby->k = tracks;
+                                    }});
+  runner.addCommand("leave-room", {0, 0, "leave-room",
+                                   [](DriveRunner& r, const DriveCommand& c) { service(r, c).leaveRoom(); }});
   runner.addCommand("expect race-state",
                     {2, 2, "expect race-state STATE", [](DriveRunner& r, const DriveCommand& c) {
                        const std::string want = stateName(stateArg(r, c, 1));
@@ -221,27 +221,26 @@ void addNetCommands(DriveRunner& runner) {
                            c, [&] { return raceState(r.engine()) == want; }, timeoutArg(r, c, 1),
                            "the race in " + want);
                      }});
-  runner.addCommand(
-      "until-remote-bikes-moved",
-      {2, 3, "until-remote-bikes-moved N D [S]", [](DriveRunner& r, const DriveCommand& c) {
-         const long n = r.integer(c, 0);
-         const double d = r.number(c, 1);
-         // Each copy's start is where it stood when this command first saw it.
-         std::map<std::int32_t, Vec3> from;
-         r.runUntil(
-             c,
-             [&] {
-               long moved = 0;
-               for (const auto& [number, bike] : remoteBikes(r.engine())) {
-                 const Vec3 p = bodyPosition(*bike);
-                 const auto [it, fresh] = from.try_emplace(number, p);
-                 if (!fresh && glm::distance(it->second, p) >= d) ++moved;
-               }
-               return moved >= n;
-             },
-             timeoutArg(r, c, 2),
-             c.args[0] + " other riders' bikes to move " + c.args[1] + " units");
-       }});
+  runner.addCommand("until-remote-bikes-moved",
+                    {2, 3, "until-remote-bikes-moved N D [S]", [](DriveRunner& r, const DriveCommand& c) {
+                       const long n = r.integer(c, 0);
+                       const double d = r.number(c, 1);
+                       // Each copy's start is where it stood when this command first saw it.
+                       std::map<std::int32_t, Vec3> from;
+                       r.runUntil(
+                           c,
+                           [&] {
+                             long moved = 0;
+                             for (const auto& [number, bike] : remoteBikes(r.engine())) {
+                               const Vec3 p = bodyPosition(*bike);
+                               const auto [it, fresh] = from.try_emplace(number, p);
+                               if (!fresh && glm::distance(it->second, p) >= d) ++moved;
+                             }
+                             return moved >= n;
+                           },
+                           timeoutArg(r, c, 2),
+                           c.args[0] + " other riders' bikes to move " + c.args[1] + " units");
+                     }});
   runner.addCommand("until-remote-ragdolls",
                     {1, 2, "until-remote-ragdolls N [S]", [](DriveRunner& r, const DriveCommand& c) {
                        const long n = r.integer(c, 0);
@@ -254,14 +253,15 @@ void addNetCommands(DriveRunner& runner) {
                            c, [&] { return count() >= n; }, timeoutArg(r, c, 1),
                            c.args[0] + " other riders shown as a ragdoll");
                      }});
-  runner.addCommand("expect remote-ragdolls",
-                    {2, 2, "expect remote-ragdolls N", [](DriveRunner& r, const DriveCommand& c) {
-                       long k = 0;
-                       for (const auto& [number, bike] : remoteBikes(r.engine())) k += showsRagdoll(*bike);
-                       if (k != r.integer(c, 1))
-                         r.expectationFailed(c, "expected " + c.args[1] + " other riders shown as a ragdoll, found " +
-                                                    std::to_string(k));
-                     }});
+  runner.addCommand(
+      "expect remote-ragdolls",
+      {2, 2, "expect remote-ragdolls N", [](DriveRunner& r, const DriveCommand& c) {
+         long k = 0;
+         for (const auto& [number, bike] : remoteBikes(r.engine())) k += showsRagdoll(*bike);
+         if (k != r.integer(c, 1))
+           r.expectationFailed(
+               c, "expected " + c.args[1] + " other riders shown as a ragdoll, found " + std::to_string(k));
+       }});
   runner.addCommand("until-value",
                     {2, 3, "until-value OBJECT MIN [S]", [](DriveRunner& r, const DriveCommand& c) {
                        if (!r.object(c, c.args[0]).getComponent<Slider>())
@@ -274,8 +274,7 @@ void addNetCommands(DriveRunner& runner) {
                              auto slider = h ? h->getComponent<Slider>() : Handle<Slider>{};
                              return slider && slider->value() >= least;
                            },
-                           timeoutArg(r, c, 2),
-                           "the value of " + c.args[0] + " to reach " + c.args[1]);
+                           timeoutArg(r, c, 2), "the value of " + c.args[0] + " to reach " + c.args[1]);
                      }});
   runner.addCommand("log-wire", {0, 0, "log-wire", [](DriveRunner& r, const DriveCommand& c) {
                                    const auto w = service(r, c).wireFigures();
@@ -283,16 +282,16 @@ void addNetCommands(DriveRunner& runner) {
                                    std::snprintf(line, sizeof line,
                                                  "wire: at room time %.4f sent %llu bytes in %llu datagrams, "
                                                  "received %llu bytes in %llu datagrams",
-                                                 service(r, c).time(), static_cast<unsigned long long>(w.bytesSent),
+                                                 service(r, c).time(),
+                                                 static_cast<unsigned long long>(w.bytesSent),
                                                  static_cast<unsigned long long>(w.datagramsSent),
                                                  static_cast<unsigned long long>(w.bytesReceived),
                                                  static_cast<unsigned long long>(w.datagramsReceived));
                                    r.engine().log().write(line);
                                  }});
-  runner.addCommand("trace-bike-states",
-                    {0, 0, "trace-bike-states", [](DriveRunner& r, const DriveCommand&) {
-                       r.engine().state<race::BikeStateTrace>().entries.clear();
-                     }});
+  runner.addCommand("trace-bike-states", {0, 0, "trace-bike-states", [](DriveRunner& r, const DriveCommand&) {
+                                            r.engine().state<race::BikeStateTrace>().entries.clear();
+                                          }});
   runner.addCommand("write-bike-states",
                     {1, 1, "write-bike-states FILE", [](DriveRunner& r, const DriveCommand& c) {
                        const race::BikeStateTrace* trace = r.engine().findState<race::BikeStateTrace>();
