@@ -3,7 +3,8 @@
 # release build's ride finder, four levels at a time, and checks each written script by
 # playing it headless in the game against a fresh stored-preferences file.
 #   tools/ridescript/find-rides.sh [LEVEL...]      (default: every level of the build list)
-# Rides land in tests/drive/rides/LevelN.drive and LevelN_3star.drive. Build first:
+# Rides land in tests/drive/rides/LevelN.drive and LevelN_3star.drive, and as ride files in
+# tests/rides/levels/ (record-rides.sh). Build first:
 #   cmake --preset release && cmake --build --preset release -j 4
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -37,3 +38,5 @@ export -f one
 export finder game out
 for l in "${levels[@]}"; do printf '%s find\n%s 3star\n' "$l" "$l"; done |
   xargs -P "$jobs" -L 1 bash -c 'one "$0" "$1"'
+# The ride files of the scripts just written (tests/rides/levels/).
+"$root/tools/ridescript/record-rides.sh" "${levels[@]}"
