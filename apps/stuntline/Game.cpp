@@ -65,6 +65,7 @@ Game::Game(GameOptions options, std::vector<GameModule> extraModules) : options_
   ModuleContext context{engine_, registry_, *content_, options_};
   for (const auto& module : gameModules()) module.install(context);
   for (const auto& module : extraModules) module.install(context);
+  installRides(*this);
   // The scene manager runs last at the end of a frame, after every other service.
   engine_.addService(scenes_);
 }

@@ -34,6 +34,8 @@ struct GameOptions : ModuleSettings {
   bool logToStderr = true;
   // Window runs: draw this many frames unpaced, then quit and report (0: a normal run).
   long benchmarkFrames = 0;
+  std::optional<std::filesystem::path> record;  // --record FILE: the ride of the run is written here
+  bool ghosts = true;                           // the best run of a level rides along as a ghost
 };
 
 class Game {
@@ -92,6 +94,9 @@ class Game {
 // Installs the platform modules: physics, the room service, the interface, audio and
 // drawing (see Modules.cpp).
 void installPlatform(Game& game);
+// The ride keeper (recorded rides, replays, best runs beside the stored preferences, the
+// ghost: see Rides.cpp).
+void installRides(Game& game);
 // The game's own modules, in the order they are installed (see Modules.cpp).
 std::vector<GameModule> gameModules();
 

@@ -6,7 +6,9 @@
 
 #include "FrameBenchmark.hpp"
 #include "Game.hpp"
+#include "Rides.hpp"
 #include "drive/DriveRunner.hpp"
+#include "replay/RideDirector.hpp"
 
 #ifndef STUNTLINE_VERSION
 #define STUNTLINE_VERSION "0.0.0"
@@ -17,7 +19,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: stuntline [--headless] [--drive FILE] [--prefs DB] [--content DIR] [--generated DIR]\n"
     "                 [--seed N] [--log FILE] [--server HOST:PORT] [--ads-ready WHICH]\n"
-    "                 [--benchmark-frames N] [--level NAME] [--help] [--version]\n"
+    "                 [--benchmark-frames N] [--level NAME] [--record FILE]\n"
+    "                 [--replay FILE [--benchmark]] [--help] [--version]\n"
     "\n"
     "  --headless        no window and no sound device; frames run back to back, or in\n"
     "                    real time while the game talks to a room service\n"
@@ -36,7 +39,15 @@ constexpr const char* kUsage =
     "  --benchmark-frames N  window runs: draw N frames unpaced (each one the target frame\n"
     "                    time of game time, as headless), then print frames per second,\n"
     "                    CPU per frame and peak memory as one JSON line and quit\n"
-    "  --level NAME      start in the scene NAME (a level to ride) instead of the menu\n";
+    "  --level NAME      start in the scene NAME (a level to ride) instead of the menu\n"
+    "  --record FILE     write the ride of the run (a level played to its win, loss or\n"
+    "                    quit) to FILE\n"
+    "  --replay FILE     play the ride in FILE (in the window, or with --headless); the\n"
+    "                    exit status is 0 when it ends as it was recorded. Preferences\n"
+    "                    stay in memory unless --prefs is given. With --drive, the\n"
+    "                    script runs while the ride plays\n"
+    "  --benchmark       with --replay: headless, as fast as it runs, and print one JSON\n"
+    "                    line (level, end, score, hash, speed-up, time per frame)\n";
 
 bool hasDisplay() {
   const char* x = std::getenv("DISPLAY");
@@ -51,6 +62,8 @@ int main(int argc, char** argv) {
   GameOptions options;
   std::optional<std::string> drive;
   std::optional<std::string> level;
+  std::optional<std::filesystem::path> replay;
+  bool benchmark = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -70,6 +83,12 @@ int main(int argc, char** argv) {
       options.headless = true;
     } else if (a == "--drive") {
       drive = value();
+    } else if (a == "--record") {
+      options.record = value();
+    } else if (a == "--replay") {
+      replay = value();
+    } else if (a == "--benchmark") {
+      benchmark = true;
     } else if (a == "--prefs") {
       options.prefs = value();
     } else if (a == "--content") {
@@ -113,6 +132,22 @@ int main(int argc, char** argv) {
     std::cerr << "stuntline: --benchmark-frames measures the window's drawing; drop --headless\n";
     return 2;
   }
+  if (benchmark && !replay) {
+    std::cerr << "stuntline: --benchmark goes with --replay FILE\n";
+    return 2;
+  }
+  std::optional<Ride> ride;
+  if (replay) {
+    try {
+      ride = readRide(*replay);
+    } catch (const RideFileError& e) {
+      std::cerr << "stuntline: " << e.what() << '\n';
+      return 2;
+    }
+    if (benchmark) options.headless = true;
+    // A replay banks nothing; without --prefs it touches no stored preferences either.
+    if (!options.prefs) options.prefs = std::filesystem::path();
+  }
 
   if (!options.headless && !hasDisplay()) {
     std::cout << "stuntline: no display was found, so no window can open.\n"
@@ -136,25 +171,38 @@ int main(int argc, char** argv) {
     Game game(options);
     game.boot();
     if (level) game.scenes().loadNow(*level);
-    // A benchmark run reports however it ends: its frames counted, a script run out.
-    auto report = [&](int status) {
+    // The ride being recorded ends with the run, and is written where --record asks; a
+    // benchmark run reports however it ends: its frames counted, a script run out.
+    auto finishRide = [&game](int status) {
+      if (RideDirector* rides = rideDirector(game.engine())) rides->finish();
       if (game.benchmark) game.benchmark->report(std::cout);
       return status;
     };
+    if (ride) {
+      try {
+        checkRideLevel(game, *ride, *replay);
+      } catch (const RideFileError& e) {
+        std::cerr << "stuntline: " << e.what() << '\n';
+        return 2;
+      }
+      // With a drive script, the script runs while the ride plays (to look at it).
+      if (options.headless && !drive) return replayHeadless(game, std::move(*ride), benchmark, std::cout);
+      startReplay(game, std::move(*ride));
+    }
     if (drive) {
       DriveRunner runner(game);
       installDriveCommands(runner);
-      return report(runner.run(script, std::cerr));
+      return finishRide(runner.run(script, std::cerr));
     }
     if (options.headless) {
       while (!game.engine().quitRequested()) game.runFrame();
-      return 0;
+      return finishRide(0);
     }
     if (!game.windowLoop) {
       std::cerr << "stuntline: this build has no window support; run with --headless\n";
       return 1;
     }
-    return report(game.windowLoop(game));
+    return finishRide(game.windowLoop(game));
   } catch (const SceneLoadError& e) {
     std::cerr << "stuntline: " << e.what() << '\n';
     return 1;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "bike/BikeEffects.hpp"
+#include "bike/RiderFeed.hpp"
 #include "platform/input/InputService.hpp"
 #include "platform/input/KeyCodes.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
@@ -95,6 +96,7 @@ void BikeController::onCreate() {
   menu_ = engine().service<BikeMenu>();
   input_ = engine().service<InputService>();
   world_ = engine().service<PhysicsWorld>();
+  feed_ = engine().service<RiderFeed>();
   statics(engine()).instance = handleAs<BikeController>();
   setBikeTextures();
   mobileTest = true;
@@ -223,6 +225,7 @@ void BikeController::SetMobileInputs() { rider::clearRiderInput(input); }
 void BikeController::SetKorrinEditorInputs() {
   const InputService* in = input_;
   BikeMenu* m = menu();
+  rider::RiderSample sample;
   if (mobileTest && m && m->isTiltControls()) {
     std::vector<rider::TouchReading> touches;
     rider::TiltReading reading{usingAccelerometer, rider::kLandscapeLeft, 0, 0, {}};
@@ -233,15 +236,17 @@ void BikeController::SetKorrinEditorInputs() {
       reading.screenWidth = in->screenWidth();
     }
     reading.touches = touches;
-    rider::readTiltScheme(input, reading);
-    return;
+    sample.tilt = true;
+    sample.tiltSample = rider::sampleTilt(reading);
+  } else {
+    sample.buttons = m ? m->heldButtons() : rider::ButtonReading{};
+    if (in) {
+      sample.buttons.joystickThrottle = in->key(keys::kJoystick1Button2);
+      sample.buttons.joystickBrake = in->key(keys::kJoystick1Button1);
+    }
   }
-  rider::ButtonReading reading = m ? m->heldButtons() : rider::ButtonReading{};
-  if (in) {
-    reading.joystickThrottle = in->key(keys::kJoystick1Button2);
-    reading.joystickBrake = in->key(keys::kJoystick1Button1);
-  }
-  rider::readButtonScheme(input, reading);
+  if (feed_) feed_->read(sample);
+  rider::readRider(input, sample);
 }
 
 void BikeController::SetHipsPosition() {

@@ -27,6 +27,7 @@
 namespace stuntline {
 
 class InputService;
+class RiderFeed;
 class SideFollow;
 class PhysicsWorld;
 class SoundManger;
@@ -160,6 +161,7 @@ class BikeController : public Component, private RideRig {
   BikeMenu* menu_ = nullptr;
   InputService* input_ = nullptr;
   PhysicsWorld* world_ = nullptr;
+  RiderFeed* feed_ = nullptr;  // a ride's recorder or replay, when the game has one
   SoundMangerStatics* sounds_ = nullptr;
   // The live sound-effect player; its slot appears with the first player's first frame.
   SoundManger* sounds();

@@ -11,31 +11,46 @@ void clearRiderInput(InputFlags& flags) {
   flags.right = false;
 }
 
-void readTiltScheme(InputFlags& flags, const TiltReading& reading) {
-  clearRiderInput(flags);
-
+TiltSample sampleTilt(const TiltReading& reading) {
+  TiltSample sample;
   const bool landscape = reading.orientation == kLandscapeLeft || reading.orientation == kLandscapeRight;
-  if (reading.usingAccelerometer && landscape) {
-    const float a = reading.accelerationX;
-    if (a < -kTiltThreshold) {
-      flags.left = true;
-      flags.inputXValue = a;
-      flags.leftORright = true;
-    } else if (a > kTiltThreshold) {
-      flags.right = true;
-      flags.inputXValue = a;
-      flags.leftORright = true;
-    }
-  }
-
+  if (reading.usingAccelerometer && landscape) sample.lean = reading.accelerationX;
   // Integer half width: a touch exactly on the middle pixel is neither throttle nor brake.
   const int half = reading.screenWidth / 2;
   for (const TouchReading& touch : reading.touches) {
     if (touch.phase == kTouchEnded || touch.phase == kTouchCancelled) continue;
-    if (touch.x > static_cast<float>(half)) flags.accelerate = true;
-    if (touch.x < static_cast<float>(half)) flags.brake = true;
-    if (flags.left || flags.right) flags.leftORright = true;
+    if (touch.x > static_cast<float>(half)) sample.touchRight = true;
+    if (touch.x < static_cast<float>(half)) sample.touchLeft = true;
   }
+  return sample;
+}
+
+void readTiltScheme(InputFlags& flags, const TiltSample& sample) {
+  clearRiderInput(flags);
+  // A lean of 0 (no accelerometer, or held upright) is inside the threshold.
+  const float a = sample.lean;
+  if (a < -kTiltThreshold) {
+    flags.left = true;
+    flags.inputXValue = a;
+    flags.leftORright = true;
+  } else if (a > kTiltThreshold) {
+    flags.right = true;
+    flags.inputXValue = a;
+    flags.leftORright = true;
+  }
+  if (sample.touchRight) flags.accelerate = true;
+  if (sample.touchLeft) flags.brake = true;
+}
+
+void readTiltScheme(InputFlags& flags, const TiltReading& reading) {
+  readTiltScheme(flags, sampleTilt(reading));
+}
+
+void readRider(InputFlags& flags, const RiderSample& sample) {
+  if (sample.tilt)
+    readTiltScheme(flags, sample.tiltSample);
+  else
+    readButtonScheme(flags, sample.buttons);
 }
 
 void readButtonScheme(InputFlags& flags, const ButtonReading& reading) {

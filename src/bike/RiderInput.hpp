@@ -4,6 +4,8 @@
 // plain readings, so the tables can be checked without a window or a device.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <span>
 
 #include "platform/input/InputSnapshot.hpp"
@@ -48,12 +50,39 @@ struct ButtonReading {
   bool bLeft = false, bRight = false, bAccelrate = false, bBrake = false;
   bool joystickThrottle = false;  // key 352 held
   bool joystickBrake = false;     // key 351 held
+  bool operator==(const ButtonReading&) const = default;
+};
+
+// A tilt reading reduced to what the tilt scheme acts on: the lean (the accelerometer's x
+// when it leans the bike at all, else 0) and which screen halves a finger holds. A ride
+// records this, so a replay acts on exactly what the rider did.
+struct TiltSample {
+  float lean = 0;
+  bool touchRight = false;  // some finger right of the middle: throttle
+  bool touchLeft = false;   // some finger left of the middle: brake
+  // Equal to the last bit of the lean.
+  bool operator==(const TiltSample& o) const {
+    return std::bit_cast<std::uint32_t>(lean) == std::bit_cast<std::uint32_t>(o.lean) &&
+           touchRight == o.touchRight && touchLeft == o.touchLeft;
+  }
+};
+
+// One tick's rider reading in either scheme, as a ride records it.
+struct RiderSample {
+  bool tilt = false;  // the tilt scheme; else the buttons
+  ButtonReading buttons;
+  TiltSample tiltSample;
+  bool operator==(const RiderSample&) const = default;
 };
 
 // A bike that takes no rider input: every flag cleared, the two axes kept.
 void clearRiderInput(InputFlags& flags);
 // Tilt scheme. inputXValue keeps its last value while the phone is held level.
 void readTiltScheme(InputFlags& flags, const TiltReading& reading);
+TiltSample sampleTilt(const TiltReading& reading);
+void readTiltScheme(InputFlags& flags, const TiltSample& sample);
+// The sample's scheme over the flags.
+void readRider(InputFlags& flags, const RiderSample& sample);
 // Button scheme: every flag recomputed from the buttons.
 void readButtonScheme(InputFlags& flags, const ButtonReading& reading);
 

@@ -395,6 +395,7 @@ void Engine::runPhysics() {
 }
 
 void Engine::runFrame(double realSeconds) {
+  if (frameClock_) realSeconds = frameClock_->frameSeconds(*this, realSeconds);
   if (realSeconds < 0) realSeconds = 0;
   ++time_.frameCount_;
   time_.unscaledDelta_ = realSeconds;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/Component.hpp"
+#include "core/FrameClock.hpp"
 #include "core/Layers.hpp"
 #include "core/Log.hpp"
 #include "core/Preferences.hpp"
@@ -124,6 +125,12 @@ class Engine {
   void runFrame(double realSeconds);
   // Runs one frame of the target frame time (headless pacing).
   void runFrame() { runFrame(time_.targetFrameSeconds()); }
+  // The run's frame clock (see FrameClock.hpp); none: frames run the real seconds given.
+  void setFrameClock(std::shared_ptr<FrameClock> clock) { frameClock_ = std::move(clock); }
+  // Game time carried to the next frame's physics (less than one fixed step). A replay
+  // starts from the carry its recording started from.
+  double physicsCarry() const { return time_.physicsAccumulator_; }
+  void setPhysicsCarry(double seconds) { time_.physicsAccumulator_ = seconds; }
   void requestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
@@ -189,6 +196,7 @@ class Engine {
   StateStore states_;
   LayerTable layers_;
   std::shared_ptr<PreferenceStore> preferences_;
+  std::shared_ptr<FrameClock> frameClock_;
 
   std::vector<std::shared_ptr<Service>> services_;
   std::unordered_map<std::type_index, Service*> servicesByType_;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "multiplayer/BikeStateTrace.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkService.hpp"
 
@@ -97,6 +98,8 @@ void NetBikeSync::onStateStream(net::StateStream& stream) {
       stream.write(v);
     stream.write(m->transform().position());
     stream.write(m->transform().rotation());
+    if (const auto id = object().getComponent<net::NetworkIdentity>())
+      race::BikeStateTrace::note(engine(), id->number(), true, m->transform().position());
     const RigidBody* r = rigid.tryGet();
     stream.write(r ? r->velocity() : Vec3(0, 0, 0));
     stream.write(c->ride.accleX);
@@ -114,6 +117,8 @@ void NetBikeSync::onStateStream(net::StateStream& stream) {
       return;
     }
     if (!accept(p, q, v)) return;
+    if (const auto id = object().getComponent<net::NetworkIdentity>())
+      race::BikeStateTrace::note(engine(), id->number(), false, p);
     accelerate = inputs[0];
     brake = inputs[1];
     left = inputs[2];

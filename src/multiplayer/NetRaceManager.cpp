@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "bike/BikePos.hpp"
 #include "multiplayer/BackToLobby.hpp"
@@ -22,6 +23,13 @@ constexpr std::size_t kRestartMarker = 0;
 constexpr std::size_t kTrackedPart = 2;
 // How far from the room clock a start time may lie: the host sends now + 4 s.
 constexpr double kStartSlack = 60;
+
+// A room-clock time in a log line, to the tenth of a millisecond.
+std::string roomTime(double t) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.4f", t);
+  return text;
+}
 
 float between(const SceneObject& a, const SceneObject& b) {
   return glm::distance(a.transform().position(), b.transform().position());
@@ -124,6 +132,9 @@ bool NetRaceManager::onRemoteCall(std::string_view name, const net::RemoteArgs& 
     const auto t = race::doubleArg(args, 0, now - kStartSlack, now + kStartSlack, &why);
     if (!t) return race::dropped(engine(), name, info, why);
     StartCountdown(*t);
+    // Which start this peer counts down to, and whose: peers compare these lines.
+    engine().log().write("countdown to room time " + roomTime(*t) + " from player " +
+                         std::to_string(info.senderActor));
     return true;
   }
   bodyTriggerTrack();
@@ -140,6 +151,8 @@ void NetRaceManager::StartCountdown(double timestamp) {
 
 void NetRaceManager::StartRace() {
   engine().log().write("Start");
+  if (const net::NetworkService* service = net())
+    engine().log().write("started at room time " + roomTime(service->time()));
   state = RaceState::RACING;
   raceTime = 0;
 }

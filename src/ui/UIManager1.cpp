@@ -19,6 +19,7 @@
 #include "ui/GarageColors.hpp"
 #include "ui/LevelEditor.hpp"
 #include "ui/LevelGrid.hpp"
+#include "ui/RideEvents.hpp"
 
 namespace stuntline {
 
@@ -103,6 +104,7 @@ void UIManager1::describe(FieldList<UIManager1>& f) {
       .handler("OnReplay", &UIManager1::OnReplay)
       .handler("OnNextLevel", &UIManager1::OnNextLevel)
       .handler("OnMenu", &UIManager1::OnMenu)
+      .handler("OnWatchAgain", &UIManager1::OnWatchAgain)
       .handler("OnLobbyMenu", &UIManager1::OnLobbyMenu)
       .handler("OnClickLeftDown", &UIManager1::OnClickLeftDown)
       .handler("OnClickLeftUp", &UIManager1::OnClickLeftUp)
@@ -230,7 +232,8 @@ void UIManager1::onTick() {
 
   auto* input = engine().service<InputService>();
   if (input && input->keyDown(keys::kEscape)) {
-    if (inGamePlayPanel && inGamePlayPanel->activeInHierarchy()) {
+    const auto* rides = engine().service<RideEvents>();
+    if (inGamePlayPanel && inGamePlayPanel->activeInHierarchy() && !(rides && rides->watching())) {
       OnPause();
       engine().log().write("OnPause Escape");
       if (korrinAds) korrinAds->ShowAd();

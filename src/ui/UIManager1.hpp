@@ -149,6 +149,15 @@ class UIManager1 : public Component {
   // The win page's lobby button after a race: out of the room, back to the multiplayer
   // menu (the start scene when no race is there to leave).
   void OnLobbyMenu();
+  // --- watching a recorded ride (UIManager1Watching.cpp) ---------------------------------
+  // The win page's watch-again button: the run just ridden plays again.
+  void OnWatchAgain();
+  // Clears the run and the end pages and loads the level named, level number `number`, at
+  // the end of this frame, for a recorded ride to play in it.
+  void watchRide(const std::string& level, int number);
+  // The play page as a watched ride shows it (no controls, a "REPLAY" line) or as a
+  // ridden one does.
+  void showWatching(bool watching);
   void OnClickLeftDown() { bLeft = true; }
   void OnClickLeftUp() { bLeft = false; }
   void OnClickRightDown() { bRight = true; }
@@ -191,6 +200,9 @@ class UIManager1 : public Component {
   Sequence waitForlose();
   Sequence FadeInOut();
   Sequence loadScene();
+  // The run's buttons, end flags, score and coins cleared, the win page closed: a level
+  // about to be played again (or watched).
+  void clearRun();
   // Unlights the win page's stars and closes it, when it is open.
   void ResetStars();
   // Starts the cut-scene of the level's main camera.

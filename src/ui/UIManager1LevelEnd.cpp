@@ -22,6 +22,7 @@
 #include "ui/CMScript.hpp"
 #include "ui/LevelComplete.hpp"
 #include "ui/RaceExit.hpp"
+#include "ui/RideEvents.hpp"
 #include "ui/ScoreCount.hpp"
 #include "ui/UIManager1.hpp"
 
@@ -80,9 +81,14 @@ void UIManager1::OnGameComplete() {
     return;
   }
   LevelCompleteCheck = true;
-  const auto& run = e.state<BikeStatics>();
-  prefs.addInt(prefkeys::Score, run.score);
-  prefs.addInt(prefkeys::Coins, run.coinsCollected);
+  // A ride watched again was banked when it was ridden.
+  RideEvents* rides = e.service<RideEvents>();
+  if (rides) rides->won();
+  if (!rides || !rides->watching()) {
+    const auto& run = e.state<BikeStatics>();
+    prefs.addInt(prefkeys::Score, run.score);
+    prefs.addInt(prefkeys::Coins, run.coinsCollected);
+  }
   prefs.setInt(prefkeys::IsForFirstTime, 1);
 
   statics().isGameStart = false;
@@ -113,6 +119,12 @@ void UIManager1::playCutScene() {
 Sequence UIManager1::waitForWin() {
   co_await waitSeconds(kWinPageDelay);
   show(levelCompletePanel, true);
+  // Watch again is offered when the run was recorded (a level, not a race).
+  if (levelCompletePanel)
+    if (const auto watch = levelCompletePanel->findChild("WatchAgain")) {
+      const auto* rides = engine().service<RideEvents>();
+      watch->setActive(rides && rides->canWatchAgain());
+    }
   if (korrinAds) korrinAds->ShowAd();
   startSequence("ScoreCounting");
 }
@@ -140,7 +152,8 @@ void UIManager1::lightStar(std::size_t k, bool& litBefore) {
 Sequence UIManager1::ScoreCounting() {
   Engine& e = engine();
   int counted = 0;
-  if (!multiPlayerMode) {
+  const auto* rides = e.service<RideEvents>();
+  if (!multiPlayerMode && !(rides && rides->watching())) {
     const auto* scenes = e.service<SceneManager>();
     reachedLevelNumber =
         DataManager::OnLevelComplete(e.preferences(), scenes ? scenes->currentBuildIndex() : -1,
@@ -175,6 +188,7 @@ void UIManager1::ResetStars() {
 void UIManager1::OnGameOver() {
   if (LevelCompleteCheck || gameOver) return;
   gameOver = true;
+  if (auto* rides = engine().service<RideEvents>()) rides->lost();
   ++i;
   show(inGamePlayPanel, false);
   startSequence(waitForlose(), "waitForlose");
@@ -214,7 +228,7 @@ void UIManager1::OnNextLevel() {
   startLevel();
 }
 
-void UIManager1::OnReplay() {
+void UIManager1::clearRun() {
   bLeft = bRight = bAccelrate = bBrake = false;
   LevelCompleteCheck = false;
   // A replayed run can be lost again: without this, every crash after a replay would be
@@ -225,6 +239,10 @@ void UIManager1::OnReplay() {
   run.coinsCollected = 0;
   stopSequence("ScoreCounting");
   ResetStars();
+}
+
+void UIManager1::OnReplay() {
+  clearRun();
   show(gameOverPanel, false);
   show(pausePanel, false);
   if (loadingSlider) loadingSlider->setValue(0);

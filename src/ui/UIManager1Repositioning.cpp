@@ -6,6 +6,7 @@
 #include "track/GameManager.hpp"
 #include "track/RaceLevel.hpp"
 #include "track/SoundManger.hpp"
+#include "ui/RideEvents.hpp"
 #include "ui/UIManager1.hpp"
 
 namespace stuntline {
@@ -17,6 +18,7 @@ constexpr double kStandStillSeconds = 0.7;
 
 void UIManager1::OnRepos() {
   gameOver = false;
+  if (auto* rides = engine().service<RideEvents>()) rides->repositioned();
   auto& prefs = engine().preferences();
   if (prefs.getInt(prefkeys::IsForFirstTime) == 1 && prefs.getString(prefkeys::Controls) == "Tilt") {
     show(instructionPanel, true);

@@ -108,8 +108,12 @@ TEST_F(TwoRiders, BothCountDownTogetherAndEachSeesTheOtherRideFillHisBarAndCrash
   EXPECT_EQ(tag->text, "Ann");
   EXPECT_TRUE(tag->object().activeSelf());
   const auto camera = guest->engine().findByTag("MainCamera")->getComponent<Camera>();
-  const auto over =
-      worldToScreen(camera->view(), {1920, 1080}, seen.body->transform().position() + Vec3(0, 2.2f, 0));
+  // It stands over the rider's seat (not the frame's origin, which is behind the rider).
+  const RiderNameTag& nameTag = *seen.object().getComponent<RiderNameTag>();
+  ASSERT_TRUE(nameTag.follow);
+  EXPECT_EQ(nameTag.follow->name(), "Seat");
+  const auto over = worldToScreen(camera->view(), {1920, 1080},
+                                  nameTag.follow->transform().position() + Vec3(0, nameTag.height, 0));
   ASSERT_TRUE(over);
   EXPECT_NEAR(tag->object().transform().position().x, over->x, 1);
   EXPECT_NEAR(tag->object().transform().position().y, over->y, 1);

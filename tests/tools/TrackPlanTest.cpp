@@ -126,6 +126,46 @@ TEST(TrackPlan, NumbersAreFiniteAndCountsAndSizesBounded) {
   EXPECT_EQ(p.coinCount(), 2000);
 }
 
+// A chain of kickers written once and laid three times, with a nested row of coins: the
+// same ground and coins as the stretch written out in full, and a fault inside a repeat
+// still names the line it stands on.
+TEST(TrackPlan, ARepeatLaysItsStretchOverAgain) {
+  const Plan chained = readPlan(
+      "level L\nflat 10\nrepeat 3  # three kickers\n  ramp 6 1.5\n  gap 4\n  landing 6 -1.5\n"
+      "  repeat 2\n    coins 1 1 1\n    flat 3\n  end\nend\nfinish\n",
+      "t.track");
+  const Plan written = readPlan("level L\nflat 10\n" +
+                                    times(3,
+                                          "ramp 6 1.5\ngap 4\nlanding 6 -1.5\ncoins 1 1 1\nflat 3\n"
+                                          "coins 1 1 1\nflat 3\n") +
+                                    "finish\n",
+                                "t.track");
+  ASSERT_EQ(chained.sections.size(), written.sections.size());
+  EXPECT_EQ(chained.sections.size(), 4u);
+  for (std::size_t i = 0; i < chained.sections.size(); ++i) {
+    ASSERT_EQ(chained.sections[i].profile.size(), written.sections[i].profile.size()) << i;
+    EXPECT_FLOAT_EQ(chained.sections[i].profile.back().x, written.sections[i].profile.back().x) << i;
+  }
+  EXPECT_EQ(chained.coinCount(), 6);
+  EXPECT_EQ(chained.coinCount(), written.coinCount());
+
+  const std::string head = "level L\nflat 5\n";  // lines 1 and 2
+  struct Case {
+    std::string text, message;
+  } cases[] = {
+      {head + "repeat 2\nflat 5\nfinish\n", "t.track:3: a 'repeat' without its 'end'"},
+      {head + "end\nfinish\n", "t.track:3: 'end' without a 'repeat'"},
+      {head + "repeat 0\nend\n", "t.track:3: a repeat's count is a whole number from 1 to 100, found '0'"},
+      {head + "repeat 2.5\nend\n", "t.track:3: a repeat's count is a whole number from 1 to 100"},
+      {head + "repeat\nend\n", "t.track:3: missing the repeat's count"},
+      {head + "repeat 2 x\nend\n", "t.track:3: unexpected 'x'"},
+      {head + "repeat 2\nflat -1\nend\n", "t.track:4: length must be above 0"},
+      {head + times(9, "repeat 2\n") + times(9, "end\n"), "t.track:11: repeats nest deeper than 8"},
+      {head + times(5, "repeat 100\n") + "flat 1\n" + times(5, "end\n"), "unrolls past 100000 lines"},
+  };
+  for (const auto& c : cases) expectFault(c.text, c.message);
+}
+
 TEST(TrackPlan, TheLevelNameIsAPlainFileName) {
   const std::string rest = "\nflat 5\nfinish\n";
   for (const std::string& name : std::vector<std::string>{"../x", "/abs", "a/b", ".", "..", "a\\b", "a.json",

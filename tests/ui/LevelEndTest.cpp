@@ -300,7 +300,7 @@ TEST_F(LevelEnd, TheNextLevelButtonIsOfferedOnlyWhereANextLevelExists) {
   };
   const Case cases[] = {
       {"level 1, Level2 built", 1, false, true},
-      {"level 3, the last built", 3, false, false},
+      {"level 48, the last built", 48, false, false},
       {"level 60 is the last, whatever is built", 60, true, false},
   };
   const auto shipped = game->scenes().buildList();
@@ -369,10 +369,10 @@ TEST_F(LevelEnd, ReplayReloadsTheLevelBehindTheFadeAndMenuReturnsToTheStartAtFul
 TEST_F(LevelEnd, AReplayWhoseSceneCannotLoadSaysSoAndReturnsToTheMenu) {
   ui->OnGameOver();
   seconds(3.1);
-  UIManager1::statics(engine()).currentLevelName = "Level9";  // in no build list
+  UIManager1::statics(engine()).currentLevelName = "Level99";  // in no build list
   ui->OnReplay();
   frames(3);
-  EXPECT_TRUE(engine().log().contains("replay: Level9 could not be loaded; back to the menu"));
+  EXPECT_TRUE(engine().log().contains("replay: Level99 could not be loaded; back to the menu"));
   EXPECT_EQ(game->scenes().currentName(), "StartScene");
 }
 

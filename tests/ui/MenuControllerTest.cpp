@@ -31,6 +31,7 @@ class Menu : public ::testing::Test {
     o.headless = true;
     o.prefs = dir / "prefs.db";
     o.logToStderr = false;
+    prepare(o);
     game = std::make_unique<Game>(o);
     game->boot();
     frames(3);
@@ -41,6 +42,7 @@ class Menu : public ::testing::Test {
     game.reset();
     fs::remove_all(dir);
   }
+  virtual void prepare(GameOptions&) {}
   void frames(int n) {
     for (int k = 0; k < n; ++k) game->runFrame();
   }
@@ -162,22 +164,41 @@ TEST_F(Menu, FindsTheInterstitialByItsTagAndKnowsTheWinPageButtons) {
 }
 
 TEST_F(Menu, GridShowsTheLevelsOfTheBuildListAndScrollsNoFurtherThanThem) {
-  ASSERT_EQ(ui->Levels.size(), 24u);
-  for (std::size_t k = 0; k < ui->Levels.size(); ++k)
-    EXPECT_EQ(ui->Levels[k]->activeSelf(), k < 3) << ui->Levels[k]->name();
+  ASSERT_EQ(ui->Levels.size(), 48u);
+  for (std::size_t k = 0; k < ui->Levels.size(); ++k) EXPECT_TRUE(ui->Levels[k]->activeSelf()) << k;
   ui->OnPlay();
   frames(60);
+  EXPECT_TRUE(ui->levelScrollView->object().activeSelf()) << "48 levels do not fit: a scrollbar";
   const float start = ui->Levels[0]->transform().position().x;
+  // Two rows of 24 columns, 300 apart on the canvas; the view is 1700 wide and the
+  // content 150 + 23 * 300 + 150, so the scroll's far end moves the grid by 5500.
+  const float column = ui->Levels[2]->transform().position().x - start;
   ui->levelScrollView->setValue(1);
   frames(1);
-  EXPECT_FLOAT_EQ(ui->Levels[0]->transform().position().x, start);  // the three fit the view
-  EXPECT_FALSE(ui->levelScrollView->object().activeSelf()) << "nothing to scroll: no scrollbar";
-  EXPECT_FALSE(ui->leftArrow->activeSelf());
-  EXPECT_FALSE(ui->rightArrow->activeSelf());
+  EXPECT_NEAR(start - ui->Levels[0]->transform().position().x, 5500.0f / 300.0f * column, 1e-2f * column);
+  ui->levelScrollView->setValue(2);  // past the end: no further
+  frames(1);
+  EXPECT_NEAR(start - ui->Levels[0]->transform().position().x, 5500.0f / 300.0f * column, 1e-2f * column);
 }
 
-TEST_F(Menu, ALevelWhoseSceneCannotLoadSaysSoAndTheGridReturns) {
-  const auto shipped = game->scenes().buildList();
+// The game over a generated-content folder that lacks the scene of Level4.
+class MenuWithoutLevel4 : public Menu {
+ protected:
+  void prepare(GameOptions& o) override {
+    const fs::path generated = dir / "generated";
+    fs::create_directories(generated / "scenes");
+    for (const char* level : {"Level1", "Level2", "Level3"})
+      fs::copy_file(fs::path(STUNTLINE_TEST_GENERATED_DIR) / "scenes" / (std::string(level) + ".json"),
+                    generated / "scenes" / (std::string(level) + ".json"));
+    fs::copy(fs::path(STUNTLINE_TEST_GENERATED_DIR) / "sounds", generated / "sounds",
+             fs::copy_options::recursive);
+    o.generated = generated;
+  }
+};
+
+TEST_F(MenuWithoutLevel4, ALevelWhoseSceneCannotLoadSaysSoAndTheGridReturns) {
+  const auto all = game->scenes().buildList();
+  const std::vector<std::string> shipped(all.begin(), all.begin() + 5);  // the start scenes and Level1..3
   auto withLevel4 = shipped;
   withLevel4.push_back("Level4");  // no scene file of that name
   struct Case {

@@ -343,7 +343,7 @@ def race_template():
     controller["multiplayer"] = True
     bike["components"] = [{"type": "NetworkIdentity"}, controller,
                           {"type": "NetBikeSync", "mainBody": r + "Body"},
-                          {"type": "RiderNameTag", "follow": r + "Body"}]
+                          {"type": "RiderNameTag", "follow": r + "Body/Seat", "height": 1.7}]
     parts = {c["name"]: c for c in bike["children"]}
     frame = parts["Body"]
     frame["components"] = [c for c in frame["components"] if c["type"] != "CoinManager"] + [

@@ -15,7 +15,6 @@ import argparse
 import json
 import math
 import os
-import re
 import shutil
 import struct
 import zlib
@@ -24,7 +23,27 @@ CONTENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "
 W, H = 1920, 1080
 CX, CY = W / 2, H / 2
 # Buttons of the level grid; the menu shows those whose level is in the build list.
-LEVELS = 24
+LEVELS = 48
+
+
+def plan_coins(text):
+    """The coins a track plan places: its `coins N` lines, those inside `repeat K` ... `end`
+    counted K times over (as tools/trackgen unrolls them)."""
+    totals = [0]
+    times = [1]
+    for line in text.splitlines():
+        words = line.split("#", 1)[0].split()
+        if not words:
+            continue
+        if words[0] == "repeat":
+            totals.append(0)
+            times.append(int(words[1]))
+        elif words[0] == "end":
+            inner = totals.pop() * times.pop()
+            totals[-1] += inner
+        elif words[0] == "coins":
+            totals[-1] += int(words[1])
+    return totals[0]
 
 
 def coins_per_level():
@@ -37,7 +56,7 @@ def coins_per_level():
         plan = os.path.join(CONTENT, "levels", "Level%d.track" % n)
         if "Level%d" % n in scenes and os.path.exists(plan):
             with open(plan) as f:
-                counts.append(sum(int(m.group(1)) for m in re.finditer(r"^coins\s+(\d+)", f.read(), re.M)))
+                counts.append(plan_coins(f.read()))
         else:
             counts.append(15)
     return counts
@@ -48,7 +67,17 @@ COINS_PER_LEVEL = coins_per_level()
 # above it. A coin scores 100 (tools/bike/make_bike.py), so on the first three levels
 # (22, 24 and 26 coins), on coins alone, one star takes about a third of the coins, two
 # take over half, and three take all but a handful; flips and air time come on top.
-MIN_SCORE = [600, 800, 1000] + [1000] * (LEVELS - 3)
+# From level 4 on the thresholds follow the coins placed: three stars take every coin but
+# a few, the few shrinking from six to one along the set, and a flip (200) or air time
+# makes up for a missed one; one star is a thousand below that.
+def min_score(n, coins):
+    if n <= 3:
+        return [600, 800, 1000][n - 1]
+    slack = max(100, 700 - 20 * n)
+    return 100 * coins - 1000 - slack
+
+
+MIN_SCORE = [min_score(n, c) for n, c in enumerate(COINS_PER_LEVEL, start=1)]
 # Checkpoint marks the progress bar holds; a level shows one per checkpoint.
 TRACK_MARKS = 4
 CAR_PRICE = [500, 1200, 2500]
@@ -560,7 +589,7 @@ def end_pages():
             obj("Star%d" % k, (0, 0), [{"type": "Image", "size": [size, size], "color": GOLD, "texture": STAR_TEXTURE},
                                        {"type": "ScaleTween", "from": [0, 0, 0], "to": [1, 1, 1], "duration": 0.35}],
                 active=False)])
-    race_menu = button("RaceMenu", (CX + 200, 260), "LOBBY", "OnLobbyMenu", size=(360, 110), color=GREY, font=48)
+    race_menu = button("RaceMenu", (CX + 340, 260), "LOBBY", "OnLobbyMenu", size=(310, 110), color=GREY, font=48)
     race_menu["active"] = False  # shown in place of the menu button after a race only
     win_page = UI + "LevelCompletePanel/"
     win = obj("LevelCompletePanel", None, [
@@ -572,8 +601,10 @@ def end_pages():
         label("WinScoreCaption", (CX, 600), "SCORE", size=(400, 50), font=36, color="#9fb6d4"),
         label("WinScore", (CX, 540), "0", size=(600, 100), font=88),
         button("NextLevel", (CX, 410), "NEXT LEVEL", "OnNextLevel", size=(520, 120), color=GREEN),
-        button("Restart", (CX - 200, 260), "REPLAY", "OnReplay", size=(360, 110), color=BLUE, font=48),
-        button("WinMenu", (CX + 200, 260), "MENU", "OnMenu", size=(360, 110), color=GREY, font=48),
+        button("Restart", (CX - 340, 260), "REPLAY", "OnReplay", size=(310, 110), color=BLUE, font=48),
+        # The run just ridden, played again from its recording.
+        button("WatchAgain", (CX, 260), "WATCH", "OnWatchAgain", size=(310, 110), color="#7b5bd1", font=48),
+        button("WinMenu", (CX + 340, 260), "MENU", "OnMenu", size=(310, 110), color=GREY, font=48),
         race_menu,
     ], active=False)
     loss = obj("GameOverPanel", None, None, card("CRASHED!", RED) + [

@@ -9,8 +9,12 @@
 // and levels out for the landing, and checks the flip's label and its 200 points.
 // --lean-at X starts the lean at x = X if the bike reaches it before the take-off, and
 // --release-at DEG lets go once the nose, past upside down, is above DEG (default -120).
-//   ridescript LEVEL OUT.drive [--back-flip [--lean-at X] [--release-at DEG]] [--prefs DB]
-//              [--seconds S]
+// With --find the ride is searched for instead (RideFinder.hpp), for levels a steady
+// rider cannot finish; --three-stars searches for a ride that lights all three stars.
+// A level past the first starts from a store where the levels before it are done.
+// RIDESCRIPT_VERBOSE=1 prints where the search got stuck and the coins left at the end.
+//   ridescript LEVEL OUT.drive [--back-flip [--lean-at X] [--release-at DEG] | --find |
+//              --three-stars] [--prefs DB] [--seconds S]
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -19,50 +23,17 @@
 #include <vector>
 
 #include "Game.hpp"
+#include "Recorder.hpp"
+#include "RideFinder.hpp"
 #include "bike/BikeController.hpp"
 #include "drive/DriveRunner.hpp"
 #include "drive/DriveScript.hpp"
 #include "platform/ui/TextLabel.hpp"
+#include "ui/ScoreCount.hpp"
 #include "ui/UIManager1.hpp"
 
 namespace stuntline {
 namespace {
-
-class Recorder {
- public:
-  Recorder(DriveRunner& runner, std::ostream& out) : runner_(runner), out_(out) {}
-
-  // Runs one script line and writes it out (frames are gathered into one `frames N`).
-  void run(const std::string& line) {
-    flushFrames();
-    play(line);
-    out_ << line << '\n';
-  }
-  void frame() {
-    play("frames 1");
-    ++pendingFrames_;
-  }
-  void comment(const std::string& text) {
-    flushFrames();
-    out_ << "# " << text << '\n';
-  }
-  void flushFrames() {
-    if (pendingFrames_) out_ << "frames " << pendingFrames_ << '\n';
-    pendingFrames_ = 0;
-  }
-
- private:
-  void play(const std::string& line) {
-    std::ostringstream err;
-    if (runner_.run(parseDriveScript(line), err) != 0) {
-      std::cerr << "ridescript: '" << line << "' failed: " << err.str();
-      std::exit(1);
-    }
-  }
-  DriveRunner& runner_;
-  std::ostream& out_;
-  long pendingFrames_ = 0;
-};
 
 // The lean buttons as the rider holds them: one press or release a frame, the left one
 // first, else a plain frame, so the script shows exactly what was pressed when.
@@ -103,9 +74,8 @@ float noseAngle(const BikeController& bike) {
 int main(int argc, char** argv) {
   using namespace stuntline;
   if (argc < 3) {
-    std::cerr
-        << "usage: ridescript LEVEL OUT.drive [--back-flip [--lean-at X] [--release-at DEG]] [--prefs DB] "
-           "[--seconds S]\n";
+    std::cerr << "usage: ridescript LEVEL OUT.drive [--back-flip [--lean-at X] [--release-at DEG] | --find | "
+                 "--three-stars] [--prefs DB] [--seconds S]\n";
     return 2;
   }
   const std::string level = argv[1];
@@ -113,12 +83,18 @@ int main(int argc, char** argv) {
   std::string prefs = "/tmp/ridescript-prefs.db";
   double limit = 120;
   bool backFlip = false;
+  bool find = false;
+  FinderGoal goal;
   float leanFrom = 1e9f;      // x at which to start leaning back, if before the take-off
   float releaseAt = -120.0f;  // nose angle past upside down at which to let go
   for (int i = 3; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--back-flip")
       backFlip = true;
+    else if (a == "--find")
+      find = true;
+    else if (a == "--three-stars")
+      find = goal.threeStars = true;
     else if (a == "--prefs" && i + 1 < argc)
       prefs = argv[++i];
     else if (a == "--lean-at" && i + 1 < argc)
@@ -127,8 +103,15 @@ int main(int argc, char** argv) {
       releaseAt = static_cast<float>(std::atof(argv[++i]));
     else if (a == "--seconds" && i + 1 < argc)
       limit = std::atof(argv[++i]);
+    else {
+      std::cerr << "ridescript: unknown option '" << a << "'\n";
+      return 2;
+    }
   }
-  std::filesystem::remove(prefs);
+  // The search's forked copies of the game must not share a preferences file: it keeps
+  // the store in memory.
+  if (find) prefs = "";
+  if (!prefs.empty()) std::filesystem::remove(prefs);
   GameOptions options;
   options.headless = true;
   options.prefs = prefs;
@@ -141,8 +124,15 @@ int main(int argc, char** argv) {
   std::ostringstream body;
   Recorder rec(runner, body);
   const std::string number = level.substr(std::string("Level").size());
+  const int levelNumber = std::atoi(number.c_str());
   rec.comment("From a fresh install: the menu, the level, then the on-screen buttons.");
   rec.run("frames 3");
+  if (levelNumber > 1) {
+    rec.comment("The levels before this one are done.");
+    rec.run("set-pref LevelCompleted int " + std::to_string(levelNumber - 1));
+    rec.run("load StartScene");
+    rec.run("frames 3");
+  }
   rec.run("click Play");
   rec.run("frames 3");
   rec.run("click " + level);
@@ -203,11 +193,27 @@ int main(int argc, char** argv) {
     std::cout << "ridescript: back flip on " << level << ", score " << BikeController::score(engine) << "\n";
     return out ? 0 : 1;
   }
-  rec.comment("A steady rider: throttle held, leaning to keep the bike level.");
-  rec.run("down Accelerate");
+  auto* ui = UIManager1::statics(engine).instance.tryGet();
+  // The level's first-star threshold, from the menu's per-level list.
+  const int minScore = ui && static_cast<std::size_t>(levelNumber) <= ui->minScore.size() && levelNumber > 0
+                           ? ui->minScore[static_cast<std::size_t>(levelNumber - 1)]
+                           : 0;
+  if (find) {
+    goal.targetScore = minScore + 1000;
+    goal.limitSeconds = limit;
+    rec.comment(goal.threeStars ? "Found by a search over the buttons, for a score above " +
+                                      std::to_string(goal.targetScore) + " (three stars)."
+                                : "Found by a search over the buttons (throttle, brake, leans).");
+    if (!findRide(engine, rec, goal, level)) return 1;
+    // Only the worker that reached the finish gets here; on to the win page.
+    for (int f = 0; f < 60 * 12 && !(ui->levelCompletePanel && ui->levelCompletePanel->activeInHierarchy());
+         ++f)
+      rec.frame();
+  }
+  if (!find) rec.comment("A steady rider: throttle held, leaning to keep the bike level.");
+  if (!find) rec.run("down Accelerate");
   LeanButtons lean(rec);
   const double start = engine.time().gameTime();
-  auto* ui = UIManager1::statics(engine).instance.tryGet();
   while (!(ui && ui->levelCompletePanel && ui->levelCompletePanel->activeInHierarchy())) {
     if (engine.time().gameTime() - start > limit) {
       std::cerr << "ridescript: no finish within " << limit << " s\n";
@@ -235,28 +241,50 @@ int main(int argc, char** argv) {
     rec.frame();
   }
   rec.run("expect text WinScore \"" + shown + "\"");
+  const int stars = scorecount::starsLit(score, minScore);
+  if (std::getenv("RIDESCRIPT_VERBOSE"))
+    for (const auto& coin : engine.findAllByTag("Coin"))
+      if (coin->activeInHierarchy())
+        std::cerr << "ridescript: coin left at " << coin->transform().position().x << ", "
+                  << coin->transform().position().y << "\n";
+  if (goal.threeStars && stars < 3) {
+    std::cerr << "ridescript: " << level << ": score " << score << " lights " << stars << " stars\n";
+    return 1;
+  }
+  for (int k = 1; k <= 3; ++k)
+    rec.run("expect active Star" + std::to_string(k) + " " + (k <= stars ? "true" : "false"));
   rec.comment("Banked: the totals and the reached level (a fresh install starts from 0).");
   rec.run("expect pref score " + shown);
   rec.run("expect pref coins " + std::to_string(coins));
   rec.run("expect pref LevelCompleted " + number);
-  rec.comment("The next level loads under its own title.");
-  rec.run("click NextLevel");
-  rec.run("frames 3");
-  const int next = std::atoi(number.c_str()) + 1;
-  rec.run("expect text LevelDisplay \"Level " + std::to_string(next) + "\"");
-  rec.run("until-scene Level" + std::to_string(next) + " 10");
-  rec.comment("Back at the menu, the grid has the next level open.");
+  const int next = levelNumber + 1;
+  const bool lastLevel = static_cast<std::size_t>(levelNumber) >= ui->Levels.size();
+  if (lastLevel) rec.run("expect active NextLevel false");
+  if (!lastLevel) {
+    rec.comment("The next level loads under its own title.");
+    rec.run("click NextLevel");
+    rec.run("frames 3");
+    rec.run("expect text LevelDisplay \"Level " + std::to_string(next) + "\"");
+    rec.run("until-scene Level" + std::to_string(next) + " 10");
+  }
+  rec.comment(lastLevel ? "Back at the menu, the whole grid is open."
+                        : "Back at the menu, the grid has the next level open.");
   rec.run("load StartScene");
   rec.run("frames 3");
   rec.run("click Play");
   rec.run("frames 3");
-  rec.run("expect active Level" + std::to_string(next) + "/Lock false");
+  rec.run("expect active Level" + std::to_string(lastLevel ? levelNumber : next) + "/Lock false");
   rec.flushFrames();
 
   std::ofstream out(outPath);
   out << "# " << level << " ridden to its finish with the on-screen buttons, from a fresh install.\n"
-      << "# Written by tools/ridescript (ridescript " << level << " FILE): a steady rider holding the\n"
-      << "# throttle and leaning to keep the bike level; rerun it when the level or the bike changes.\n"
+      << (find ? "# Written by tools/ridescript (ridescript " + level + " FILE " +
+                     (goal.threeStars ? "--three-stars" : "--find") +
+                     "): a search over the buttons' inputs\n# with the headless game; rerun it when the "
+                     "level or the bike changes.\n"
+               : "# Written by tools/ridescript (ridescript " + level +
+                     " FILE): a steady rider holding the\n# throttle and leaning to keep the bike level; "
+                     "rerun it when the level or the bike changes.\n")
       << body.str();
   std::cout << "ridescript: " << level << " finished with score " << score << " and " << coins << " coins\n";
   return out ? 0 : 1;

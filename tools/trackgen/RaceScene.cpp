@@ -9,7 +9,7 @@ namespace {
 using nlohmann::json;
 
 constexpr float kBikeDrop = 0.4f;   // a bike's root sits this far above the ground
-constexpr float kGridStep = 3.5f;   // each slot this much further back
+constexpr float kGridStep = 4.5f;   // each slot this much further back (a bike and a gap)
 constexpr float kGridWidth = 0.3f;  // and this much further across the track (z)
 constexpr int kRaceManagerIdentity = 1;
 constexpr int kLevelManagerIdentity = 2;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "PlanLines.hpp"
+
 namespace trackgen {
 namespace {
 
@@ -133,12 +135,9 @@ Plan readPlan(const std::string& text, const std::string& source) {
     return plan.sections.back();
   };
 
-  std::istringstream lines(text);
-  std::string raw;
-  while (std::getline(lines, raw)) {
-    ++r.line;
-    if (auto hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
-    std::istringstream in(raw);
+  for (const PlanLine& planLine : planLines(text, source)) {
+    r.line = planLine.number;
+    std::istringstream in(planLine.text);
     std::string word;
     if (!(in >> word)) continue;
     if (plan.level.empty() && word != "level") r.fail("a plan starts with 'level NAME'");

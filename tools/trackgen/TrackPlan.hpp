@@ -21,6 +21,7 @@
 //   liftgate 25           a pad here; 25 further on a container lies across the track
 //                         and lifts out of the way once the pad is touched
 //   finish                the finish gate here
+//   repeat 3 ... end      the lines between laid 3 times over (PlanLines.hpp)
 //   race                  the plan is a race track: no bike stands in it; the race
 //                         manager spawns each rider's at one of four spawn points behind
 //                         the start (RaceScene.hpp)

@@ -574,6 +574,12 @@ void NetworkService::streamStates() {
   }
 }
 
+NetworkService::WireFigures NetworkService::wireFigures() const {
+  if (!host_) return {};
+  const DatagramFigures d = host_->datagrams();
+  return {host_->bytesSent(), host_->bytesReceived(), d.sent, d.received};
+}
+
 void NetworkService::deliverState(std::int32_t number, std::vector<NetValue> values) {
   NetworkIdentity* id = identity(number);
   if (!id || id->isMine()) return;

@@ -101,6 +101,13 @@ class NetworkService : public Service {
   void setStreamRate(int perSecond);
   // The room clock in seconds; never runs backwards. Offline it is the game's unscaled time.
   double time() const;
+  // What this game's connection has put on and taken off the wire since it opened: the
+  // datagrams' payload bytes (the transport's own headers included, IP and UDP headers
+  // not) and the datagrams. All zero without a connection.
+  struct WireFigures {
+    std::uint64_t bytesSent = 0, bytesReceived = 0, datagramsSent = 0, datagramsReceived = 0;
+  };
+  WireFigures wireFigures() const;
 
   // --- the room's scene load ---------------------------------------------------------
   // Loads the scene; messages that arrive meanwhile are held and delivered, in order,

@@ -66,15 +66,36 @@ struct BulletWorld::Filter : btOverlapFilterCallback {
   const BulletWorld& world;
 };
 
-BulletWorld::BulletWorld(Engine& engine) : engine_(engine) {
+BulletWorld::BulletWorld(Engine& engine) : engine_(engine) { build(); }
+
+void BulletWorld::build() {
+  world_.reset();
+  solver_.reset();
+  broadphase_.reset();
+  dispatcher_.reset();
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<Dispatcher>(config_.get(), *this);
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   world_ = std::make_unique<Dynamics>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world_->setGravity(toBt(gravity_));
-  filter_ = std::make_unique<Filter>(*this);
+  if (!filter_) filter_ = std::make_unique<Filter>(*this);
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+}
+
+void BulletWorld::renewIfEmpty() {
+  // A world left empty (between one scene and the next) starts afresh: Bullet's broadphase
+  // tree, pair cache and manifold pool keep the shape of all that was ever in them, and the
+  // order they hand out pairs in follows it; and the layer-pair matrix is the scene's (the
+  // bike sets it on its first frame, after its colliders have entered, so a matrix kept from
+  // the last scene would have them enter differently). So a level plays the same, bit for
+  // bit, whatever was played before it in the same run.
+  if (!used_ || !bodies_.empty() || !colliders_.empty() || !joints_.empty() || !pendingExits_.empty()) return;
+  build();
+  active_.clear();
+  layerIgnores_ = {};
+  if (ids_.empty()) nextId_ = 1;
+  used_ = false;
 }
 
 // The components' references to their records read empty once the records go with the

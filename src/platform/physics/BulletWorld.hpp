@@ -160,6 +160,10 @@ class BulletWorld {
     Vec3 relativeVelocity{0, 0, 0};  // A's minus B's
   };
 
+  // Makes Bullet's parts (anew).
+  void build();
+  // Starts Bullet afresh when nothing is in the world any more.
+  void renewIfEmpty();
   std::uint64_t idOf(const Collider& c);
   RigidBody* ownerOf(const Collider& c, const RigidBody* excluding) const;
   BodyRecord* recordOf(const RigidBody* c) const;
@@ -206,6 +210,7 @@ class BulletWorld {
   std::vector<std::uint64_t> refilter_;  // colliders whose pairs are to be found again
   bool refilterAll_ = false;
   bool pointFilterNeeded_ = false;
+  bool used_ = false;  // something has been in Bullet's parts since they were made
 
   std::vector<Pair> active_;  // sorted by (lo, hi)
   std::vector<Event> pendingExits_;

@@ -16,6 +16,8 @@ BodyRecord* BulletWorld::recordOf(const RigidBody* c) const {
 }
 
 std::weak_ptr<BodyRecord> BulletWorld::addBody(RigidBody& c) {
+  renewIfEmpty();
+  used_ = true;
   auto rec = std::make_shared<BodyRecord>();
   BodyRecord& b = *rec;
   b.component = &c;

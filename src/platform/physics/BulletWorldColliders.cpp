@@ -38,6 +38,8 @@ RigidBody* BulletWorld::ownerOf(const Collider& c, const RigidBody* excluding) c
 }
 
 std::weak_ptr<ColliderRecord> BulletWorld::addCollider(Collider& c) {
+  renewIfEmpty();
+  used_ = true;
   auto rec = std::make_shared<ColliderRecord>();
   ColliderRecord& r = *rec;
   r.component = &c;

@@ -102,6 +102,9 @@ void main() {
     }
   }
   vec4 base = surfaceColour();
+  // A see-through colour (a ghost) is drawn on every other pixel only: the scene shows
+  // through the rest, in one pass with no sorting.
+  if (uColor.a < 0.99 && mod(floor(gl_FragCoord.x) + floor(gl_FragCoord.y), 2.0) < 1.0) discard;
   frag = vec4(fogged(base.rgb * (vAmbient + uLightColor * (lit * shade))), base.a);
 })";
 

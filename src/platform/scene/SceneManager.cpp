@@ -92,6 +92,7 @@ void SceneManager::loadNow(std::string_view name) {
     engine_.flushDestroys();
     currentName_ = std::string(name);
     currentIndex_ = buildIndexOf(name);
+    ++loadCount_;
   }  // creation hooks of the new scene run here
   engine_.log().write("scene loaded: " + currentName_);
 }

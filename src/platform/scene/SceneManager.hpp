@@ -4,6 +4,7 @@
 // creation hooks; a scene that fails to load leaves the current one as it was.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -29,6 +30,8 @@ class SceneManager : public Service {
   int buildIndexOf(std::string_view name) const;
   const std::string& currentName() const { return currentName_; }
   int currentBuildIndex() const { return currentIndex_; }
+  // How many scenes have loaded so far: a level loaded again counts anew.
+  std::uint64_t loadCount() const { return loadCount_; }
 
   // Loads at the end of this frame. Unknown names are logged and ignored.
   void load(std::string_view name);
@@ -64,6 +67,7 @@ class SceneManager : public Service {
   std::vector<Request> requests_;
   std::string currentName_;
   int currentIndex_ = -1;
+  std::uint64_t loadCount_ = 0;
   std::optional<std::string> failure_;
 };
 

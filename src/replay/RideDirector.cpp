@@ -1,0 +1,386 @@
+// The ride keeper (see RideDirector.hpp).
+#include "replay/RideDirector.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "bike/BikeController.hpp"
+#include "bike/BikeStatics.hpp"
+#include "platform/scene/SceneManager.hpp"
+#include "platform/ui/Slider.hpp"
+#include "replay/RideHash.hpp"
+#include "storage/PreferenceKeys.hpp"
+#include "ui/UIManager1.hpp"
+
+namespace stuntline {
+namespace {
+
+// The level number of a level's scene name ("Level12": 12); none for other scenes.
+std::optional<int> levelNumber(const std::string& name) {
+  if (name.size() <= 5 || name.compare(0, 5, "Level") != 0) return std::nullopt;
+  int n = 0;
+  for (std::size_t i = 5; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9' || n > 100000) return std::nullopt;
+    n = n * 10 + (name[i] - '0');
+  }
+  return n;
+}
+
+// Frame lengths are written in 1/10 of the target frame time.
+constexpr std::uint32_t kUnitsPerFrame = 10;
+// A frame longer than this (a debugger's stop) is taken as this long.
+constexpr double kLongestFrame = 3600;
+
+}  // namespace
+
+RideDirector::RideDirector(Engine& engine, RideSettings settings)
+    : engine_(engine), settings_(std::move(settings)) {}
+
+RideDirector::~RideDirector() = default;
+
+SceneManager* RideDirector::scenes() { return engine_.service<SceneManager>(); }
+
+// --- the frame clock -----------------------------------------------------------------------
+
+double RideDirector::frameSeconds(Engine&, double realSeconds) {
+  if (SceneManager* s = scenes(); s && s->loadCount() != loadsSeen_) {
+    loadsSeen_ = s->loadCount();
+    sceneChanged();
+  }
+  switch (mode_) {
+    case Mode::Recording:
+      return recordFrame(realSeconds);
+    case Mode::Playing:
+      if (next_ < played_.frames.size()) return playFrame();
+      endPlaying();
+      break;
+    case Mode::Idle:
+    case Mode::Watched:
+      break;
+  }
+  return realSeconds;
+}
+
+void RideDirector::sceneChanged() {
+  if (mode_ == Mode::Recording) {
+    // The old scene is gone with the frame that loaded the new one: the ride ends with the
+    // frame before it, whose end state was hashed as that frame began.
+    Ride ride = std::move(ride_);
+    if (loss_)
+      close(ride, RideEnd::Loss, *loss_);
+    else
+      close(ride, RideEnd::None, atFrameStart_);
+    endRide(std::move(ride));
+  }
+  if (mode_ == Mode::Playing) endPlaying();
+  dropGhost();
+  if (watching()) showWatching(false);
+  mode_ = Mode::Idle;
+
+  SceneManager* s = scenes();
+  const std::string name = s ? s->currentName() : std::string();
+  // A load asked for before play() was called is not the ride's.
+  if (pending_ && loadsSeen_ > pendingFrom_) {
+    if (pending_->level == name) {
+      startPlaying();
+      return;
+    }
+    pending_.reset();
+  }
+  if (levelNumber(name)) startRecording(name);
+}
+
+// --- recording -----------------------------------------------------------------------------
+
+void RideDirector::startRecording(const std::string& level) {
+  ride_ = Ride{};
+  ride_.level = level;
+  ride_.bike = engine_.preferences().getInt(prefkeys::Selected, 0);
+  ride_.fixedStep = engine_.time().fixedStep();
+  ride_.physicsCarry = engine_.physicsCarry();
+  ride_.unitsPerSecond =
+      static_cast<std::uint32_t>(std::max(1, engine_.time().targetFrameRate())) * kUnitsPerFrame;
+  if (const UIManager1* menu = UIManager1::statics(engine_).instance.tryGet(); menu && menu->Temp)
+    ride_.lean = menu->Temp->value();
+  // The run's own seed: the same seed gives the same crashes when the ride is played.
+  ride_.seed = static_cast<std::uint64_t>(engine_.random().range(1, INT_MAX));
+  engine_.random().seed(ride_.seed);
+  auto& run = engine_.state<BikeStatics>();
+  run.score = 0;
+  run.coinsCollected = 0;
+  quantumCarry_ = 0;
+  wonInFrame_ = lostInFrame_ = false;
+  loss_.reset();
+  mode_ = Mode::Recording;
+  startGameTime_ = engine_.time().gameTime();
+  startGhost(level);
+}
+
+double RideDirector::recordFrame(double realSeconds) {
+  if (!ride_.frames.empty()) {
+    // The previous frame's end state.
+    atFrameStart_ = endStateNow();
+    if (lostInFrame_) {
+      loss_ = atFrameStart_;
+      lostInFrame_ = false;
+    }
+    if (wonInFrame_) {
+      Ride ride = std::move(ride_);
+      close(ride, RideEnd::Win, atFrameStart_);
+      mode_ = Mode::Idle;
+      endRide(std::move(ride));
+      return realSeconds;
+    }
+  }
+  const double ups = ride_.unitsPerSecond;
+  const double exact = std::clamp(realSeconds, 0.0, kLongestFrame) + quantumCarry_;
+  const double units = std::max(0.0, std::floor(exact * ups + 0.5));
+  quantumCarry_ = exact - units / ups;
+  RideFrame f;
+  f.units = static_cast<std::uint32_t>(units);
+  f.timeScale = engine_.time().timeScale();
+  f.gate = UIManager1::statics(engine_).isGameStart;
+  if (!ride_.frames.empty()) f.sample = ride_.frames.back().sample;
+  ride_.frames.push_back(f);
+  return ride_.frameSeconds(f);
+}
+
+void RideDirector::read(rider::RiderSample& sample) {
+  if (mode_ == Mode::Recording && !ride_.frames.empty()) {
+    ride_.frames.back().sample = sample;
+  } else if (mode_ == Mode::Playing && next_ > 0) {
+    sample = played_.frames[next_ - 1].sample;
+  } else if (mode_ == Mode::Watched) {
+    sample = {};  // the ride is over: nobody rides the bike
+  }
+}
+
+void RideDirector::won() {
+  if (mode_ == Mode::Recording) wonInFrame_ = true;
+  if (mode_ == Mode::Playing) playedEnd_ = RideEnd::Win;
+}
+
+void RideDirector::lost() {
+  if (mode_ == Mode::Recording) lostInFrame_ = true;
+  if (mode_ == Mode::Playing) playedEnd_ = RideEnd::Loss;
+}
+
+void RideDirector::repositioned() {
+  if (mode_ == Mode::Playing) playedEnd_ = RideEnd::None;
+  if (mode_ != Mode::Recording || ride_.frames.empty()) return;
+  loss_.reset();
+  lostInFrame_ = false;
+  ride_.repositions.push_back(static_cast<std::uint32_t>(ride_.frames.size() - 1));
+}
+
+void RideDirector::finish() {
+  if (mode_ != Mode::Recording) return;
+  const EndState now = endStateNow();
+  Ride ride = std::move(ride_);
+  if (loss_ && !wonInFrame_)
+    close(ride, RideEnd::Loss, *loss_);
+  else
+    close(ride, wonInFrame_ ? RideEnd::Win : RideEnd::None, now);
+  mode_ = Mode::Idle;
+  endRide(std::move(ride));
+}
+
+RideDirector::EndState RideDirector::endStateNow() const {
+  const auto& run = engine_.state<BikeStatics>();
+  return {ride_.frames.size(), hashRideState(engine_), run.score, run.coinsCollected};
+}
+
+void RideDirector::close(Ride& ride, RideEnd end, const EndState& state) {
+  ride.frames.resize(std::min(ride.frames.size(), state.frames));
+  ride.end = end;
+  ride.finalHash = state.hash;
+  ride.score = state.score;
+  ride.coins = state.coins;
+}
+
+void RideDirector::endRide(Ride ride) {
+  std::erase_if(ride.repositions, [&](std::uint32_t f) { return f >= ride.frames.size(); });
+  const std::string bytes = encodeRide(ride);
+  engine_.log().write("ride: " + ride.level + " recorded: " + rideEndName(ride.end) + ", score " +
+                      std::to_string(ride.score) + ", " + std::to_string(ride.frames.size()) + " frames, " +
+                      std::to_string(bytes.size()) + " bytes, final state " + hashText(ride.finalHash));
+  if (settings_.recordTo && (ride.end != RideEnd::None || !written_)) {
+    try {
+      writeRide(*settings_.recordTo, ride);
+      written_ = written_ || ride.end != RideEnd::None;
+      engine_.log().write("ride: written to " + settings_.recordTo->string());
+    } catch (const RideFileError& e) {
+      engine_.log().write(std::string("ride: ") + e.what());
+    }
+  }
+  if (settings_.bestRides && ride.end == RideEnd::Win) {
+    try {
+      if (BestRides(*settings_.bestRides).bank(ride))
+        engine_.log().write("best run: " + ride.level + " now scores " + std::to_string(ride.score));
+    } catch (const RideFileError& e) {
+      engine_.log().write(std::string("best run: ") + e.what());
+    }
+  }
+  lastRide_ = std::move(ride);
+}
+
+// --- playing -------------------------------------------------------------------------------
+
+void RideDirector::play(Ride ride) {
+  const std::string level = ride.level;
+  pending_ = std::move(ride);
+  pendingFrom_ = scenes() ? scenes()->loadCount() : 0;
+  result_.reset();
+  if (UIManager1* menu = UIManager1::statics(engine_).instance.tryGet())
+    menu->watchRide(level, levelNumber(level).value_or(0));
+  else if (SceneManager* s = scenes())
+    s->load(level);
+}
+
+bool RideDirector::canWatchAgain() const {
+  const auto* s = engine_.service<SceneManager>();
+  return lastRide_ && s && lastRide_->level == s->currentName();
+}
+
+void RideDirector::watchAgain() {
+  if (lastRide_) play(*lastRide_);
+}
+
+void RideDirector::startPlaying() {
+  played_ = std::move(*pending_);
+  pending_.reset();
+  lastRide_ = played_;  // a watched ride can be watched again
+  next_ = 0;
+  playedEnd_ = RideEnd::None;
+  engine_.setPhysicsCarry(played_.physicsCarry);
+  engine_.time().setFixedStep(played_.fixedStep);
+  engine_.random().seed(played_.seed);
+  auto& run = engine_.state<BikeStatics>();
+  run.score = 0;
+  run.coinsCollected = 0;
+  if (UIManager1* menu = UIManager1::statics(engine_).instance.tryGet(); menu && menu->Temp)
+    menu->Temp->setValue(played_.lean);
+  mode_ = Mode::Playing;
+  startGameTime_ = engine_.time().gameTime();
+  showWatching(true);
+  engine_.log().write("replay: " + played_.level + ", " + std::to_string(played_.frames.size()) +
+                      " frames (" + std::to_string(played_.seconds()) + " s)");
+}
+
+double RideDirector::playFrame() {
+  const RideFrame& f = played_.frames[next_];
+  engine_.time().setTimeScale(f.timeScale);
+  UIManager1::statics(engine_).isGameStart = f.gate;
+  // The bike was put back as this frame's input ran; the button's handler does it again.
+  if (std::binary_search(played_.repositions.begin(), played_.repositions.end(), next_))
+    if (UIManager1* menu = UIManager1::statics(engine_).instance.tryGet()) menu->OnRepos();
+  ++next_;
+  return played_.frameSeconds(f);
+}
+
+void RideDirector::endPlaying() {
+  const auto& run = engine_.state<BikeStatics>();
+  ReplayResult r;
+  r.end = playedEnd_;
+  r.score = run.score;
+  r.coins = run.coinsCollected;
+  r.hash = hashRideState(engine_);
+  r.frames = next_;
+  r.asRecorded = next_ == played_.frames.size() && r.end == played_.end && r.score == played_.score &&
+                 r.hash == played_.finalHash;
+  engine_.log().write(
+      "replay: " + played_.level + (r.asRecorded ? " ended as recorded: " : " did not end as recorded: ") +
+      rideEndName(r.end) + ", score " + std::to_string(r.score) + ", final state " + hashText(r.hash) +
+      (r.asRecorded
+           ? std::string()
+           : std::string(" (recorded: ") + rideEndName(played_.end) + ", score " +
+                 std::to_string(played_.score) + ", final state " + hashText(played_.finalHash) + ")"));
+  result_ = r;
+  mode_ = Mode::Watched;
+}
+
+double RideDirector::playedSeconds() const {
+  return mode_ == Mode::Playing || mode_ == Mode::Watched ? engine_.time().gameTime() - startGameTime_ : 0.0;
+}
+
+void RideDirector::showWatching(bool watching) {
+  if (UIManager1* menu = UIManager1::statics(engine_).instance.tryGet()) menu->showWatching(watching);
+}
+
+// --- the ghost -----------------------------------------------------------------------------
+
+void RideDirector::startGhost(const std::string& level) {
+  if (!settings_.ghost || !settings_.bestRides) return;
+  std::optional<Ride> best;
+  try {
+    best = BestRides(*settings_.bestRides).load(level);
+  } catch (const RideFileError& e) {
+    engine_.log().write(std::string("ghost: ") + e.what() + "; no ghost this run");
+    return;
+  }
+  if (!best) return;
+  SceneManager* s = scenes();
+  try {
+    ghost_ = settings_.ghost(*best);
+    if (s) ghostBike_ = s->content().instantiate("GhostBike", nullptr, "GhostBike");
+  } catch (const std::exception& e) {
+    engine_.log().write(std::string("ghost: ") + e.what() + "; no ghost this run");
+    dropGhost();
+    return;
+  }
+  engine_.log().write("ghost: the best run of " + level + " (score " + std::to_string(best->score) +
+                      ") rides along");
+}
+
+void RideDirector::latePhase(Engine&) {
+  if (ghost_) poseGhost();
+}
+
+void RideDirector::poseGhost() {
+  try {
+    ghost_->advanceTo(engine_.time().gameTime() - startGameTime_);
+    const auto pose = ghost_->pose();
+    SceneObject* bike = ghostBike_.tryGet();
+    if (!bike) return;
+    bike->setActive(pose.has_value());
+    if (!pose) return;
+    for (std::size_t i = 0; i < kGhostParts.size(); ++i)
+      if (const auto part = bike->findChild(kGhostParts[i]))
+        part->transform().setPose((*pose)[i].position, (*pose)[i].rotation);
+  } catch (const std::exception& e) {
+    engine_.log().write(std::string("ghost: ") + e.what() + "; the ghost leaves");
+    dropGhost();
+  }
+}
+
+void RideDirector::dropGhost() {
+  ghost_.reset();
+  if (SceneObject* bike = ghostBike_.tryGet()) engine_.destroy(*bike);
+  ghostBike_.reset();
+}
+
+std::optional<BikePose> bikePoseOf(Engine& engine) {
+  const BikeController* bike = BikeController::instance(engine);
+  if (!bike) return std::nullopt;
+  const Handle<SceneObject> parts[] = {bike->bikeBody, bike->frontFork, bike->frontWheel, bike->rearFork,
+                                       bike->rearWheel};
+  BikePose pose;
+  for (std::size_t i = 0; i < pose.size(); ++i) {
+    const SceneObject* part = parts[i].tryGet();
+    if (!part) return std::nullopt;
+    pose[i] = {part->transform().position(), part->transform().rotation()};
+  }
+  return pose;
+}
+
+RideDirector* rideDirector(const Engine& engine) { return engine.service<RideDirector>(); }
+
+RideDirector& installRideDirector(Engine& engine, RideSettings settings) {
+  auto director = std::make_shared<RideDirector>(engine, std::move(settings));
+  engine.addService(director);
+  engine.setFrameClock(director);
+  return *director;
+}
+
+}  // namespace stuntline

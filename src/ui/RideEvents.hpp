@@ -1,0 +1,25 @@
+// What the menu controller tells the game's ride keeper (recorded rides, replays, best
+// runs) and asks of it. The keeper is an engine service; without one the menu plays as it
+// always did and offers no replay.
+#pragma once
+
+#include "core/Service.hpp"
+
+namespace stuntline {
+
+class RideEvents : public virtual Service {
+ public:
+  // The level's end as the menu controller sees it: the finish reached, the ride lost
+  // (the loss report), the bike put back at the last checkpoint.
+  virtual void won() = 0;
+  virtual void lost() = 0;
+  virtual void repositioned() = 0;
+  // A recorded ride plays instead of the rider: nothing of it is banked or recorded.
+  virtual bool watching() const = 0;
+  // True when the last ride of this level can be watched again.
+  virtual bool canWatchAgain() const = 0;
+  // Plays the last ride again (the win page's button).
+  virtual void watchAgain() = 0;
+};
+
+}  // namespace stuntline

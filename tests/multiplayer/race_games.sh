@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Games that meet in a room on loopback and race, each playing its drive script: the first
+# finds no room server on a free port and starts one inside itself; each of the others is
+# started once the one before it has its room list, so they join in the order given (and
+# are players 1, 2, ... of the room). Every game must end with status 0; then the checks
+# compare what the games logged:
+#   start=I,J,...       games I, J, ... counted down to the same room time and started
+#                       the race (entered RACING) within one frame (1/40 s) of each other
+#                       on the room clock
+#   counted-by=P:I,J    games I, J, ... counted down to a start sent by player P
+#   figures=I,J,...     prints the wire figures and the relay delay of games I, J, ...
+#                       (race_figures.py), which wrote their logs' "wire:" lines and
+#                       their traces to bike.trace (each game runs in a folder of its own)
+# KEEP=DIR keeps the logs, traces and screenshots in DIR; WINDOW=1 plays in windows (run
+# it under a display, e.g. xvfb-run) so that the scripts can take screenshots.
+#   race_games.sh GAME CHECKS SCRIPT1 SCRIPT2 [SCRIPT3 SCRIPT4]
+set -u
+game=$(realpath "$1"); checks=$2; shift 2
+scripts=("$@")
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  if [ -n "${KEEP:-}" ]; then mkdir -p "$KEEP" && cp -r "$work"/. "$KEEP"/; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+
+mode=(--headless)
+[ -n "${WINDOW:-}" ] && mode=()
+n=${#scripts[@]}
+for i in $(seq 1 "$n"); do
+  mkdir -p "$work/g$i"
+  (cd "$work/g$i" && exec timeout 90 "$game" "${mode[@]}" --drive "${scripts[$((i - 1))]}" --server "127.0.0.1:$port" \
+    --prefs "$work/game$i.db" --log "$work/game$i.log" >"$work/game$i.txt" 2>&1) &
+  pids+=($!)
+  # The next game joins a random room: this one's room must be there, with it inside.
+  for _ in $(seq 1 300); do
+    grep -q "^updating" "$work/game$i.log" 2>/dev/null && break
+    kill -0 "${pids[$((i - 1))]}" 2>/dev/null || break
+    sleep 0.1
+  done
+done
+
+fail=0
+for i in $(seq 1 "$n"); do
+  wait "${pids[$((i - 1))]}"; status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "game $i (${scripts[$((i - 1))]##*/}) exited with status $status:"
+    cat "$work/game$i.txt"
+    echo "--- its log (last 40 lines):"
+    tail -n 40 "$work/game$i.log"
+    fail=1
+  fi
+done
+pids=()
+grep -q "started a room server in this game" "$work/game1.log" || { echo "game 1 started no room server"; fail=1; }
+[ "$fail" -eq 0 ] || exit 1
+
+last_number() {  # last_number FILE PATTERN: the number after PATTERN on its last line
+  grep -o "$2 [0-9.]*" "$1" | tail -n 1 | awk '{print $NF}'
+}
+for check in ${checks//;/ }; do
+  kind=${check%%=*}; arg=${check#*=}
+  case $kind in
+    start)
+      ends=(); starts=()
+      for i in ${arg//,/ }; do
+        ends+=("$(last_number "$work/game$i.log" "countdown to room time")")
+        starts+=("$(last_number "$work/game$i.log" "started at room time")")
+      done
+      echo "countdown ends at room time: ${ends[*]}; started at: ${starts[*]}"
+      python3 - "${#ends[@]}" "${ends[@]}" "${starts[@]}" <<'PY' || fail=1
+import sys
+n = int(sys.argv[1]); ends = sys.argv[2:2 + n]; starts = sys.argv[2 + n:]
+if "" in ends or "" in starts:
+    sys.exit("a game logged no countdown or no start")
+if len(set(ends)) != 1:
+    sys.exit("the games counted down to different times: " + " ".join(ends))
+t = float(ends[0]); s = [float(x) for x in starts]
+if min(s) < t:
+    sys.exit("a game started before the countdown ended")
+if max(s) - min(s) >= 1 / 40:
+    sys.exit("the starts lie %.4f s apart, more than a frame" % (max(s) - min(s)))
+print("the starts lie %.4f s apart (%.4f s after the countdown's end at the latest)" % (max(s) - min(s), max(s) - t))
+PY
+      ;;
+    counted-by)
+      player=${arg%%:*}
+      ids=${arg#*:}
+      for i in ${ids//,/ }; do
+        line=$(grep "countdown to room time" "$work/game$i.log" | tail -n 1)
+        case $line in
+          *"from player $player") ;;
+          *) echo "game $i: expected a countdown sent by player $player, found '${line:-none}'"; fail=1 ;;
+        esac
+      done
+      ;;
+    figures)
+      python3 "$here/race_figures.py" "$work" ${arg//,/ } || fail=1
+      ;;
+    *) echo "race_games.sh: no check '$kind'"; fail=1 ;;
+  esac
+done
+exit $fail

@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""Writes docs/levels/README.md: a table of the shipped levels (name and what each asks of
+the rider, from the first comment of its track plan; coins, checkpoints and the star
+thresholds as the menu has them), with the gallery's pictures (take-level-gallery.sh)."""
+import json
+import os
+import re
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+
+
+def unrolled(text):
+    """The plan's words line by line, `repeat K` ... `end` blocks laid K times."""
+    stack, times = [[]], []
+    for line in text.splitlines():
+        words = line.split("#", 1)[0].split()
+        if not words:
+            continue
+        if words[0] == "repeat":
+            stack.append([])
+            times.append(int(words[1]))
+        elif words[0] == "end":
+            block = stack.pop()
+            stack[-1] += block * times.pop()
+        else:
+            stack[-1].append(words)
+    return stack[0]
+
+
+def menu_lists():
+    found = {}
+
+    def walk(o):
+        if isinstance(o, dict):
+            for k, v in o.items():
+                if k in ("minScore", "coinsPerLevel"):
+                    found[k] = v
+                walk(v)
+        elif isinstance(o, list):
+            for v in o:
+                walk(v)
+    with open(os.path.join(ROOT, "content", "templates", "MainParent.json")) as f:
+        walk(json.load(f))
+    return found["minScore"], found["coinsPerLevel"]
+
+
+def main():
+    with open(os.path.join(ROOT, "content", "scenes", "build.json")) as f:
+        levels = [s for s in json.load(f)["scenes"] if re.fullmatch(r"Level\d+", s)]
+    min_score, coins = menu_lists()
+    rows = ["# The levels", "",
+            "The %d shipped levels in the order the grid offers them. Each is a track plan in" % len(levels),
+            "`content/levels/`; each has a ride to its win page and one to three stars in",
+            "`tests/drive/rides/`, found by `tools/ridescript/find-rides.sh` and replayed by the tests.",
+            "Stars light above the first threshold, 500 above it and 1000 above it (a coin is 100,",
+            "a flip 200, air time on top). Pictures: `tools/gallery/take-level-gallery.sh` (a window",
+            "run under Xvfb, partway along the found ride); this table: `tools/gallery/level_table.py`.",
+            "", "| | level | what it asks | coins | checkpoints | stars above |", "| --- | --- | --- | --- | --- | --- |"]
+    for name in levels:
+        n = int(name[5:])
+        with open(os.path.join(ROOT, "content", "levels", name + ".track")) as f:
+            text = f.read()
+        comment = " ".join(l[1:].strip() for l in text.splitlines()[:2] if l.startswith("#"))
+        m = re.match(r"Level \d+: ([^.]+)\. (.*)", comment)
+        title, what = (m.group(1), m.group(2)) if m else (name, comment)
+        checkpoints = sum(1 for w in unrolled(text) if w[0] == "checkpoint")
+        m0 = min_score[n - 1]
+        rows.append("| ![%s](%s.png) | %d. %s | %s | %d | %d | %d / %d / %d |" %
+                    (name, name, n, title, what, coins[n - 1], checkpoints, m0, m0 + 500, m0 + 1000))
+    with open(os.path.join(ROOT, "docs", "levels", "README.md"), "w") as f:
+        f.write("\n".join(rows) + "\n")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,34 @@
+// The ride finder: searches the on-screen buttons' inputs for a ride that reaches a
+// level's finish, with the headless game itself as the model. The ride is cut into short
+// segments; each segment is one of a few moves (throttle, coast or brake, with the nose
+// held level, up or down, or a lean held for a flip). From the state reached so far every
+// candidate move is tried in a forked copy of the game, followed by a steady rider for a
+// look-ahead, and the move that keeps the bike upright and furthest along (or, for three
+// stars, scoring most) is taken. A dead end backs up a few segments and bans the move
+// taken there. Forked copies stand in for saved states: the game is single-threaded and
+// headless, and a copy keeps nothing it changes (the stored preferences are kept in
+// memory).
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace stuntline {
+
+class Engine;
+class Recorder;
+
+struct FinderGoal {
+  bool threeStars = false;
+  int targetScore = 0;        // three stars: the score to pass
+  double limitSeconds = 240;  // of ride time
+  int maxAttempts = 80;       // workers started (each after a back-up)
+};
+
+// Rides from the current state (the level running, the bike controllable) to the win
+// page, pressing the buttons through `rec`, in a forked worker. Returns true in the worker
+// that reached the finish (its recorder holds the whole ride); the finder's own process
+// returns false when no ride was found. `level` names the level in progress messages.
+bool findRide(Engine& engine, Recorder& rec, const FinderGoal& goal, const std::string& level);
+
+}  // namespace stuntline

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Finds a ride to the win page for each shipped level (and one for three stars) with the
+# release build's ride finder, four levels at a time, and checks each written script by
+# playing it headless in the game against a fresh stored-preferences file.
+#   tools/ridescript/find-rides.sh [LEVEL...]      (default: every level of the build list)
+# Rides land in tests/drive/rides/LevelN.drive and LevelN_3star.drive, and as ride files in
+# tests/rides/levels/ (record-rides.sh). Build first:
+#   cmake --preset release && cmake --build --preset release -j 4
+set -u
+root=$(cd "$(dirname "$0")/../.." && pwd)
+finder=$root/build/release/tools/ridescript/ridescript
+game=$root/build/release/apps/stuntline/stuntline
+out=$root/tests/drive/rides
+jobs=${JOBS:-4}
+mkdir -p "$out"
+if [ $# -gt 0 ]; then
+  levels=("$@")
+else
+  mapfile -t levels < <("$root/tools/ridescript/shipped-levels.sh")
+fi
+one() {
+  local level=$1 kind=$2 file flag
+  if [ "$kind" = 3star ]; then file=$out/${level}_3star.drive flag=--three-stars; else file=$out/$level.drive flag=--find; fi
+  local work
+  work=$(mktemp -d)
+  if (cd "$work" && timeout 900 "$finder" "$level" "$work/ride.drive" "$flag" --prefs "" --seconds 240 \
+      >"$work/out.txt" 2>&1) &&
+     (cd "$work" && "$game" --headless --drive "$work/ride.drive" --prefs "$work/prefs.db" --log "$work/log.txt" \
+      >>"$work/out.txt" 2>&1); then
+    cp "$work/ride.drive" "$file"
+    echo "$level $kind: $(grep '^ridescript:' "$work/out.txt" | tail -n 1)"
+  else
+    echo "$level $kind: FAILED: $(tail -n 2 "$work/out.txt" | tr '\n' ' ')"
+  fi
+  rm -rf "$work"
+}
+export -f one
+export finder game out
+for l in "${levels[@]}"; do printf '%s find\n%s 3star\n' "$l" "$l"; done |
+  xargs -P "$jobs" -L 1 bash -c 'one "$0" "$1"'
+# The ride files of the scripts just written (tests/rides/levels/).
+"$root/tools/ridescript/record-rides.sh" "${levels[@]}"
