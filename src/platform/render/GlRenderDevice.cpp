@@ -14,6 +14,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <tuple>
 #include <unordered_map>
@@ -24,6 +25,7 @@
 #include "platform/render/Model.hpp"
 #include "platform/render/SdlWindow.hpp"
 #include "platform/render/ShadowFit.hpp"
+#include "platform/render/StaticBatch.hpp"
 
 namespace stuntline {
 
@@ -124,6 +126,7 @@ struct GpuMesh {
   GLsizei count = 0;
   Vec3 centre{0, 0, 0};  // a sphere round the vertices, in the mesh's own space
   float radius = 0;
+  Vec3 lo{0, 0, 0}, hi{0, 0, 0};  // and the box round them
 };
 
 // The six planes of a view's clip space (left, right, bottom, top, near, far), each as
@@ -136,17 +139,40 @@ std::array<glm::vec4, 6> clipPlanes(const glm::mat4& viewProj) {
 // Whether a mesh drawn with `model` may show inside the view: false only when its bounding
 // sphere lies wholly outside one of the planes. A skinned mesh moves its vertices away
 // from the rest pose, so it is always drawn.
-bool mayShow(const std::array<glm::vec4, 6>& planes, const GpuMesh& g, const glm::mat4& model) {
-  if (g.skin.id) return true;
-  const Vec3 c(model * glm::vec4(g.centre, 1));
-  const float scale =
-      std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
-  const float r = g.radius * scale;
+bool sphereShows(const std::array<glm::vec4, 6>& planes, const Vec3& c, float r) {
   for (const glm::vec4& p : planes) {
     const float len = glm::length(Vec3(p));
     if (len > 0 && (glm::dot(Vec3(p), c) + p.w) / len < -r) return false;
   }
   return true;
+}
+bool mayShow(const std::array<glm::vec4, 6>& planes, const GpuMesh& g, const glm::mat4& model) {
+  if (g.skin.id) return true;
+  const float scale =
+      std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+  return sphereShows(planes, Vec3(model * glm::vec4(g.centre, 1)), g.radius * scale);
+}
+
+// A chunk of merged still scenery on the device.
+struct GpuChunk {
+  VertexArray vao;
+  Buffer vbo, ibo;
+  GLsizei count = 0;
+  Vec3 centre{0, 0, 0};
+  float radius = 0;
+};
+
+// Grows `box` to take in a mesh's box drawn with `model`. A skinned mesh's joints move its
+// vertices away from the rest pose, so its box is taken a metre wider.
+void include(std::optional<WorldBox>& box, const GpuMesh& g, const glm::mat4& model) {
+  const Vec3 pad(g.skin.id ? 1.0f : 0.0f);
+  for (int i = 0; i < 8; ++i) {
+    const Vec3 local((i & 1) ? g.hi.x : g.lo.x, (i & 2) ? g.hi.y : g.lo.y, (i & 4) ? g.hi.z : g.lo.z);
+    const Vec3 w(model * glm::vec4(local, 1));
+    if (!box) box = WorldBox{w, w};
+    box->lo = glm::min(box->lo, w - pad);
+    box->hi = glm::max(box->hi, w + pad);
+  }
 }
 
 struct SpriteVertex {
@@ -195,6 +221,7 @@ struct GlRenderDevice::Gl {
   Program scenery{shaders::kMeshVertex, shaders::kSceneryFragment};
   Program depth{shaders::kDepthVertex, shaders::kDepthFragment};
   Program sky{shaders::kSkyVertex, shaders::kSkyFragment};
+  Program batch{shaders::kBatchVertex, shaders::kBatchFragment};
   Program sprite{shaders::kSpriteVertex, shaders::kSpriteFragment};
   VertexArray emptyVao{genArray()};
   VertexArray spriteVao{genArray()};
@@ -217,6 +244,9 @@ struct GlRenderDevice::Gl {
   bool drewFrame = false;
 
   std::unordered_map<const MeshData*, GpuMesh> meshes;
+  std::vector<GpuChunk> chunks;  // the merged still scenery, and what it was made from
+  std::uint64_t chunksKey = 0;
+  bool chunksMade = false;
   std::map<std::string, Texture, std::less<>> textures;  // by name; id 0: could not be had
   std::map<int, std::unique_ptr<TTF_Font, FontCloser>> fonts;
   std::map<std::tuple<int, DrawItem::Align, std::string>, TextTexture> texts;
@@ -315,6 +345,8 @@ struct GlRenderDevice::Gl {
         hi = glm::max(hi, v.position);
       }
       m.centre = (lo + hi) * 0.5f;
+      m.lo = lo;
+      m.hi = hi;
       for (const Vertex& v : data->vertices)
         m.radius = std::max(m.radius, glm::distance(v.position, m.centre));
     }
@@ -526,6 +558,80 @@ struct GlRenderDevice::Gl {
     glUniform2f(p.at("uFog"), f.fogStart, std::max(f.fogEnd, f.fogStart + 1));
   }
 
+  // The sky on the far plane, after the world and behind it: with the depth test on, only
+  // the pixels nothing covers are shaded, which on a software rasteriser spares the work
+  // of a whole screen's pixels that the world paints over again.
+  void drawSky(const FrameScene& f) {
+    glDisable(GL_CULL_FACE);
+    if (f.hasCamera) {
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+      glDepthMask(GL_FALSE);
+    } else {
+      glDisable(GL_DEPTH_TEST);
+    }
+    sky.use();
+    glUniform3f(sky.at("uTop"), f.skyTop.r, f.skyTop.g, f.skyTop.b);
+    glUniform3f(sky.at("uHorizon"), f.skyHorizon.r, f.skyHorizon.g, f.skyHorizon.b);
+    glBindVertexArray(emptyVao.id);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+  }
+
+  // The still scenery's chunks, made again when what they hold has changed.
+  void updateChunks(const FrameScene& f) {
+    const std::uint64_t key = batchKey(f.meshes);
+    if (chunksMade && key == chunksKey) return;
+    chunksMade = true;
+    chunksKey = key;
+    chunks.clear();
+    for (const BatchChunk& c : mergeStatic(f.meshes, kChunkWidth)) {
+      GpuChunk g;
+      g.vao = VertexArray(genArray());
+      g.vbo = Buffer(genBuffer());
+      g.ibo = Buffer(genBuffer());
+      g.count = static_cast<GLsizei>(c.indices.size());
+      g.centre = c.centre;
+      g.radius = c.radius;
+      glBindVertexArray(g.vao.id);
+      glBindBuffer(GL_ARRAY_BUFFER, g.vbo.id);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.vertices.size() * sizeof(BatchVertex)),
+                   c.vertices.data(), GL_STATIC_DRAW);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo.id);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.indices.size() * sizeof(std::uint32_t)),
+                   c.indices.data(), GL_STATIC_DRAW);
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), nullptr);
+      glEnableVertexAttribArray(1);
+      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(BatchVertex),
+                            reinterpret_cast<void*>(offsetof(BatchVertex, normal)));
+      glEnableVertexAttribArray(2);
+      glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(BatchVertex),
+                            reinterpret_cast<void*>(offsetof(BatchVertex, color)));
+      glBindVertexArray(0);
+      chunks.push_back(std::move(g));
+    }
+  }
+  static constexpr float kChunkWidth = 40;
+
+  // The still scenery's chunks that show, nearest things first as they came.
+  void drawChunks(const FrameScene& f, const std::array<glm::vec4, 6>& planes, const glm::mat4& viewProj,
+                  const Vec3& lightDir, const Vec3& lightColor, const Vec3& ambient) {
+    updateChunks(f);
+    if (chunks.empty()) return;
+    batch.use();
+    glUniformMatrix4fv(batch.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(batch.at("uLightDir"), 1, glm::value_ptr(lightDir));
+    glUniform3fv(batch.at("uLightColor"), 1, glm::value_ptr(lightColor));
+    setAtmosphere(batch, f, ambient);
+    for (const GpuChunk& c : chunks) {
+      if (!sphereShows(planes, c.centre, c.radius)) continue;
+      glBindVertexArray(c.vao.id);
+      glDrawElements(GL_TRIANGLES, c.count, GL_UNSIGNED_INT, nullptr);
+    }
+  }
+
   void drawFrame(const FrameScene& f, ImageSource& images);
   void drawInterface(const DrawList& list, glm::ivec2 size, ImageSource& images);
 };
@@ -549,8 +655,17 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
   const Vec3 lightDir =
       glm::normalize(glm::length(f.lightDirection) > 1e-5f ? f.lightDirection : Vec3(0, -1, 0));
   const bool shadows = f.hasLight && f.shadows;
-  const ShadowFit fit =
-      fitShadow({eye, f.cameraRotation, f.fieldOfView, aspect, f.nearClip, f.lightDirection, shadowSize});
+  const auto planes = clipPlanes(viewProj);
+  // The map need only cover what takes the shadow and shows in the view.
+  std::optional<WorldBox> receiving;
+  if (shadows)
+    for (const auto& m : f.meshes)
+      if (m.receiveShadows) {
+        const GpuMesh& g = gpu(m.mesh);
+        if (mayShow(planes, g, m.model)) include(receiving, g, m.model);
+      }
+  const ShadowFit fit = fitShadow(
+      {eye, f.cameraRotation, f.fieldOfView, aspect, f.nearClip, f.lightDirection, shadowSize, receiving});
   const glm::mat4& lightViewProj = fit.lightViewProj;
   if (shadows) drawShadowMap(f, fit);
 
@@ -561,16 +676,7 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  // Sky, behind everything.
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
-  sky.use();
-  glUniform3f(sky.at("uTop"), f.skyTop.r, f.skyTop.g, f.skyTop.b);
-  glUniform3f(sky.at("uHorizon"), f.skyHorizon.r, f.skyHorizon.g, f.skyHorizon.b);
-  glBindVertexArray(emptyVao.id);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-
   if (f.hasCamera) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -580,8 +686,9 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
     const Vec3 ambient = f.hasLight ? Vec3(f.ambient.r, f.ambient.g, f.ambient.b) : Vec3(0.5f);
     // What takes the sun's shadow first, then the rest (scenery, the track's bank) with
     // the program that does not look it up.
-    const auto planes = clipPlanes(viewProj);
     for (const bool receivers : {true, false}) {
+      // The still scenery merged in chunks first, nearest things first as they came.
+      if (!receivers) drawChunks(f, planes, viewProj, lightDir, lightColor, ambient);
       Program& p = receivers ? mesh : scenery;
       p.use();
       glUniformMatrix4fv(p.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -596,7 +703,7 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
         bindShadowMap(shadows);
       }
       for (const auto& m : f.meshes) {
-        if (m.receiveShadows != receivers) continue;
+        if (m.receiveShadows != receivers || (!receivers && batchable(m))) continue;
         GpuMesh& g = gpu(m.mesh);
         if (!mayShow(planes, g, m.model)) continue;  // off the screen
         const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(m.model)));
@@ -611,6 +718,8 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
         glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
       }
     }
+
+    drawSky(f);
 
     // Particles: camera-facing soft quads, blended, not writing depth.
     if (!f.particles.empty()) {
@@ -631,6 +740,7 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
     }
   }
 
+  if (!f.hasCamera) drawSky(f);
   if (f.interface) drawInterface(*f.interface, size, images);
 
   showFrame(target, size);

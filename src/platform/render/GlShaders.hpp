@@ -27,7 +27,11 @@ uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform float uTiling;
 uniform vec2 uFog;  // where the haze starts and where it is whole, metres ahead of the eye
-out vec3 vNormal;
+uniform vec3 uLightDir;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+out vec3 vAmbient;  // the sky's light and the ground's bounce on this vertex
+out float vLit;     // how squarely the sun falls on it, 0 to 1
 out vec2 vUv;
 out vec4 vLightPos;
 out float vFog;  // how far into the haze, 0 to 1 over uFog (linear in depth, so exact per vertex)
@@ -43,36 +47,35 @@ vec2 tiledUv(vec2 meshUv) {
   if (a.x >= a.z) return vec2(p.z, -p.y);
   return vec2(p.x, -p.y);
 }
+// The light is worked out per vertex: the surfaces are lit by the sun and the sky alone
+// (no highlights), which varies smoothly over a face, and it spares every pixel of the
+// large surfaces that cover most of the screen the work on a software rasteriser.
 void main() {
   mat4x3 skin = skinMatrix();
   vec4 world = uModel * vec4(skin * vec4(aPos, 1.0), 1.0);
-  vNormal = uNormalMat * (mat3(skin) * aNormal);
+  vec3 n = normalize(uNormalMat * (mat3(skin) * aNormal));
+  vAmbient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  vLit = max(dot(n, -uLightDir), 0.0);
   vUv = tiledUv(aUv);
   vLightPos = uLightViewProj * world;
   gl_Position = uViewProj * world;
   vFog = (gl_Position.w - uFog.x) / max(uFog.y - uFog.x, 1.0);
 })";
 
-// Light and air, shared by the mesh and scenery programs: the sun's colour and direction,
-// a sky light from above with a darker bounce from the ground below, and the haze that
-// fades far things into the horizon's colour.
+// Light and air, shared by the mesh and scenery programs: the sun's colour (its direction
+// and the sky light from above with the ground's bounce came per vertex), the surface's
+// colour and texture, and the haze that fades far things into the horizon's colour.
 #define STUNTLINE_ATMOSPHERE                                    \
-  "in vec3 vNormal;\n"                                          \
+  "in vec3 vAmbient;\n"                                         \
+  "in float vLit;\n"                                            \
   "in vec2 vUv;\n"                                              \
   "in float vFog;\n"                                            \
   "uniform sampler2D uTex;\n"                                   \
   "uniform vec4 uColor;\n"                                      \
-  "uniform vec3 uLightDir;\n"                                   \
   "uniform vec3 uLightColor;\n"                                 \
-  "uniform vec3 uAmbientSky;\n"                                 \
   "uniform int uUseTex;\n"                                      \
-  "uniform vec3 uAmbientGround;\n"                              \
   "uniform vec3 uFogColor;\n"                                   \
   "out vec4 frag;\n"                                            \
-  "vec3 ambientLight(vec3 n) {\n"                               \
-  "  float up = n.y * 0.5 + 0.5;\n"                             \
-  "  return mix(uAmbientGround, uAmbientSky, up);\n"            \
-  "}\n"                                                         \
   "vec3 fogged(vec3 c) {\n"                                     \
   "  return mix(c, uFogColor, clamp(vFog, 0.0, 1.0) * 0.92);\n" \
   "}\n"                                                         \
@@ -87,28 +90,22 @@ in vec4 vLightPos;
 uniform sampler2DShadow uShadow;
 uniform int uUseShadow;
 void main() {
-  vec3 n = normalize(vNormal);
-  float lit = max(dot(n, -uLightDir), 0.0);
+  float lit = vLit;
   float shade = 1.0;
   if (uUseShadow == 1 && lit > 0.0) {
     vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
     if (p.z < 1.0 && all(greaterThan(p.xy, vec2(0.0))) && all(lessThan(p.xy, vec2(1.0)))) {
-      // Four filtered taps half a texel either side: each compares 2 x 2 texels, so
-      // together they soften the edge over the same 3 x 3 texels nine taps once did.
-      vec2 texel = 1.0 / vec2(textureSize(uShadow, 0));
+      // One filtered tap: the compare is made on the 2 x 2 texels round the point and
+      // blended between them, which softens the edge over about two texels.
       float bias = 0.0015 + 0.003 * (1.0 - lit);
-      shade = 0.0;
-      for (int x = 0; x < 2; ++x)
-        for (int y = 0; y < 2; ++y)
-          shade += texture(uShadow, vec3(p.xy + (vec2(x, y) - 0.5) * texel, p.z - bias));
-      shade *= 0.25;
+      shade = texture(uShadow, vec3(p.xy, p.z - bias));
     }
   }
   vec4 base = surfaceColour();
   // A see-through colour (a ghost) is drawn on every other pixel only: the scene shows
   // through the rest, in one pass with no sorting.
   if (uColor.a < 0.99 && mod(floor(gl_FragCoord.x) + floor(gl_FragCoord.y), 2.0) < 1.0) discard;
-  frag = vec4(fogged(base.rgb * (ambientLight(n) + uLightColor * lit * shade)), base.a);
+  frag = vec4(fogged(base.rgb * (vAmbient + uLightColor * (lit * shade))), base.a);
 })";
 
 // Scenery and the track's bank: lit, textured and hazed as the mesh program does, with no
@@ -116,12 +113,47 @@ void main() {
 // on a software rasteriser.
 inline constexpr const char* kSceneryFragment = "#version 330 core\n" STUNTLINE_ATMOSPHERE R"(
 void main() {
-  vec3 n = normalize(vNormal);
   vec4 base = surfaceColour();
-  frag = vec4(fogged(base.rgb * (ambientLight(n) + uLightColor * max(dot(n, -uLightDir), 0.0))), base.a);
+  frag = vec4(fogged(base.rgb * (vAmbient + uLightColor * vLit)), base.a);
 })";
 
 #undef STUNTLINE_ATMOSPHERE
+
+// Merged still scenery: world-space vertices with their own colours, lit and hazed as the
+// scenery program does, with nothing per draw but the view.
+inline constexpr const char* kBatchVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec2 uFog;
+uniform vec3 uLightDir;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+out vec3 vAmbient;
+out float vLit;
+out vec4 vColor;
+out float vFog;
+void main() {
+  vAmbient = mix(uAmbientGround, uAmbientSky, aNormal.y * 0.5 + 0.5);
+  vLit = max(dot(aNormal, -uLightDir), 0.0);
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+  vFog = (gl_Position.w - uFog.x) / max(uFog.y - uFog.x, 1.0);
+})";
+
+inline constexpr const char* kBatchFragment = R"(#version 330 core
+in vec3 vAmbient;
+in float vLit;
+in vec4 vColor;
+in float vFog;
+uniform vec3 uLightColor;
+uniform vec3 uFogColor;
+out vec4 frag;
+void main() {
+  vec3 c = vColor.rgb * (vAmbient + uLightColor * vLit);
+  frag = vec4(mix(c, uFogColor, clamp(vFog, 0.0, 1.0) * 0.92), vColor.a);
+})";
 
 inline constexpr const char* kDepthVertex = "#version 330 core\n" STUNTLINE_SKINNING R"(
 layout(location = 0) in vec3 aPos;

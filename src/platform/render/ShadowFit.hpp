@@ -6,10 +6,16 @@
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
+#include <optional>
 
 #include "core/Math.hpp"
 
 namespace stuntline {
+
+// A box in the world, aligned with its axes.
+struct WorldBox {
+  Vec3 lo{0, 0, 0}, hi{0, 0, 0};
+};
 
 struct ShadowView {
   Vec3 eye{0, 0, 0};
@@ -21,6 +27,10 @@ struct ShadowView {
   // The map there is already: a fit never asks for a smaller one (the box then reaches a
   // little further), so a map is not made anew as the view changes.
   glm::ivec2 mapSize{0, 0};
+  // Where everything that shows the shadow lies, when known: the map then covers only the
+  // part of the view inside that box (on a side-on track, a thin band), which is far fewer
+  // texels to draw every frame.
+  std::optional<WorldBox> receivers;
 };
 
 struct ShadowFit {

@@ -1,6 +1,7 @@
 // Frame pacing keeps a steady beat (no drift from rounding the waits), and the sun's shadow
 // map is fitted to the view: never over the old box's size, whole texels that stay put in
-// the world as the camera glides, and a map that does not shrink once made.
+// the world as the camera glides, a map that does not shrink once made, and one that covers
+// only what takes the shadow when that is known.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -75,6 +76,23 @@ TEST(ShadowFit, AMapOnceMadeIsNotAskedSmaller) {
   EXPECT_LE(small.mapSize.x * small.mapSize.y, big.mapSize.x * big.mapSize.y);
   narrow.mapSize = big.mapSize;
   EXPECT_EQ(fitShadow(narrow).mapSize, glm::max(big.mapSize, small.mapSize));
+}
+
+// A side-on track: what takes the shadow is a band 4 m deep, so the map covers only the
+// view's part of that band, in fewer texels, and still every point of it the camera sees.
+TEST(ShadowFit, FittedToWhatTakesTheShadowWhenThatIsKnown) {
+  ShadowView banded = sideView(10.0f);
+  banded.receivers = WorldBox{{-500, -20, -2}, {500, 20, 2}};
+  const ShadowFit whole = fitShadow(sideView(10.0f)), band = fitShadow(banded);
+  EXPECT_LT(band.mapSize.x * band.mapSize.y * 2, whole.mapSize.x * whole.mapSize.y);
+  for (const Vec3 world : {Vec3(10, 0, 0), Vec3(4, -1, 2), Vec3(16, 3, -2), Vec3(10, 2, 1.5f)}) {
+    const glm::vec4 p = band.lightViewProj * glm::vec4(world, 1);
+    EXPECT_LT(std::abs(p.x), 1.0f) << world.x << " " << world.z;
+    EXPECT_LT(std::abs(p.y), 1.0f) << world.x << " " << world.z;
+  }
+  // Nothing that takes a shadow in the view: the smallest map.
+  banded.receivers = WorldBox{{-500, -20, 80}, {500, 20, 84}};
+  EXPECT_EQ(fitShadow(banded).mapSize, glm::ivec2(kShadowMapStep));
 }
 
 }  // namespace
