@@ -28,8 +28,9 @@ constexpr const char* kUsage =
     "                        [--help]\n"
     "\n"
     "  --port N        UDP port to listen on (default 7350)\n"
-    "  --max-rooms N   most rooms open at once (default 256); the server takes\n"
-    "                  four connections a room and 64 more for the lobby\n"
+    "  --max-rooms N   most rooms open at once in each shard, 1..1000 (default 256);\n"
+    "                  a shard takes four connections a room and 64 more for the\n"
+    "                  lobby, and one socket serves at most 4,095 connections\n"
     "  --log FILE      append the log to FILE instead of standard error\n"
     "  --round-us N    shortest receive-and-send round in microseconds (default 1000)\n"
     "  --max-peers-per-address N\n"
@@ -138,8 +139,8 @@ int main(int argc, char** argv) {
       options.port = static_cast<std::uint16_t>(n);
     } else if (a == "--max-rooms") {
       const std::string v = value();
-      if (!parseNumber(v, 1, 100000, n)) {
-        std::cerr << "stuntline-server: --max-rooms takes 1..100000, not '" << v << "'\n";
+      if (!parseNumber(v, 1, 1000, n)) {
+        std::cerr << "stuntline-server: --max-rooms takes 1..1000 (rooms in one shard), not '" << v << "'\n";
         return 2;
       }
       options.maxRooms = static_cast<std::size_t>(n);

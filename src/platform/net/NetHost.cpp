@@ -285,6 +285,12 @@ std::unique_ptr<NetHost> NetHost::listen(const std::string& address, std::uint16
     if (error) *error = "cannot resolve the address '" + address + "'";
     return nullptr;
   }
+  if (maxPeers > ENET_PROTOCOL_MAXIMUM_PEER_ID) {
+    if (error)
+      *error = "cannot listen with " + std::to_string(maxPeers) +
+               " connection slots: one socket holds at most " + std::to_string(ENET_PROTOCOL_MAXIMUM_PEER_ID);
+    return nullptr;
+  }
   auto impl = std::make_unique<Impl>();
   impl->host.reset(enet_host_create(&addr, maxPeers, kChannels, 0, 0));
   if (!impl->host) {

@@ -319,6 +319,17 @@ TEST_F(RoomServerTest, IdentitiesFarOutsideTheSendersRangeAreRefusedWithoutWrapp
   EXPECT_EQ(b->count(MessageType::Instantiated), 1u);
 }
 
+TEST(RoomServerStartTest, MoreConnectionSlotsThanOneSocketHoldsAreRefusedWithTheReason) {
+  ServerOptions o;
+  o.bindAddress = "127.0.0.1";
+  o.port = 0;
+  o.maxPeers = 5000;
+  std::string error;
+  EXPECT_FALSE(EmbeddedServer::start(o, &error));
+  EXPECT_NE(error.find("5000 connection slots"), std::string::npos) << error;
+  EXPECT_EQ(error.find("in use"), std::string::npos) << error;
+}
+
 TEST(ActorNumbersTest, NumbersGoRoundPastTheLargestAndSkipThoseInUse) {
   ActorNumbers numbers(ActorNumbers::kLargest - 1);
   const std::set<std::int32_t> inUse = {ActorNumbers::kLargest, 1};
