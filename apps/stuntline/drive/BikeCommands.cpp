@@ -3,9 +3,15 @@
 //   expect bike-x MIN [MAX]       the body's x position (the track runs along +x)
 //   expect bike-flag NAME true|false
 //     NAME: accelerate, brake, left, right, leftORright, onGround, inAir, isControllable
+// and waits on it (a picture taken in the air or at the finish, say):
+//   until-bike-flag NAME true|false [S]   frames until the flag is so; fail after S s
+//   until-bike-x MIN [S]                  frames until the body's x is MIN or more
 #include "drive/BikeCommands.hpp"
 
+#include <algorithm>
+#include <array>
 #include <sstream>
+#include <string_view>
 
 #include "bike/BikeController.hpp"
 
@@ -34,6 +40,36 @@ void within(DriveRunner& r, const DriveCommand& c, const std::string& what, doub
                                ", found " + text(found));
 }
 
+// The value a flag command asks for (its last argument).
+bool wantedFlag(DriveRunner& r, const DriveCommand& c) {
+  const std::string& want = c.args[2];
+  if (want != "true" && want != "false")
+    r.scriptError(c, "expected true or false, found " + quotedWord(want));
+  return want == "true";
+}
+
+constexpr std::array<std::string_view, 8> kFlags = {"accelerate",  "brake",    "left",  "right",
+                                                    "leftORright", "onGround", "inAir", "isControllable"};
+
+void checkFlagName(DriveRunner& r, const DriveCommand& c) {
+  if (std::find(kFlags.begin(), kFlags.end(), c.args[1]) == kFlags.end())
+    r.scriptError(c, "no bike flag named " + quotedWord(c.args[1]));
+}
+
+// The bike's flag named by the command's second argument.
+bool flag(DriveRunner& r, const DriveCommand& c, const BikeController& b) {
+  const std::string& name = c.args[1];
+  if (name == "accelerate") return b.input.accelerate;
+  if (name == "brake") return b.input.brake;
+  if (name == "left") return b.input.left;
+  if (name == "right") return b.input.right;
+  if (name == "leftORright") return b.input.leftORright;
+  if (name == "onGround") return b.ride.onGround;
+  if (name == "inAir") return b.ride.inAir;
+  if (name == "isControllable") return b.isControllable;
+  r.scriptError(c, "no bike flag named " + quotedWord(name));
+}
+
 }  // namespace
 
 void addBikeCommands(DriveRunner& runner) {
@@ -47,34 +83,38 @@ void addBikeCommands(DriveRunner& runner) {
                      }});
   runner.addCommand("expect bike-flag",
                     {3, 3, "expect bike-flag NAME true|false", [](DriveRunner& r, const DriveCommand& c) {
-                       const std::string& name = c.args[1];
-                       const std::string& want = c.args[2];
-                       if (want != "true" && want != "false")
-                         r.scriptError(c, "expected true or false, found " + quotedWord(want));
-                       const BikeController& b = currentBike(r, c);
-                       bool found = false;
-                       if (name == "accelerate")
-                         found = b.input.accelerate;
-                       else if (name == "brake")
-                         found = b.input.brake;
-                       else if (name == "left")
-                         found = b.input.left;
-                       else if (name == "right")
-                         found = b.input.right;
-                       else if (name == "leftORright")
-                         found = b.input.leftORright;
-                       else if (name == "onGround")
-                         found = b.ride.onGround;
-                       else if (name == "inAir")
-                         found = b.ride.inAir;
-                       else if (name == "isControllable")
-                         found = b.isControllable;
-                       else
-                         r.scriptError(c, "no bike flag named " + quotedWord(name));
-                       if (found != (want == "true"))
-                         r.expectationFailed(c, "expected the bike's " + name + " to be " + want +
+                       const bool want = wantedFlag(r, c);
+                       const bool found = flag(r, c, currentBike(r, c));
+                       if (found != want)
+                         r.expectationFailed(c, "expected the bike's " + c.args[1] + " to be " + c.args[2] +
                                                     ", found " + (found ? "true" : "false"));
                      }});
+  runner.addCommand(
+      "until-bike-flag",
+      {2, 3, "until-bike-flag NAME true|false [S]", [](DriveRunner& r, const DriveCommand& c) {
+         // The flag's name and value as "expect bike-flag" reads them.
+         const DriveCommand asExpect{c.line, "expect bike-flag", {"bike-flag", c.args[0], c.args[1]}};
+         const bool want = wantedFlag(r, asExpect);
+         checkFlagName(r, asExpect);
+         r.runUntil(
+             c,
+             [&] {
+               BikeController* bike = BikeController::instance(r.engine());
+               return bike && flag(r, asExpect, *bike) == want;
+             },
+             c.args.size() > 2 ? r.number(c, 2) : 10, "the bike's " + c.args[0] + " to be " + c.args[1]);
+       }});
+  runner.addCommand("until-bike-x", {1, 2, "until-bike-x MIN [S]", [](DriveRunner& r, const DriveCommand& c) {
+                                       const double least = r.number(c, 0);
+                                       r.runUntil(
+                                           c,
+                                           [&] {
+                                             BikeController* bike = BikeController::instance(r.engine());
+                                             return bike && bike->body->transform().position().x >= least;
+                                           },
+                                           c.args.size() > 1 ? r.number(c, 1) : 10,
+                                           "the bike's x position to reach " + c.args[0]);
+                                     }});
 }
 
 }  // namespace stuntline
