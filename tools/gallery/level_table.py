@@ -53,9 +53,11 @@ def main():
             "`content/levels/`; each has a ride to its win page and one to three stars in",
             "`tests/drive/rides/`, found by `tools/ridescript/find-rides.sh` and replayed by the tests.",
             "Stars light above the first threshold, 500 above it and 1000 above it (a coin is 100,",
-            "a flip 200, air time on top). Pictures: `tools/gallery/take-level-gallery.sh` (a window",
-            "run under Xvfb, partway along the found ride); this table: `tools/gallery/level_table.py`.",
-            "", "| | level | what it asks | coins | checkpoints | stars above |", "| --- | --- | --- | --- | --- | --- |"]
+            "a flip 200, air time on top). Pictures: `tools/gallery/take-level-gallery.sh` (the level's",
+            "recorded ride replayed in a window under Xvfb: at the start, the first time in the air,",
+            "and crossing the finish); this table: `tools/gallery/level_table.py`.",
+            "", "| start | in the air | finish | level | what it asks | coins | checkpoints | stars above |",
+            "| --- | --- | --- | --- | --- | --- | --- | --- |"]
     for name in levels:
         n = int(name[5:])
         with open(os.path.join(ROOT, "content", "levels", name + ".track")) as f:
@@ -65,8 +67,11 @@ def main():
         title, what = (m.group(1), m.group(2)) if m else (name, comment)
         checkpoints = sum(1 for w in unrolled(text) if w[0] == "checkpoint")
         m0 = min_score[n - 1]
-        rows.append("| ![%s](%s.png) | %d. %s | %s | %d | %d | %d / %d / %d |" %
-                    (name, name, n, title, what, coins[n - 1], checkpoints, m0, m0 + 500, m0 + 1000))
+        pictures = " | ".join("![%s %s](%s-%s.png)" % (name, alt, name, moment)
+                              for moment, alt in (("start", "at its start"), ("jump", "in the air"),
+                                                  ("finish", "at the finish")))
+        rows.append("| %s | %d. %s | %s | %d | %d | %d / %d / %d |" %
+                    (pictures, n, title, what, coins[n - 1], checkpoints, m0, m0 + 500, m0 + 1000))
     with open(os.path.join(ROOT, "docs", "levels", "README.md"), "w") as f:
         f.write("\n".join(rows) + "\n")
 
