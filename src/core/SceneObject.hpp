@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "core/Component.hpp"
@@ -81,14 +83,14 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   template <class T>
   Handle<T> getComponent() const {
     for (const auto& c : components_)
-      if (auto t = std::dynamic_pointer_cast<T>(c); t && !c->markedForDestroy()) return Handle<T>(t);
+      if (T* t = as<T>(*c); t && !c->markedForDestroy()) return Handle<T>(std::shared_ptr<T>(c, t));
     return {};
   }
   template <class T>
   std::vector<Handle<T>> getComponents() const {
     std::vector<Handle<T>> out;
     for (const auto& c : components_)
-      if (auto t = std::dynamic_pointer_cast<T>(c); t && !c->markedForDestroy()) out.emplace_back(t);
+      if (T* t = as<T>(*c); t && !c->markedForDestroy()) out.emplace_back(std::shared_ptr<T>(c, t));
     return out;
   }
   // This object's first T, else the nearest ancestor's.
@@ -117,8 +119,18 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   void collect(std::vector<Handle<T>>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (const auto& c : components_)
-      if (auto t = std::dynamic_pointer_cast<T>(c); t && !c->markedForDestroy()) out.emplace_back(t);
+      if (T* t = as<T>(*c); t && !c->markedForDestroy()) out.emplace_back(std::shared_ptr<T>(c, t));
     for (const auto& ch : children_) ch->collect<T>(out, includeInactive);
+  }
+  // The component as a T, or null. A final T is known by its exact type, which costs one
+  // comparison instead of a search of the component's bases (the ride hash asks every
+  // object of the scene for its body every frame); no shared pointer is copied for a miss.
+  template <class T>
+  static T* as(Component& c) {
+    if constexpr (std::is_final_v<T>)
+      return typeid(c) == typeid(T) ? static_cast<T*>(&c) : nullptr;
+    else
+      return dynamic_cast<T*>(&c);
   }
   void recomputeActivity(std::vector<Component*>& changed);
 

@@ -19,7 +19,7 @@ namespace detail {
 struct BodyRecord;
 }  // namespace detail
 
-class RigidBody : public Component {
+class RigidBody final : public Component {
  public:
   static constexpr std::string_view kTypeName = "RigidBody";
   static void describe(FieldList<RigidBody>& f);
