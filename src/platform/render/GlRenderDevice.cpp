@@ -431,9 +431,11 @@ struct GlRenderDevice::Gl {
     return &it->second;
   }
 
-  // Texts not drawn for a while are let go, so changing labels do not pile up.
+  // Texts not drawn in the last two frames are let go once a few dozen are kept, so a
+  // label that changes every frame (the ride's clock) keeps only a handful of textures
+  // alive instead of hundreds.
   void trimTexts() {
-    if (texts.size() < 512) return;
+    if (texts.size() < 32) return;
     std::erase_if(texts, [&](const auto& e) { return e.second.lastUsed + 2 < frameNo; });
   }
 
