@@ -397,6 +397,7 @@ struct GlRenderDevice::Gl {
     if (it == textures.end()) {
       const PixelImage* img = images.image(std::string(name));
       it = textures.emplace(std::string(name), img ? upload(*img, true) : Texture()).first;
+      if (img) images.release(std::string(name));
     }
     return it->second.id ? it->second.id : white.id;
   }
