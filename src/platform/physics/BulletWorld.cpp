@@ -66,6 +66,21 @@ struct BulletWorld::Filter : btOverlapFilterCallback {
   const BulletWorld& world;
 };
 
+namespace {
+
+// Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms, about 4 MB
+// written through when the world is made; a ride has a few dozen touching pairs at a time.
+// Past the pool Bullet takes them from the heap, so the smaller pools cost nothing but
+// the unused pages.
+btDefaultCollisionConstructionInfo poolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 512;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  return info;
+}
+
+}  // namespace
+
 BulletWorld::BulletWorld(Engine& engine) : engine_(engine) { build(); }
 
 void BulletWorld::build() {
@@ -73,7 +88,7 @@ void BulletWorld::build() {
   solver_.reset();
   broadphase_.reset();
   dispatcher_.reset();
-  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  config_ = std::make_unique<btDefaultCollisionConfiguration>(poolSizes());
   dispatcher_ = std::make_unique<Dispatcher>(config_.get(), *this);
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();

@@ -248,7 +248,10 @@ struct GlRenderDevice::Gl {
   std::uint64_t chunksKey = 0;
   bool chunksMade = false;
   std::map<std::string, Texture, std::less<>> textures;  // by name; id 0: could not be had
-  std::map<int, std::unique_ptr<TTF_Font, FontCloser>> fonts;
+  // One face for every text size, set to the size asked for: each face opened keeps its
+  // own copy of the font's shaping tables and glyph cache, near a megabyte apiece.
+  std::unique_ptr<TTF_Font, FontCloser> face;
+  int faceSize = 0;
   std::map<std::tuple<int, DrawItem::Align, std::string>, TextTexture> texts;
   std::uint64_t frameNo = 0;
   std::vector<SpriteVertex> sprites;
@@ -280,18 +283,24 @@ struct GlRenderDevice::Gl {
 
   ~Gl() {
     texts.clear();
-    fonts.clear();
+    face.reset();
     TTF_Quit();
   }
 
   TTF_Font* font(int size) {
-    auto& f = fonts[size];
-    if (!f) {
-      f.reset(TTF_OpenFont(fontPath.c_str(), size));
-      if (!f)
+    if (!face) {
+      face.reset(TTF_OpenFont(fontPath.c_str(), size));
+      if (!face)
         throw std::runtime_error("render: unreadable font " + fontPath.string() + ": " + TTF_GetError());
+      faceSize = size;
     }
-    return f.get();
+    if (size != faceSize) {
+      if (TTF_SetFontSize(face.get(), size) != 0)
+        throw std::runtime_error("render: font " + fontPath.string() + " cannot be set to size " +
+                                 std::to_string(size) + ": " + TTF_GetError());
+      faceSize = size;
+    }
+    return face.get();
   }
 
   // The framebuffer this frame is drawn into: the window's, or the kept off-screen frame.
@@ -388,6 +397,7 @@ struct GlRenderDevice::Gl {
     if (it == textures.end()) {
       const PixelImage* img = images.image(std::string(name));
       it = textures.emplace(std::string(name), img ? upload(*img, true) : Texture()).first;
+      if (img) images.release(std::string(name));
     }
     return it->second.id ? it->second.id : white.id;
   }
@@ -431,9 +441,11 @@ struct GlRenderDevice::Gl {
     return &it->second;
   }
 
-  // Texts not drawn for a while are let go, so changing labels do not pile up.
+  // Texts not drawn in the last two frames are let go once a few dozen are kept, so a
+  // label that changes every frame (the ride's clock) keeps only a handful of textures
+  // alive instead of hundreds.
   void trimTexts() {
-    if (texts.size() < 512) return;
+    if (texts.size() < 32) return;
     std::erase_if(texts, [&](const auto& e) { return e.second.lastUsed + 2 < frameNo; });
   }
 

@@ -66,6 +66,9 @@ class ImageSource {
   virtual ~ImageSource() = default;
   // Null when the texture cannot be had (already reported in the log).
   virtual const PixelImage* image(const std::string& name) = 0;
+  // The device has its own copy of that texture now: the source may let the pixels go
+  // (asked for again, it reads them again).
+  virtual void release(const std::string& /*name*/) {}
 };
 
 class RenderDevice {

@@ -29,6 +29,13 @@ const PixelImage* RenderService::image(const std::string& name) {
   return slot.get();
 }
 
+// A file's or generated image is made again if asked for; a model's images stay with the
+// model (dropping the name here would free nothing and lose them for a later device).
+void RenderService::release(const std::string& name) {
+  auto it = images_.find(name);
+  if (it != images_.end() && it->second && !name.starts_with("model:")) images_.erase(it);
+}
+
 std::shared_ptr<const Model> RenderService::model(const std::string& relative) {
   if (!ContentFolders::staysInside(relative)) throw ModelError(relative, "is not a path inside content/");
   return modelFile(folders_.find(std::filesystem::path(relative).lexically_normal()));

@@ -265,6 +265,21 @@ TEST_F(RenderTest, TexturesComeFromTheFirstContentFolderThatHoldsThem) {
   fs::remove_all(generated);
 }
 
+// The device lets a texture's pixels go once it holds the texture; asked for again, they
+// are read again from the file (and a missing one stays missing).
+TEST_F(RenderTest, AReleasedTextureIsReadAgainWhenAskedFor) {
+  writePng(root / "textures/t.png", PixelImage{2, 3, std::vector<std::uint8_t>(2 * 3 * 4, 90)});
+  RenderService service(std::make_unique<NullRenderDevice>(), ContentFolders(root));
+  ASSERT_NE(service.image("textures/t.png"), nullptr);
+  EXPECT_EQ(service.image("textures/t.png")->width, 2);
+  service.release("textures/t.png");
+  writePng(root / "textures/t.png", PixelImage{5, 1, std::vector<std::uint8_t>(5 * 1 * 4, 10)});
+  ASSERT_NE(service.image("textures/t.png"), nullptr);
+  EXPECT_EQ(service.image("textures/t.png")->width, 5);
+  service.release("textures/none.png");
+  EXPECT_EQ(service.image("textures/none.png"), nullptr);
+}
+
 TEST(Meshes, PrimitivesAreClosedAndFaceOutwards) {
   for (const char* name : {"box", "cylinder", "sphere", "capsule"}) {
     const MeshData m = makePrimitive(name);
