@@ -222,7 +222,9 @@ struct GlRenderDevice::Gl {
   Program depth{shaders::kDepthVertex, shaders::kDepthFragment};
   Program sky{shaders::kSkyVertex, shaders::kSkyFragment};
   Program batch{shaders::kBatchVertex, shaders::kBatchFragment};
-  Program sprite{shaders::kSpriteVertex, shaders::kSpriteFragment};
+  Program flat{shaders::kSpriteVertex, shaders::kFlatFragment};
+  Program textured{shaders::kSpriteVertex, shaders::kTexturedFragment};
+  Program particle{shaders::kSpriteVertex, shaders::kParticleFragment};
   VertexArray emptyVao{genArray()};
   VertexArray spriteVao{genArray()};
   Buffer spriteVbo{genBuffer()};
@@ -727,9 +729,8 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
-      sprite.use();
-      glUniformMatrix4fv(sprite.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-      glUniform1i(sprite.at("uMode"), 2);
+      particle.use();
+      glUniformMatrix4fv(particle.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
       const Vec3 right = f.cameraRotation * Vec3(1, 0, 0);
       for (const auto& p : f.particles) {
         const Vec3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
@@ -753,21 +754,26 @@ void GlRenderDevice::Gl::drawInterface(const DrawList& list, glm::ivec2 size, Im
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  sprite.use();
   // Screen pixels, x right and y up from the bottom-left corner.
   const glm::mat4 screen = glm::ortho(0.0f, static_cast<float>(size.x), 0.0f, static_cast<float>(size.y));
-  glUniformMatrix4fv(sprite.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(screen));
-  glUniform1i(sprite.at("uTex"), 0);
+  for (Program* p : {&flat, &textured}) {
+    p->use();
+    glUniformMatrix4fv(p->at("uViewProj"), 1, GL_FALSE, glm::value_ptr(screen));
+  }
+  glUniform1i(textured.at("uTex"), 0);
   glActiveTexture(GL_TEXTURE0);
-  int mode = -1;
+  // Quads are batched while the program and texture stay the same: flat rectangles
+  // (tex 0) with the flat program, the rest with the textured one.
+  Program* current = &textured;
   GLuint bound = 0;
-  auto use = [&](int m, GLuint tex) {
-    if (m == mode && tex == bound) return;
+  auto use = [&](GLuint tex) {
+    Program* wanted = tex ? &textured : &flat;
+    if (wanted == current && tex == bound) return;
     flushSprites();
-    mode = m;
+    if (wanted != current) wanted->use();
+    current = wanted;
+    if (tex) glBindTexture(GL_TEXTURE_2D, tex);
     bound = tex;
-    glUniform1i(sprite.at("uMode"), m);
-    glBindTexture(GL_TEXTURE_2D, tex);
   };
   bool scissor = false;
   Vec2 clipMin{0}, clipMax{0};
@@ -787,8 +793,7 @@ void GlRenderDevice::Gl::drawInterface(const DrawList& list, glm::ivec2 size, Im
       }
     }
     if (item.kind == DrawItem::Kind::Rect) {
-      const GLuint tex = item.texture.empty() ? white.id : texture(item.texture, images);
-      use(item.texture.empty() ? 0 : 1, tex);
+      use(item.texture.empty() ? 0 : texture(item.texture, images));
       quad({item.min.x, item.min.y, 0}, {item.max.x, item.min.y, 0}, {item.max.x, item.max.y, 0},
            {item.min.x, item.max.y, 0}, item.color);
       continue;
@@ -797,7 +802,7 @@ void GlRenderDevice::Gl::drawInterface(const DrawList& list, glm::ivec2 size, Im
     const int px = std::clamp(static_cast<int>(std::lround(item.fontSize)), 4, 256);
     TextTexture* t = text(item.text, px, item.align);
     if (!t) continue;
-    use(1, t->texture.id);
+    use(t->texture.id);
     const float w = static_cast<float>(t->width), h = static_cast<float>(t->height);
     float x = item.min.x;
     if (item.align == DrawItem::Align::Center) x = (item.min.x + item.max.x - w) / 2;

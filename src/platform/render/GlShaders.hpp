@@ -195,18 +195,31 @@ void main() {
   gl_Position = uViewProj * vec4(aPos, 1.0);
 })";
 
-inline constexpr const char* kSpriteFragment = R"(#version 330 core
-in vec2 vUv;
-in vec4 vColor;
+// The software rasteriser runs both sides of a branch on every pixel (a branch only
+// masks the lanes), so each kind of sprite has its own program with nothing it does not
+// use: a flat rectangle samples no texture. Nothing is discarded either: a pixel of no
+// alpha blends to the colour under it.
+#define STUNTLINE_SPRITE_INPUTS \
+  "#version 330 core\n"         \
+  "in vec2 vUv;\n"              \
+  "in vec4 vColor;\n"           \
+  "out vec4 frag;\n"
+
+// Flat rectangles of the interface.
+inline constexpr const char* kFlatFragment = STUNTLINE_SPRITE_INPUTS R"(
+void main() { frag = vColor; })";
+
+// Text and textured rectangles.
+inline constexpr const char* kTexturedFragment = STUNTLINE_SPRITE_INPUTS R"(
 uniform sampler2D uTex;
-uniform int uMode;  // 0 flat, 1 textured, 2 soft round particle
-out vec4 frag;
+void main() { frag = vColor * texture(uTex, vUv); })";
+
+// Particles: soft round dots.
+inline constexpr const char* kParticleFragment = STUNTLINE_SPRITE_INPUTS R"(
 void main() {
-  vec4 c = vColor;
-  if (uMode == 1) c *= texture(uTex, vUv);
-  if (uMode == 2) c.a *= smoothstep(1.0, 0.5, length(vUv * 2.0 - 1.0));
-  if (c.a <= 0.001) discard;
-  frag = c;
+  frag = vec4(vColor.rgb, vColor.a * smoothstep(1.0, 0.5, length(vUv * 2.0 - 1.0)));
 })";
+
+#undef STUNTLINE_SPRITE_INPUTS
 
 }  // namespace stuntline::shaders
