@@ -210,6 +210,13 @@ Texture upload(const PixelImage& img, bool repeat) {
   return t;
 }
 
+// A program's source with `defines` put after its first line (the version line).
+std::string variant(const char* source, const char* defines) {
+  std::string s(source);
+  s.insert(s.find('\n') + 1, defines);
+  return s;
+}
+
 static_assert(kMaxJoints == 64, "the skinning shaders keep 64 joint matrices (uJoints)");
 
 }  // namespace
@@ -217,8 +224,15 @@ static_assert(kMaxJoints == 64, "the skinning shaders keep 64 joint matrices (uJ
 struct GlRenderDevice::Gl {
   std::shared_ptr<SdlWindow> window;  // drawn into; kept open while the device lives
   std::filesystem::path fontPath;
-  Program mesh{shaders::kMeshVertex, shaders::kMeshFragment};
-  Program scenery{shaders::kMeshVertex, shaders::kSceneryFragment};
+  // The lit programs by variant: mesh[textured][ghost], scenery[textured].
+  Program mesh[2][2] = {
+      {{shaders::kMeshVertex, variant(shaders::kMeshFragment, "").c_str()},
+       {shaders::kMeshVertex, variant(shaders::kMeshFragment, "#define GHOST\n").c_str()}},
+      {{shaders::kMeshVertex, variant(shaders::kMeshFragment, "#define TEXTURED\n").c_str()},
+       {shaders::kMeshVertex, variant(shaders::kMeshFragment, "#define TEXTURED\n#define GHOST\n").c_str()}}};
+  Program scenery[2] = {
+      {shaders::kMeshVertex, variant(shaders::kSceneryFragment, "").c_str()},
+      {shaders::kMeshVertex, variant(shaders::kSceneryFragment, "#define TEXTURED\n").c_str()}};
   Program depth{shaders::kDepthVertex, shaders::kDepthFragment};
   Program sky{shaders::kSkyVertex, shaders::kSkyFragment};
   Program batch{shaders::kBatchVertex, shaders::kBatchFragment};
@@ -691,28 +705,39 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
     for (const bool receivers : {true, false}) {
       // The still scenery merged in chunks first, nearest things first as they came.
       if (!receivers) drawChunks(f, planes, viewProj, lightDir, lightColor, ambient);
-      Program& p = receivers ? mesh : scenery;
-      p.use();
-      glUniformMatrix4fv(p.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-      glUniformMatrix4fv(p.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-      glUniform3fv(p.at("uLightDir"), 1, glm::value_ptr(lightDir));
-      glUniform3fv(p.at("uLightColor"), 1, glm::value_ptr(lightColor));
-      setAtmosphere(p, f, ambient);
-      glUniform1i(p.at("uTex"), 0);
-      if (receivers) {
-        glUniform1i(p.at("uUseShadow"), shadows ? 1 : 0);
-        glUniform1i(p.at("uShadow"), 1);
-        bindShadowMap(shadows);
+      std::vector<Program*> variants;
+      if (receivers)
+        variants = {&mesh[0][0], &mesh[0][1], &mesh[1][0], &mesh[1][1]};
+      else
+        variants = {&scenery[0], &scenery[1]};
+      for (Program* v : variants) {
+        Program& p = *v;
+        p.use();
+        glUniformMatrix4fv(p.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniformMatrix4fv(p.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+        glUniform3fv(p.at("uLightDir"), 1, glm::value_ptr(lightDir));
+        glUniform3fv(p.at("uLightColor"), 1, glm::value_ptr(lightColor));
+        setAtmosphere(p, f, ambient);
+        glUniform1i(p.at("uTex"), 0);
+        if (receivers) {
+          glUniform1i(p.at("uUseShadow"), shadows ? 1 : 0);
+          glUniform1i(p.at("uShadow"), 1);
+        }
       }
+      if (receivers) bindShadowMap(shadows);
+      Program* current = variants.back();
       for (const auto& m : f.meshes) {
         if (m.receiveShadows != receivers || (!receivers && batchable(m))) continue;
         GpuMesh& g = gpu(m.mesh);
         if (!mayShow(planes, g, m.model)) continue;  // off the screen
+        const bool tex = !m.texture.empty();
+        Program& p = receivers ? mesh[tex][m.color.a < 0.99f] : scenery[tex];
+        if (&p != current) p.use();
+        current = &p;
         const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(m.model)));
         glUniformMatrix4fv(p.at("uModel"), 1, GL_FALSE, glm::value_ptr(m.model));
         glUniformMatrix3fv(p.at("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
         glUniform4f(p.at("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
-        glUniform1i(p.at("uUseTex"), m.texture.empty() ? 0 : 1);
         glUniform1f(p.at("uTiling"), m.texture.empty() ? 0.0f : m.tiling);
         skin(p, m, g);
         glBindTexture(GL_TEXTURE_2D, texture(m.texture, images));
