@@ -13,6 +13,7 @@
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -248,7 +249,10 @@ struct GlRenderDevice::Gl {
   Framebuffer shadowFbo;
   glm::ivec2 shadowSize{0, 0};
   std::vector<float> shadowDrawn;  // what the map holds: the sun's view and every caster's pose
-  glm::ivec2 frameSize{0, 0};      // of the last frame drawn
+  // The texels of the map the casters were last drawn on (x0, y0, x1, y1, ends excluded):
+  // the rest of the map is clear, so only these and the new ones are cleared again.
+  glm::ivec4 shadowUsed{0, 0, 0, 0};
+  glm::ivec2 frameSize{0, 0};  // of the last frame drawn
   // Only while screenshots are wanted: the off-screen frame (colour texture and depth, the
   // window's size) each frame is drawn into and copied to the window from, so that a
   // screenshot reads the last whole frame.
@@ -489,6 +493,7 @@ struct GlRenderDevice::Gl {
     if (size == shadowSize && shadowFbo.id) return;
     shadowSize = size;
     shadowDrawn.clear();
+    shadowUsed = {0, 0, size.x, size.y};  // a new map holds nothing yet: cleared whole
     shadowMap = Texture(genTexture());
     glBindTexture(GL_TEXTURE_2D, shadowMap.id);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size.x, size.y, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
@@ -533,15 +538,35 @@ struct GlRenderDevice::Gl {
     std::vector<float> key = shadowKey(f, fit.lightViewProj);
     if (key == shadowDrawn) return;  // nothing in the sun's view moved
     shadowDrawn = std::move(key);
+    const auto planes = clipPlanes(fit.lightViewProj);
+    std::optional<WorldBox> casting;
+    for (const auto& m : f.meshes)
+      if (m.castShadows) {
+        const GpuMesh& g = gpu(m.mesh);
+        if (mayShow(planes, g, m.model)) include(casting, g, m.model);
+      }
+    // Clearing the whole map is a large fill on a software rasteriser, while the casters
+    // (the bike and its rider) cover a small part of it: only the texels drawn on last
+    // time and those they cover now are cleared.
+    const glm::ivec4 used = casting ? texelsCovered(*casting, fit.lightViewProj) : glm::ivec4(0);
+    const glm::ivec4 dirty = unite(shadowUsed, used);
+    shadowUsed = used;
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo.id);
     glViewport(0, 0, shadowSize.x, shadowSize.y);
+    glEnable(GL_SCISSOR_TEST);
+    scissor(dirty);
     glClear(GL_DEPTH_BUFFER_BIT);
+    // The casters are drawn inside their texels only, so that all else stays clear.
+    scissor(used);
+    if (!casting) {
+      glDisable(GL_SCISSOR_TEST);
+      return;
+    }
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     depth.use();
     glUniformMatrix4fv(depth.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(fit.lightViewProj));
-    const auto planes = clipPlanes(fit.lightViewProj);
     for (const auto& m : f.meshes) {
       if (!m.castShadows) continue;
       GpuMesh& g = gpu(m.mesh);
@@ -551,6 +576,35 @@ struct GlRenderDevice::Gl {
       glBindVertexArray(g.vao.id);
       glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
     }
+    glDisable(GL_SCISSOR_TEST);
+  }
+
+  // Rectangles of texels (x0, y0, x1, y1, ends excluded; empty when x1 <= x0 or y1 <= y0).
+  static bool empty(const glm::ivec4& r) { return r.z <= r.x || r.w <= r.y; }
+  static glm::ivec4 unite(const glm::ivec4& a, const glm::ivec4& b) {
+    if (empty(a)) return b;
+    if (empty(b)) return a;
+    return {glm::min(a.x, b.x), glm::min(a.y, b.y), glm::max(a.z, b.z), glm::max(a.w, b.w)};
+  }
+  static void scissor(const glm::ivec4& r) {
+    glScissor(r.x, r.y, std::max(0, r.z - r.x), std::max(0, r.w - r.y));
+  }
+
+  // The texels of the shadow map a world box falls on, widened by two texels for the
+  // filtered tap and the rasteriser's rounding, within the map.
+  glm::ivec4 texelsCovered(const WorldBox& box, const glm::mat4& lightViewProj) const {
+    Vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    for (int i = 0; i < 8; ++i) {
+      const glm::vec4 c =
+          lightViewProj * glm::vec4((i & 1) ? box.hi.x : box.lo.x, (i & 2) ? box.hi.y : box.lo.y,
+                                    (i & 4) ? box.hi.z : box.lo.z, 1);
+      const Vec2 t = (Vec2(c) / c.w * 0.5f + 0.5f) * Vec2(shadowSize);
+      lo = glm::min(lo, t);
+      hi = glm::max(hi, t);
+    }
+    const glm::ivec2 a = glm::clamp(glm::ivec2(glm::floor(lo)) - 2, glm::ivec2(0), shadowSize);
+    const glm::ivec2 b = glm::clamp(glm::ivec2(glm::ceil(hi)) + 2, glm::ivec2(0), shadowSize);
+    return {a, b};
   }
 
   // Unit 1 holds the shadow map, or a depth texture of one texel when there is none, so
