@@ -743,8 +743,9 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
   const GLuint target = frameTarget(size);
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, size.x, size.y);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Depth only: the sky is drawn on every pixel the world leaves, so every pixel gets its
+  // colour this frame and clearing it first would be a screen's fill for nothing.
+  glClear(GL_DEPTH_BUFFER_BIT);
 
   glDisable(GL_BLEND);
   if (f.hasCamera) {
