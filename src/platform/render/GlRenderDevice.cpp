@@ -858,6 +858,9 @@ void GlRenderDevice::Gl::drawInterface(const DrawList& list, glm::ivec2 size, Im
   bool scissor = false;
   Vec2 clipMin{0}, clipMax{0};
   for (const DrawItem& item : list.items) {
+    // A wholly see-through item blends to what is under it: it is not drawn at all (an
+    // empty bar's fill, say), which spares its pixels.
+    if (item.color.a <= 0) continue;
     // A scroll view's contents show only inside its viewport.
     if (item.clipped != scissor || (item.clipped && (item.clipMin != clipMin || item.clipMax != clipMax))) {
       flushSprites();
