@@ -194,16 +194,19 @@ struct SurfaceFree {
 };
 
 // Leaves the texture binding as it was: the interface pass uploads new texts between
-// quads that are batched for the texture bound before, and draws them later.
-Texture upload(const PixelImage& img, bool repeat) {
+// quads that are batched for the texture bound before, and draws them later. A texture
+// that is only ever drawn one texel to one pixel (a text) needs no smaller levels: it is
+// read the same without them, and the renderer neither makes them nor works out which
+// level each pixel wants.
+Texture upload(const PixelImage& img, bool repeat, bool mipmapped = true) {
   GLint before = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &before);
   Texture t(genTexture());
   glBindTexture(GL_TEXTURE_2D, t.id);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                img.rgba.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  if (mipmapped) glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
@@ -442,7 +445,7 @@ struct GlRenderDevice::Gl {
             static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch,
             static_cast<std::size_t>(img.width) * 4);
       TextTexture t;
-      t.texture = upload(img, false);
+      t.texture = upload(img, false, false);  // drawn on whole pixels at its own size
       t.width = img.width;
       t.height = img.height;
       it = texts.emplace(std::move(key), std::move(t)).first;
