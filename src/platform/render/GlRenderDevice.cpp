@@ -13,6 +13,7 @@
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -193,21 +194,31 @@ struct SurfaceFree {
 };
 
 // Leaves the texture binding as it was: the interface pass uploads new texts between
-// quads that are batched for the texture bound before, and draws them later.
-Texture upload(const PixelImage& img, bool repeat) {
+// quads that are batched for the texture bound before, and draws them later. A texture
+// that is only ever drawn one texel to one pixel (a text) needs no smaller levels: it is
+// read the same without them, and the renderer neither makes them nor works out which
+// level each pixel wants.
+Texture upload(const PixelImage& img, bool repeat, bool mipmapped = true) {
   GLint before = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &before);
   Texture t(genTexture());
   glBindTexture(GL_TEXTURE_2D, t.id);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                img.rgba.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  if (mipmapped) glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(before));
   return t;
+}
+
+// A program's source with `defines` put after its first line (the version line).
+std::string variant(const char* source, const char* defines) {
+  std::string s(source);
+  s.insert(s.find('\n') + 1, defines);
+  return s;
 }
 
 static_assert(kMaxJoints == 64, "the skinning shaders keep 64 joint matrices (uJoints)");
@@ -217,12 +228,21 @@ static_assert(kMaxJoints == 64, "the skinning shaders keep 64 joint matrices (uJ
 struct GlRenderDevice::Gl {
   std::shared_ptr<SdlWindow> window;  // drawn into; kept open while the device lives
   std::filesystem::path fontPath;
-  Program mesh{shaders::kMeshVertex, shaders::kMeshFragment};
-  Program scenery{shaders::kMeshVertex, shaders::kSceneryFragment};
+  // The lit programs by variant: mesh[textured][ghost], scenery[textured].
+  Program mesh[2][2] = {
+      {{shaders::kMeshVertex, variant(shaders::kMeshFragment, "").c_str()},
+       {shaders::kMeshVertex, variant(shaders::kMeshFragment, "#define GHOST\n").c_str()}},
+      {{shaders::kMeshVertex, variant(shaders::kMeshFragment, "#define TEXTURED\n").c_str()},
+       {shaders::kMeshVertex, variant(shaders::kMeshFragment, "#define TEXTURED\n#define GHOST\n").c_str()}}};
+  Program scenery[2] = {
+      {shaders::kMeshVertex, variant(shaders::kSceneryFragment, "").c_str()},
+      {shaders::kMeshVertex, variant(shaders::kSceneryFragment, "#define TEXTURED\n").c_str()}};
   Program depth{shaders::kDepthVertex, shaders::kDepthFragment};
   Program sky{shaders::kSkyVertex, shaders::kSkyFragment};
   Program batch{shaders::kBatchVertex, shaders::kBatchFragment};
-  Program sprite{shaders::kSpriteVertex, shaders::kSpriteFragment};
+  Program flat{shaders::kSpriteVertex, shaders::kFlatFragment};
+  Program textured{shaders::kSpriteVertex, shaders::kTexturedFragment};
+  Program particle{shaders::kSpriteVertex, shaders::kParticleFragment};
   VertexArray emptyVao{genArray()};
   VertexArray spriteVao{genArray()};
   Buffer spriteVbo{genBuffer()};
@@ -232,7 +252,10 @@ struct GlRenderDevice::Gl {
   Framebuffer shadowFbo;
   glm::ivec2 shadowSize{0, 0};
   std::vector<float> shadowDrawn;  // what the map holds: the sun's view and every caster's pose
-  glm::ivec2 frameSize{0, 0};      // of the last frame drawn
+  // The texels of the map the casters were last drawn on (x0, y0, x1, y1, ends excluded):
+  // the rest of the map is clear, so only these and the new ones are cleared again.
+  glm::ivec4 shadowUsed{0, 0, 0, 0};
+  glm::ivec2 frameSize{0, 0};  // of the last frame drawn
   // Only while screenshots are wanted: the off-screen frame (colour texture and depth, the
   // window's size) each frame is drawn into and copied to the window from, so that a
   // screenshot reads the last whole frame.
@@ -432,7 +455,7 @@ struct GlRenderDevice::Gl {
             static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch,
             static_cast<std::size_t>(img.width) * 4);
       TextTexture t;
-      t.texture = upload(img, false);
+      t.texture = upload(img, false, false);  // drawn on whole pixels at its own size
       t.width = img.width;
       t.height = img.height;
       it = texts.emplace(std::move(key), std::move(t)).first;
@@ -485,6 +508,7 @@ struct GlRenderDevice::Gl {
     if (size == shadowSize && shadowFbo.id) return;
     shadowSize = size;
     shadowDrawn.clear();
+    shadowUsed = {0, 0, size.x, size.y};  // a new map holds nothing yet: cleared whole
     shadowMap = Texture(genTexture());
     glBindTexture(GL_TEXTURE_2D, shadowMap.id);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size.x, size.y, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
@@ -529,15 +553,35 @@ struct GlRenderDevice::Gl {
     std::vector<float> key = shadowKey(f, fit.lightViewProj);
     if (key == shadowDrawn) return;  // nothing in the sun's view moved
     shadowDrawn = std::move(key);
+    const auto planes = clipPlanes(fit.lightViewProj);
+    std::optional<WorldBox> casting;
+    for (const auto& m : f.meshes)
+      if (m.castShadows) {
+        const GpuMesh& g = gpu(m.mesh);
+        if (mayShow(planes, g, m.model)) include(casting, g, m.model);
+      }
+    // Clearing the whole map is a large fill on a software rasteriser, while the casters
+    // (the bike and its rider) cover a small part of it: only the texels drawn on last
+    // time and those they cover now are cleared.
+    const glm::ivec4 used = casting ? texelsCovered(*casting, fit.lightViewProj) : glm::ivec4(0);
+    const glm::ivec4 dirty = unite(shadowUsed, used);
+    shadowUsed = used;
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo.id);
     glViewport(0, 0, shadowSize.x, shadowSize.y);
+    glEnable(GL_SCISSOR_TEST);
+    scissor(dirty);
     glClear(GL_DEPTH_BUFFER_BIT);
+    // The casters are drawn inside their texels only, so that all else stays clear.
+    scissor(used);
+    if (!casting) {
+      glDisable(GL_SCISSOR_TEST);
+      return;
+    }
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     depth.use();
     glUniformMatrix4fv(depth.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(fit.lightViewProj));
-    const auto planes = clipPlanes(fit.lightViewProj);
     for (const auto& m : f.meshes) {
       if (!m.castShadows) continue;
       GpuMesh& g = gpu(m.mesh);
@@ -547,6 +591,35 @@ struct GlRenderDevice::Gl {
       glBindVertexArray(g.vao.id);
       glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
     }
+    glDisable(GL_SCISSOR_TEST);
+  }
+
+  // Rectangles of texels (x0, y0, x1, y1, ends excluded; empty when x1 <= x0 or y1 <= y0).
+  static bool empty(const glm::ivec4& r) { return r.z <= r.x || r.w <= r.y; }
+  static glm::ivec4 unite(const glm::ivec4& a, const glm::ivec4& b) {
+    if (empty(a)) return b;
+    if (empty(b)) return a;
+    return {glm::min(a.x, b.x), glm::min(a.y, b.y), glm::max(a.z, b.z), glm::max(a.w, b.w)};
+  }
+  static void scissor(const glm::ivec4& r) {
+    glScissor(r.x, r.y, std::max(0, r.z - r.x), std::max(0, r.w - r.y));
+  }
+
+  // The texels of the shadow map a world box falls on, widened by two texels for the
+  // filtered tap and the rasteriser's rounding, within the map.
+  glm::ivec4 texelsCovered(const WorldBox& box, const glm::mat4& lightViewProj) const {
+    Vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    for (int i = 0; i < 8; ++i) {
+      const glm::vec4 c =
+          lightViewProj * glm::vec4((i & 1) ? box.hi.x : box.lo.x, (i & 2) ? box.hi.y : box.lo.y,
+                                    (i & 4) ? box.hi.z : box.lo.z, 1);
+      const Vec2 t = (Vec2(c) / c.w * 0.5f + 0.5f) * Vec2(shadowSize);
+      lo = glm::min(lo, t);
+      hi = glm::max(hi, t);
+    }
+    const glm::ivec2 a = glm::clamp(glm::ivec2(glm::floor(lo)) - 2, glm::ivec2(0), shadowSize);
+    const glm::ivec2 b = glm::clamp(glm::ivec2(glm::ceil(hi)) + 2, glm::ivec2(0), shadowSize);
+    return {a, b};
   }
 
   // Unit 1 holds the shadow map, or a depth texture of one texel when there is none, so
@@ -685,8 +758,9 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
   const GLuint target = frameTarget(size);
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, size.x, size.y);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Depth only: the sky is drawn on every pixel the world leaves, so every pixel gets its
+  // colour this frame and clearing it first would be a screen's fill for nothing.
+  glClear(GL_DEPTH_BUFFER_BIT);
 
   glDisable(GL_BLEND);
   if (f.hasCamera) {
@@ -701,28 +775,39 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
     for (const bool receivers : {true, false}) {
       // The still scenery merged in chunks first, nearest things first as they came.
       if (!receivers) drawChunks(f, planes, viewProj, lightDir, lightColor, ambient);
-      Program& p = receivers ? mesh : scenery;
-      p.use();
-      glUniformMatrix4fv(p.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-      glUniformMatrix4fv(p.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-      glUniform3fv(p.at("uLightDir"), 1, glm::value_ptr(lightDir));
-      glUniform3fv(p.at("uLightColor"), 1, glm::value_ptr(lightColor));
-      setAtmosphere(p, f, ambient);
-      glUniform1i(p.at("uTex"), 0);
-      if (receivers) {
-        glUniform1i(p.at("uUseShadow"), shadows ? 1 : 0);
-        glUniform1i(p.at("uShadow"), 1);
-        bindShadowMap(shadows);
+      std::vector<Program*> variants;
+      if (receivers)
+        variants = {&mesh[0][0], &mesh[0][1], &mesh[1][0], &mesh[1][1]};
+      else
+        variants = {&scenery[0], &scenery[1]};
+      for (Program* v : variants) {
+        Program& p = *v;
+        p.use();
+        glUniformMatrix4fv(p.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniformMatrix4fv(p.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+        glUniform3fv(p.at("uLightDir"), 1, glm::value_ptr(lightDir));
+        glUniform3fv(p.at("uLightColor"), 1, glm::value_ptr(lightColor));
+        setAtmosphere(p, f, ambient);
+        glUniform1i(p.at("uTex"), 0);
+        if (receivers) {
+          glUniform1i(p.at("uUseShadow"), shadows ? 1 : 0);
+          glUniform1i(p.at("uShadow"), 1);
+        }
       }
+      if (receivers) bindShadowMap(shadows);
+      Program* current = variants.back();
       for (const auto& m : f.meshes) {
         if (m.receiveShadows != receivers || (!receivers && batchable(m))) continue;
         GpuMesh& g = gpu(m.mesh);
         if (!mayShow(planes, g, m.model)) continue;  // off the screen
+        const bool tex = !m.texture.empty();
+        Program& p = receivers ? mesh[tex][m.color.a < 0.99f] : scenery[tex];
+        if (&p != current) p.use();
+        current = &p;
         const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(m.model)));
         glUniformMatrix4fv(p.at("uModel"), 1, GL_FALSE, glm::value_ptr(m.model));
         glUniformMatrix3fv(p.at("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
         glUniform4f(p.at("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
-        glUniform1i(p.at("uUseTex"), m.texture.empty() ? 0 : 1);
         glUniform1f(p.at("uTiling"), m.texture.empty() ? 0.0f : m.tiling);
         skin(p, m, g);
         glBindTexture(GL_TEXTURE_2D, texture(m.texture, images));
@@ -739,9 +824,8 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
-      sprite.use();
-      glUniformMatrix4fv(sprite.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-      glUniform1i(sprite.at("uMode"), 2);
+      particle.use();
+      glUniformMatrix4fv(particle.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
       const Vec3 right = f.cameraRotation * Vec3(1, 0, 0);
       for (const auto& p : f.particles) {
         const Vec3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
@@ -765,25 +849,33 @@ void GlRenderDevice::Gl::drawInterface(const DrawList& list, glm::ivec2 size, Im
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  sprite.use();
   // Screen pixels, x right and y up from the bottom-left corner.
   const glm::mat4 screen = glm::ortho(0.0f, static_cast<float>(size.x), 0.0f, static_cast<float>(size.y));
-  glUniformMatrix4fv(sprite.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(screen));
-  glUniform1i(sprite.at("uTex"), 0);
+  for (Program* p : {&flat, &textured}) {
+    p->use();
+    glUniformMatrix4fv(p->at("uViewProj"), 1, GL_FALSE, glm::value_ptr(screen));
+  }
+  glUniform1i(textured.at("uTex"), 0);
   glActiveTexture(GL_TEXTURE0);
-  int mode = -1;
+  // Quads are batched while the program and texture stay the same: flat rectangles
+  // (tex 0) with the flat program, the rest with the textured one.
+  Program* current = &textured;
   GLuint bound = 0;
-  auto use = [&](int m, GLuint tex) {
-    if (m == mode && tex == bound) return;
+  auto use = [&](GLuint tex) {
+    Program* wanted = tex ? &textured : &flat;
+    if (wanted == current && tex == bound) return;
     flushSprites();
-    mode = m;
+    if (wanted != current) wanted->use();
+    current = wanted;
+    if (tex) glBindTexture(GL_TEXTURE_2D, tex);
     bound = tex;
-    glUniform1i(sprite.at("uMode"), m);
-    glBindTexture(GL_TEXTURE_2D, tex);
   };
   bool scissor = false;
   Vec2 clipMin{0}, clipMax{0};
   for (const DrawItem& item : list.items) {
+    // A wholly see-through item blends to what is under it: it is not drawn at all (an
+    // empty bar's fill, say), which spares its pixels.
+    if (item.color.a <= 0) continue;
     // A scroll view's contents show only inside its viewport.
     if (item.clipped != scissor || (item.clipped && (item.clipMin != clipMin || item.clipMax != clipMax))) {
       flushSprites();
@@ -799,8 +891,7 @@ void GlRenderDevice::Gl::drawInterface(const DrawList& list, glm::ivec2 size, Im
       }
     }
     if (item.kind == DrawItem::Kind::Rect) {
-      const GLuint tex = item.texture.empty() ? white.id : texture(item.texture, images);
-      use(item.texture.empty() ? 0 : 1, tex);
+      use(item.texture.empty() ? 0 : texture(item.texture, images));
       quad({item.min.x, item.min.y, 0}, {item.max.x, item.min.y, 0}, {item.max.x, item.max.y, 0},
            {item.min.x, item.max.y, 0}, item.color);
       continue;
@@ -809,7 +900,7 @@ void GlRenderDevice::Gl::drawInterface(const DrawList& list, glm::ivec2 size, Im
     const int px = std::clamp(static_cast<int>(std::lround(item.fontSize)), 4, 256);
     TextTexture* t = text(item.text, px, item.align);
     if (!t) continue;
-    use(1, t->texture.id);
+    use(t->texture.id);
     const float w = static_cast<float>(t->width), h = static_cast<float>(t->height);
     float x = item.min.x;
     if (item.align == DrawItem::Align::Center) x = (item.min.x + item.max.x - w) / 2;

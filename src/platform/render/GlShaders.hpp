@@ -62,6 +62,12 @@ void main() {
   vFog = (gl_Position.w - uFog.x) / max(uFog.y - uFog.x, 1.0);
 })";
 
+// The mesh and scenery programs come in variants, chosen per draw by the lines
+// `#define TEXTURED` (the surface colour times its texture) and `#define GHOST` (every other
+// pixel discarded) put after the version line: the software rasteriser runs both sides of
+// a branch on every pixel, and a program that may discard has its depth tested only after
+// the pixel is shaded, so an untextured or solid surface is spared that work.
+//
 // Light and air, shared by the mesh and scenery programs: the sun's colour (its direction
 // and the sky light from above with the ground's bounce came per vertex), the surface's
 // colour and texture, and the haze that fades far things into the horizon's colour.
@@ -73,16 +79,17 @@ void main() {
   "uniform sampler2D uTex;\n"                                   \
   "uniform vec4 uColor;\n"                                      \
   "uniform vec3 uLightColor;\n"                                 \
-  "uniform int uUseTex;\n"                                      \
   "uniform vec3 uFogColor;\n"                                   \
   "out vec4 frag;\n"                                            \
   "vec3 fogged(vec3 c) {\n"                                     \
   "  return mix(c, uFogColor, clamp(vFog, 0.0, 1.0) * 0.92);\n" \
   "}\n"                                                         \
   "vec4 surfaceColour() {\n"                                    \
-  "  vec4 base = uColor;\n"                                     \
-  "  if (uUseTex == 1) base *= texture(uTex, vUv);\n"           \
-  "  return base;\n"                                            \
+  "#ifdef TEXTURED\n"                                           \
+  "  return uColor * texture(uTex, vUv);\n"                     \
+  "#else\n"                                                     \
+  "  return uColor;\n"                                          \
+  "#endif\n"                                                    \
   "}\n"
 
 inline constexpr const char* kMeshFragment = "#version 330 core\n" STUNTLINE_ATMOSPHERE R"(
@@ -104,7 +111,9 @@ void main() {
   vec4 base = surfaceColour();
   // A see-through colour (a ghost) is drawn on every other pixel only: the scene shows
   // through the rest, in one pass with no sorting.
-  if (uColor.a < 0.99 && mod(floor(gl_FragCoord.x) + floor(gl_FragCoord.y), 2.0) < 1.0) discard;
+#ifdef GHOST
+  if (mod(floor(gl_FragCoord.x) + floor(gl_FragCoord.y), 2.0) < 1.0) discard;
+#endif
   frag = vec4(fogged(base.rgb * (vAmbient + uLightColor * (lit * shade))), base.a);
 })";
 
@@ -195,18 +204,31 @@ void main() {
   gl_Position = uViewProj * vec4(aPos, 1.0);
 })";
 
-inline constexpr const char* kSpriteFragment = R"(#version 330 core
-in vec2 vUv;
-in vec4 vColor;
+// The software rasteriser runs both sides of a branch on every pixel (a branch only
+// masks the lanes), so each kind of sprite has its own program with nothing it does not
+// use: a flat rectangle samples no texture. Nothing is discarded either: a pixel of no
+// alpha blends to the colour under it.
+#define STUNTLINE_SPRITE_INPUTS \
+  "#version 330 core\n"         \
+  "in vec2 vUv;\n"              \
+  "in vec4 vColor;\n"           \
+  "out vec4 frag;\n"
+
+// Flat rectangles of the interface.
+inline constexpr const char* kFlatFragment = STUNTLINE_SPRITE_INPUTS R"(
+void main() { frag = vColor; })";
+
+// Text and textured rectangles.
+inline constexpr const char* kTexturedFragment = STUNTLINE_SPRITE_INPUTS R"(
 uniform sampler2D uTex;
-uniform int uMode;  // 0 flat, 1 textured, 2 soft round particle
-out vec4 frag;
+void main() { frag = vColor * texture(uTex, vUv); })";
+
+// Particles: soft round dots.
+inline constexpr const char* kParticleFragment = STUNTLINE_SPRITE_INPUTS R"(
 void main() {
-  vec4 c = vColor;
-  if (uMode == 1) c *= texture(uTex, vUv);
-  if (uMode == 2) c.a *= smoothstep(1.0, 0.5, length(vUv * 2.0 - 1.0));
-  if (c.a <= 0.001) discard;
-  frag = c;
+  frag = vec4(vColor.rgb, vColor.a * smoothstep(1.0, 0.5, length(vUv * 2.0 - 1.0)));
 })";
+
+#undef STUNTLINE_SPRITE_INPUTS
 
 }  // namespace stuntline::shaders
