@@ -16,6 +16,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <tuple>
 #include <unordered_map>
@@ -775,11 +776,10 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
     for (const bool receivers : {true, false}) {
       // The still scenery merged in chunks first, nearest things first as they came.
       if (!receivers) drawChunks(f, planes, viewProj, lightDir, lightColor, ambient);
-      std::vector<Program*> variants;
-      if (receivers)
-        variants = {&mesh[0][0], &mesh[0][1], &mesh[1][0], &mesh[1][1]};
-      else
-        variants = {&scenery[0], &scenery[1]};
+      Program* const meshVariants[] = {&mesh[0][0], &mesh[0][1], &mesh[1][0], &mesh[1][1]};
+      Program* const sceneryVariants[] = {&scenery[0], &scenery[1]};
+      const std::span<Program* const> variants =
+          receivers ? std::span<Program* const>(meshVariants) : std::span<Program* const>(sceneryVariants);
       for (Program* v : variants) {
         Program& p = *v;
         p.use();
