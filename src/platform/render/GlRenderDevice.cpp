@@ -27,6 +27,7 @@
 #include "platform/render/Model.hpp"
 #include "platform/render/SdlWindow.hpp"
 #include "platform/render/ShadowFit.hpp"
+#include "platform/render/ShadowProxy.hpp"
 #include "platform/render/StaticBatch.hpp"
 
 namespace stuntline {
@@ -129,7 +130,45 @@ struct GpuMesh {
   Vec3 centre{0, 0, 0};  // a sphere round the vertices, in the mesh's own space
   float radius = 0;
   Vec3 lo{0, 0, 0}, hi{0, 0, 0};  // and the box round them
+  // Its lighter stand-in in the shadow map (made when it first casts), or none yet.
+  std::unique_ptr<GpuMesh> shadowProxy;
 };
+
+// Puts a mesh's vertices and triangles in buffers of `m`, with its skin when it has one.
+void upload(GpuMesh& m, const MeshData& data) {
+  m.vao = VertexArray(genArray());
+  m.vbo = Buffer(genBuffer());
+  m.ibo = Buffer(genBuffer());
+  m.count = static_cast<GLsizei>(data.indices.size());
+  glBindVertexArray(m.vao.id);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo.id);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
+               data.vertices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo.id);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+               data.indices.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  if (data.skin.size() == data.vertices.size() && !data.skin.empty()) {
+    m.skin = Buffer(genBuffer());
+    glBindBuffer(GL_ARRAY_BUFFER, m.skin.id);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.skin.size() * sizeof(VertexSkin)),
+                 data.skin.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(3);
+    glVertexAttribIPointer(3, 4, GL_UNSIGNED_BYTE, sizeof(VertexSkin),
+                           reinterpret_cast<void*>(offsetof(VertexSkin, joints)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(VertexSkin),
+                          reinterpret_cast<void*>(offsetof(VertexSkin, weights)));
+  }
+  glBindVertexArray(0);
+}
 
 // The six planes of a view's clip space (left, right, bottom, top, near, far), each as
 // (normal, distance) with the inside positive.
@@ -367,10 +406,6 @@ struct GlRenderDevice::Gl {
     if (it != meshes.end() && it->second.source.lock() == data) return it->second;
     GpuMesh m;
     m.source = data;
-    m.vao = VertexArray(genArray());
-    m.vbo = Buffer(genBuffer());
-    m.ibo = Buffer(genBuffer());
-    m.count = static_cast<GLsizei>(data->indices.size());
     if (!data->vertices.empty()) {
       Vec3 lo(data->vertices.front().position), hi = lo;
       for (const Vertex& v : data->vertices) {
@@ -383,35 +418,7 @@ struct GlRenderDevice::Gl {
       for (const Vertex& v : data->vertices)
         m.radius = std::max(m.radius, glm::distance(v.position, m.centre));
     }
-    glBindVertexArray(m.vao.id);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo.id);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data->vertices.size() * sizeof(Vertex)),
-                 data->vertices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo.id);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(data->indices.size() * sizeof(std::uint32_t)), data->indices.data(),
-                 GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
-    if (data->skin.size() == data->vertices.size() && !data->skin.empty()) {
-      m.skin = Buffer(genBuffer());
-      glBindBuffer(GL_ARRAY_BUFFER, m.skin.id);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data->skin.size() * sizeof(VertexSkin)),
-                   data->skin.data(), GL_STATIC_DRAW);
-      glEnableVertexAttribArray(3);
-      glVertexAttribIPointer(3, 4, GL_UNSIGNED_BYTE, sizeof(VertexSkin),
-                             reinterpret_cast<void*>(offsetof(VertexSkin, joints)));
-      glEnableVertexAttribArray(4);
-      glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(VertexSkin),
-                            reinterpret_cast<void*>(offsetof(VertexSkin, weights)));
-    }
-    glBindVertexArray(0);
+    upload(m, *data);
     return meshes[data.get()] = std::move(m);
   }
 
@@ -549,6 +556,18 @@ struct GlRenderDevice::Gl {
     return key;
   }
 
+  // What a mesh casts in the shadow map: its stand-in with cells of half a texel, sized
+  // for the scale it is first drawn at (a caster's scale does not change as it rides).
+  const GpuMesh& shadowProxy(const FrameScene::MeshItem& m, GpuMesh& g) {
+    if (!g.shadowProxy) {
+      const float scale = std::max({glm::length(Vec3(m.model[0])), glm::length(Vec3(m.model[1])),
+                                    glm::length(Vec3(m.model[2])), 1e-4f});
+      g.shadowProxy = std::make_unique<GpuMesh>();
+      upload(*g.shadowProxy, makeShadowProxy(*m.mesh, 2.0f * kShadowTexel / scale));
+    }
+    return *g.shadowProxy;
+  }
+
   void drawShadowMap(const FrameScene& f, const ShadowFit& fit) {
     ensureShadowMap(fit.mapSize);
     std::vector<float> key = shadowKey(f, fit.lightViewProj);
@@ -587,10 +606,11 @@ struct GlRenderDevice::Gl {
       if (!m.castShadows) continue;
       GpuMesh& g = gpu(m.mesh);
       if (!mayShow(planes, g, m.model)) continue;
+      const GpuMesh& proxy = shadowProxy(m, g);
       glUniformMatrix4fv(depth.at("uModel"), 1, GL_FALSE, glm::value_ptr(m.model));
-      skin(depth, m, g);
-      glBindVertexArray(g.vao.id);
-      glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+      skin(depth, m, proxy);
+      glBindVertexArray(proxy.vao.id);
+      glDrawElements(GL_TRIANGLES, proxy.count, GL_UNSIGNED_INT, nullptr);
     }
     glDisable(GL_SCISSOR_TEST);
   }
