@@ -28,6 +28,7 @@
 #include "platform/render/SdlWindow.hpp"
 #include "platform/render/ShadowFit.hpp"
 #include "platform/render/ShadowProxy.hpp"
+#include "platform/render/ShadowReach.hpp"
 #include "platform/render/StaticBatch.hpp"
 
 namespace stuntline {
@@ -295,7 +296,8 @@ struct GlRenderDevice::Gl {
   // The texels of the map the casters were last drawn on (x0, y0, x1, y1, ends excluded):
   // the rest of the map is clear, so only these and the new ones are cleared again.
   glm::ivec4 shadowUsed{0, 0, 0, 0};
-  glm::ivec2 frameSize{0, 0};  // of the last frame drawn
+  std::optional<WorldBox> shadowCasters;  // where the casters in the map stand, in the world
+  glm::ivec2 frameSize{0, 0};             // of the last frame drawn
   // Only while screenshots are wanted: the off-screen frame (colour texture and depth, the
   // window's size) each frame is drawn into and copied to the window from, so that a
   // screenshot reads the last whole frame.
@@ -583,6 +585,7 @@ struct GlRenderDevice::Gl {
     // Clearing the whole map is a large fill on a software rasteriser, while the casters
     // (the bike and its rider) cover a small part of it: only the texels drawn on last
     // time and those they cover now are cleared.
+    shadowCasters = casting;
     const glm::ivec4 used = casting ? texelsCovered(*casting, fit.lightViewProj) : glm::ivec4(0);
     const glm::ivec4 dirty = unite(shadowUsed, used);
     shadowUsed = used;
@@ -791,48 +794,79 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
     glFrontFace(GL_CW);
     const Vec3 lightColor = f.hasLight ? Vec3(f.lightColor.r, f.lightColor.g, f.lightColor.b) : Vec3(0.6f);
     const Vec3 ambient = f.hasLight ? Vec3(f.ambient.r, f.ambient.g, f.ambient.b) : Vec3(0.5f);
+    Program* const lit[] = {&mesh[0][0], &mesh[0][1], &mesh[1][0], &mesh[1][1], &scenery[0], &scenery[1]};
+    for (Program* v : lit) {
+      Program& p = *v;
+      p.use();
+      glUniformMatrix4fv(p.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+      glUniformMatrix4fv(p.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+      glUniform3fv(p.at("uLightDir"), 1, glm::value_ptr(lightDir));
+      glUniform3fv(p.at("uLightColor"), 1, glm::value_ptr(lightColor));
+      setAtmosphere(p, f, ambient);
+      glUniform1i(p.at("uTex"), 0);
+      if (v < &scenery[0]) {
+        glUniform1i(p.at("uUseShadow"), shadows ? 1 : 0);
+        glUniform1i(p.at("uShadow"), 1);
+      }
+    }
+    bindShadowMap(shadows);
+    // Where the casters' shadow can fall this frame: a surface wholly outside it needs no
+    // lookup, and a long one (the track) looks it up only inside its pixels on the screen.
+    const bool anyShadow = shadows && shadowCasters.has_value();
+    const std::optional<WorldBox> shade =
+        anyShadow ? shadowVolume(*shadowCasters, receiving ? receiving->lo.y : shadowCasters->lo.y, lightDir,
+                                 2 * kShadowTexel)
+                  : std::nullopt;
+    const std::optional<glm::ivec4> shadePixels =
+        shade ? pixelsCovered(*shade, viewProj, size) : std::nullopt;
+
+    Program* current = lit[5];
+    auto draw = [&](const FrameScene::MeshItem& m, GpuMesh& g, Program& p) {
+      if (&p != current) p.use();
+      current = &p;
+      const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(m.model)));
+      glUniformMatrix4fv(p.at("uModel"), 1, GL_FALSE, glm::value_ptr(m.model));
+      glUniformMatrix3fv(p.at("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
+      glUniform4f(p.at("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
+      glUniform1f(p.at("uTiling"), m.texture.empty() ? 0.0f : m.tiling);
+      skin(p, m, g);
+      glBindTexture(GL_TEXTURE_2D, texture(m.texture, images));
+      glBindVertexArray(g.vao.id);
+      glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    };
     // What takes the sun's shadow first, then the rest (scenery, the track's bank) with
     // the program that does not look it up.
     for (const bool receivers : {true, false}) {
       // The still scenery merged in chunks first, nearest things first as they came.
-      if (!receivers) drawChunks(f, planes, viewProj, lightDir, lightColor, ambient);
-      Program* const meshVariants[] = {&mesh[0][0], &mesh[0][1], &mesh[1][0], &mesh[1][1]};
-      Program* const sceneryVariants[] = {&scenery[0], &scenery[1]};
-      const std::span<Program* const> variants =
-          receivers ? std::span<Program* const>(meshVariants) : std::span<Program* const>(sceneryVariants);
-      for (Program* v : variants) {
-        Program& p = *v;
-        p.use();
-        glUniformMatrix4fv(p.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniformMatrix4fv(p.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-        glUniform3fv(p.at("uLightDir"), 1, glm::value_ptr(lightDir));
-        glUniform3fv(p.at("uLightColor"), 1, glm::value_ptr(lightColor));
-        setAtmosphere(p, f, ambient);
-        glUniform1i(p.at("uTex"), 0);
-        if (receivers) {
-          glUniform1i(p.at("uUseShadow"), shadows ? 1 : 0);
-          glUniform1i(p.at("uShadow"), 1);
-        }
+      if (!receivers) {
+        drawChunks(f, planes, viewProj, lightDir, lightColor, ambient);
+        current = nullptr;  // the chunks' program is in use now
       }
-      if (receivers) bindShadowMap(shadows);
-      Program* current = variants.back();
       for (const auto& m : f.meshes) {
         if (m.receiveShadows != receivers || (!receivers && batchable(m))) continue;
         GpuMesh& g = gpu(m.mesh);
         if (!mayShow(planes, g, m.model)) continue;  // off the screen
-        const bool tex = !m.texture.empty();
-        Program& p = receivers ? mesh[tex][m.color.a < 0.99f] : scenery[tex];
-        if (&p != current) p.use();
-        current = &p;
-        const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(m.model)));
-        glUniformMatrix4fv(p.at("uModel"), 1, GL_FALSE, glm::value_ptr(m.model));
-        glUniformMatrix3fv(p.at("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
-        glUniform4f(p.at("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
-        glUniform1f(p.at("uTiling"), m.texture.empty() ? 0.0f : m.tiling);
-        skin(p, m, g);
-        glBindTexture(GL_TEXTURE_2D, texture(m.texture, images));
-        glBindVertexArray(g.vao.id);
-        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+        const bool tex = !m.texture.empty(), ghost = m.color.a < 0.99f;
+        if (!receivers) {
+          draw(m, g, scenery[tex]);
+          continue;
+        }
+        std::optional<WorldBox> box;
+        include(box, g, m.model);
+        if (anyShadow && !ghost && shade && !overlaps(*box, *shade)) {
+          draw(m, g, scenery[tex]);  // lit alike, with no lookup
+        } else if (anyShadow && !ghost && shadePixels &&
+                   box->hi.x - box->lo.x > 4 * (shade->hi.x - shade->lo.x)) {
+          // The shadowed pixels first; then the rest, whose pixels inside the rectangle
+          // are at the depth drawn there already and so fail the test unshaded.
+          glEnable(GL_SCISSOR_TEST);
+          scissor(*shadePixels);
+          draw(m, g, mesh[tex][0]);
+          glDisable(GL_SCISSOR_TEST);
+          draw(m, g, scenery[tex]);
+        } else {
+          draw(m, g, mesh[tex][ghost]);
+        }
       }
     }
 
