@@ -80,6 +80,11 @@ json surface(const json& points, float width, const char* tint) {
   json r = texturedRenderer("ribbon", "trackdirt", 0, tint);
   r["points"] = points;
   r["width"] = width;
+  // The track takes the shadows of the bike and the things on it but casts none itself:
+  // seen from the side its shadow falls on nothing that faces the sun, and as a caster
+  // it would stretch the shadow's reach over the whole track, so that every pixel of the
+  // track looked the shadow map up (checked on the pictures of every level: the same).
+  r["castShadows"] = false;
   return r;
 }
 
