@@ -186,9 +186,9 @@ void RideDirector::finish() {
   endRide(std::move(ride));
 }
 
-RideDirector::EndState RideDirector::endStateNow() const {
+RideDirector::EndState RideDirector::endStateNow() {
   const auto& run = engine_.state<BikeStatics>();
-  return {ride_.frames.size(), hashRideState(engine_), run.score, run.coinsCollected};
+  return {ride_.frames.size(), hasher_.hash(engine_), run.score, run.coinsCollected};
 }
 
 void RideDirector::close(Ride& ride, RideEnd end, const EndState& state) {
@@ -285,7 +285,7 @@ void RideDirector::endPlaying() {
   r.end = playedEnd_;
   r.score = run.score;
   r.coins = run.coinsCollected;
-  r.hash = hashRideState(engine_);
+  r.hash = hasher_.hash(engine_);
   r.frames = next_;
   r.asRecorded = next_ == played_.frames.size() && r.end == played_.end && r.score == played_.score &&
                  r.hash == played_.finalHash;

@@ -27,6 +27,7 @@
 #include "replay/BestRides.hpp"
 #include "replay/GhostRide.hpp"
 #include "replay/Ride.hpp"
+#include "replay/RideHash.hpp"
 #include "ui/RideEvents.hpp"
 
 namespace stuntline {
@@ -92,7 +93,7 @@ class RideDirector : public RiderFeed, public RideEvents, public FrameClock {
   void startPlaying();
   double recordFrame(double realSeconds);
   double playFrame();
-  EndState endStateNow() const;
+  EndState endStateNow();
   static void close(Ride& ride, RideEnd end, const EndState& state);
   void endRide(Ride ride);
   void endPlaying();
@@ -105,6 +106,7 @@ class RideDirector : public RiderFeed, public RideEvents, public FrameClock {
   RideSettings settings_;
   Mode mode_ = Mode::Idle;
   std::uint64_t loadsSeen_ = 0;
+  RideStateHasher hasher_;  // hashes the end state each recorded frame
   double startGameTime_ = 0;
 
   // Recording.

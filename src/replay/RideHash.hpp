@@ -5,13 +5,34 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace stuntline {
 
 class Engine;
+class RigidBody;
+class SceneObject;
 
 std::uint64_t hashRideState(const Engine& engine);
 // Sixteen hex digits.
 std::string hashText(std::uint64_t hash);
+
+// The same hash for a ride that is hashed every frame: the objects that carry a body are
+// gathered by one walk of the scene and kept until the engine's structure version says
+// that an object or component came, went or moved, so that a frame's hash costs the
+// bodies and not the whole scene.
+class RideStateHasher {
+ public:
+  std::uint64_t hash(const Engine& engine);
+
+ private:
+  struct Entry {
+    const SceneObject* object;
+    const RigidBody* body;
+  };
+  const Engine* engine_ = nullptr;
+  std::uint64_t version_ = 0;
+  std::vector<Entry> bodies_;
+};
 
 }  // namespace stuntline
