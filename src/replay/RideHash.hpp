@@ -14,6 +14,8 @@ class RigidBody;
 class SceneObject;
 
 std::uint64_t hashRideState(const Engine& engine);
+// The hash of words a RideStateHasher captured.
+std::uint64_t hashRideWords(const std::vector<std::uint32_t>& words);
 // Sixteen hex digits.
 std::string hashText(std::uint64_t hash);
 
@@ -24,6 +26,9 @@ std::string hashText(std::uint64_t hash);
 class RideStateHasher {
  public:
   std::uint64_t hash(const Engine& engine);
+  // The 32-bit words that hash is taken of, in order, written to `words` (whose room is
+  // kept), so that a state kept every frame in case it is needed is hashed only if it is.
+  void capture(const Engine& engine, std::vector<std::uint32_t>& words);
 
  private:
   struct Entry {
@@ -33,6 +38,7 @@ class RideStateHasher {
   const Engine* engine_ = nullptr;
   std::uint64_t version_ = 0;
   std::vector<Entry> bodies_;
+  std::vector<std::uint32_t> words_;  // hash()'s room
 };
 
 }  // namespace stuntline
