@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 
+#include "core/StreamBytes.hpp"
 #include "platform/render/Model.hpp"
 
 namespace stuntline {
@@ -60,21 +61,6 @@ bool fileExists(const std::string& name, void* user) {
 
 std::string expandPath(const std::string& file, void*) { return file; }
 
-// The rest of the stream's file in one read; a stream iterator would copy it a byte at a time.
-void readAll(std::ifstream& in, std::vector<unsigned char>& out) {
-  const std::streampos at = in.tellg();
-  in.seekg(0, std::ios::end);
-  const std::streampos end = in.tellg();
-  in.seekg(at);
-  if (at < 0 || end < at) {  // a stream that cannot tell its size
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return;
-  }
-  out.resize(static_cast<std::size_t>(end - at));
-  in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
-  out.resize(static_cast<std::size_t>(in.gcount()));
-}
-
 bool readWholeFile(std::vector<unsigned char>* out, std::string* err, const std::string& file, void* user) {
   if (!fileExists(file, user)) {
     if (err) *err += "cannot read " + file + "\n";
@@ -85,7 +71,7 @@ bool readWholeFile(std::vector<unsigned char>* out, std::string* err, const std:
     if (err) *err += "cannot open " + file + "\n";
     return false;
   }
-  readAll(in, *out);
+  readRest(in, *out);
   return true;
 }
 
@@ -661,7 +647,7 @@ Model loadModel(const fs::path& file, const ContentFolders& folders) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw ModelError(shown, "cannot open the file");
   std::vector<unsigned char> bytes;
-  readAll(in, bytes);
+  readRest(in, bytes);
   if (bytes.size() > std::numeric_limits<unsigned int>::max()) throw ModelError(shown, "is too large");
 
   FileAccess access{&folders, {}};
