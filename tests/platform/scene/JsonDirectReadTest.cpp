@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -107,6 +108,49 @@ TEST(JsonDirectRead, LeavesWhatItDoesNotTakeToTheCheckingParser) {
   json direct;
   EXPECT_FALSE(readJsonDirect(deep, direct));
   EXPECT_THROW(parseJsonText(deep), JsonTextError);
+}
+
+TEST(JsonDirectRead, TakesOnlyWhatTheCheckingParserTakesFromDamagedText) {
+  const std::string good =
+      R"({"objects": [{"name": "Caf\u00e9 \"1\"", "position": [1.5, -2, 3e2], "active": false,)"
+      R"( "components": [{"type": "Box", "size": [1, 2, 3], "tags": ["a", "b"], "on": null}]}]})";
+  const std::string bytes = " \t\n\"\\/{}[],:.-+eE0123456789aeflnrstu\xc3\xa9\x01\xff";
+  std::mt19937 random(7);
+  int takenCount = 0, refusedCount = 0;
+  for (int i = 0; i < 4000; ++i) {
+    std::string text = good;
+    for (int n = 1 + static_cast<int>(random() % 3); n > 0; --n) {
+      const std::size_t at = random() % text.size();
+      switch (random() % 3) {
+        case 0:
+          text[at] = bytes[random() % bytes.size()];
+          break;
+        case 1:
+          text.erase(at, 1);
+          break;
+        default:
+          text.insert(at, 1, bytes[random() % bytes.size()]);
+      }
+    }
+    SCOPED_TRACE(text);
+    json direct;
+    const bool taken = readJsonDirect(text, direct);
+    json checked;
+    bool valid = true;
+    try {
+      checked = json::parse(text);
+    } catch (const json::exception&) {
+      valid = false;
+    }
+    if (taken) {
+      ASSERT_TRUE(valid);
+      expectSame(direct, checked, "(top)");
+    }
+    ++(taken ? takenCount : refusedCount);
+  }
+  // Both kinds came up: the damage left some texts well-formed and broke others.
+  EXPECT_GT(takenCount, 100);
+  EXPECT_GT(refusedCount, 100);
 }
 
 TEST(JsonDirectRead, ReadsEveryShippedContentFileAsTheCheckingParserDoes) {
