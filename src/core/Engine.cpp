@@ -42,6 +42,7 @@ PreferenceStore& Engine::preferences() {
 
 Handle<SceneObject> Engine::createObject(std::string name, SceneObject* parent) {
   auto o = std::make_shared<SceneObject>(SceneObject::Key{}, *this, std::move(name), nextOrder_++);
+  ++structureVersion_;
   if (parent) {
     o->parent_ = parent;
     o->activeInHierarchy_ = parent->activeInHierarchy_;
@@ -54,6 +55,7 @@ Handle<SceneObject> Engine::createObject(std::string name, SceneObject* parent) 
 
 void Engine::registerComponent(Component& c) {
   c.order_ = nextOrder_++;
+  ++structureVersion_;
   ordered_.push_back(&c);
   for (std::size_t i = 0; i < kFrameHookCount; ++i)
     if (c.hooks_ & (1u << i)) byHook_[i].push_back(&c);
@@ -105,6 +107,7 @@ void Engine::destroy(SceneObject& object) {
 void Engine::destroy(Component& component) {
   if (component.destroyed_) return;
   component.destroyed_ = true;
+  ++structureVersion_;
   stopSequences(component);
   destroyComponents_.push_back(component.shared_from_this());
 }
@@ -130,6 +133,7 @@ void Engine::dropDestroyedFromLists() {
 
 void Engine::markDestroyed(SceneObject& o) {
   o.destroyed_ = true;
+  ++structureVersion_;
   for (auto& c : o.components_) {
     if (c->destroyed_) continue;
     c->destroyed_ = true;
@@ -151,6 +155,7 @@ void Engine::free(SceneObject& o) {
 }
 
 void Engine::detach(SceneObject& o) {
+  ++structureVersion_;
   auto& list = o.parent_ ? o.parent_->children_ : roots_;
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &o; });
   if (it != list.end()) list.erase(it);
@@ -174,6 +179,7 @@ void Engine::flushDestroys() {
       auto& list = c->object_->components_;
       list.erase(std::remove(list.begin(), list.end(), c), list.end());
       orderedDirty_ = true;
+      ++structureVersion_;
     }
     // Freed roots leave the root list in one pass at the end, so that freeing a scene of
     // many top-level objects takes time in proportion to their number. A child leaves its
@@ -186,8 +192,10 @@ void Engine::flushDestroys() {
       else
         freedRoots.insert(o.get());
     }
-    if (!freedRoots.empty())
+    if (!freedRoots.empty()) {
       std::erase_if(roots_, [&](const auto& r) { return freedRoots.contains(r.get()); });
+      ++structureVersion_;
+    }
     if (orderedDirty_) {
       dropDestroyedFromLists();
       compactSequences();

@@ -106,6 +106,10 @@ class Engine {
   std::vector<Handle<SceneObject>> findAllByTag(std::string_view tag) const;
   // By path from a root ("MainParent/HomePanel/Play"), active or not; empty if none.
   Handle<SceneObject> findByPath(std::string_view path) const;
+  // Changes whenever an object or a component is made, asked to be destroyed, freed or
+  // moved in the hierarchy, so that a list gathered from the scene (the ride hash's bodies)
+  // can be kept until the scene's shape changes.
+  std::uint64_t structureVersion() const { return structureVersion_; }
 
   // While one of these lives, creation hooks wait; they run in order when the outermost
   // ends. Scene loading fills every field before any creation hook runs.
@@ -214,6 +218,7 @@ class Engine {
   std::vector<std::shared_ptr<Component>> destroyComponents_;
   std::vector<std::unique_ptr<RunningSequence>> sequences_;
   std::uint64_t nextOrder_ = 1;
+  std::uint64_t structureVersion_ = 0;
   int creationBatchDepth_ = 0;
   bool orderedDirty_ = false;
   bool quitRequested_ = false;

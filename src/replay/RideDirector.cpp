@@ -120,7 +120,7 @@ void RideDirector::startRecording(const std::string& level) {
 double RideDirector::recordFrame(double realSeconds) {
   if (!ride_.frames.empty()) {
     // The previous frame's end state.
-    atFrameStart_ = endStateNow();
+    takeEndState(atFrameStart_);
     if (lostInFrame_) {
       loss_ = atFrameStart_;
       lostInFrame_ = false;
@@ -176,7 +176,8 @@ void RideDirector::repositioned() {
 
 void RideDirector::finish() {
   if (mode_ != Mode::Recording) return;
-  const EndState now = endStateNow();
+  EndState now;
+  takeEndState(now);
   Ride ride = std::move(ride_);
   if (loss_ && !wonInFrame_)
     close(ride, RideEnd::Loss, *loss_);
@@ -186,15 +187,19 @@ void RideDirector::finish() {
   endRide(std::move(ride));
 }
 
-RideDirector::EndState RideDirector::endStateNow() const {
+void RideDirector::takeEndState(EndState& into) {
   const auto& run = engine_.state<BikeStatics>();
-  return {ride_.frames.size(), hashRideState(engine_), run.score, run.coinsCollected};
+  into.frames = ride_.frames.size();
+  into.taken = true;
+  hasher_.capture(engine_, into.words);
+  into.score = run.score;
+  into.coins = run.coinsCollected;
 }
 
 void RideDirector::close(Ride& ride, RideEnd end, const EndState& state) {
   ride.frames.resize(std::min(ride.frames.size(), state.frames));
   ride.end = end;
-  ride.finalHash = state.hash;
+  ride.finalHash = state.hash();
   ride.score = state.score;
   ride.coins = state.coins;
 }
@@ -285,7 +290,7 @@ void RideDirector::endPlaying() {
   r.end = playedEnd_;
   r.score = run.score;
   r.coins = run.coinsCollected;
-  r.hash = hashRideState(engine_);
+  r.hash = hasher_.hash(engine_);
   r.frames = next_;
   r.asRecorded = next_ == played_.frames.size() && r.end == played_.end && r.score == played_.score &&
                  r.hash == played_.finalHash;

@@ -21,12 +21,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bike/RiderFeed.hpp"
 #include "core/Engine.hpp"
 #include "replay/BestRides.hpp"
 #include "replay/GhostRide.hpp"
 #include "replay/Ride.hpp"
+#include "replay/RideHash.hpp"
 #include "ui/RideEvents.hpp"
 
 namespace stuntline {
@@ -79,11 +81,14 @@ class RideDirector : public RiderFeed, public RideEvents, public FrameClock {
 
  private:
   enum class Mode { Idle, Recording, Playing, Watched };
-  // How a ride would end here: its first `frames` frames, the state after them.
+  // How a ride would end here: its first `frames` frames, the state after them (the words
+  // its hash is taken of, hashed only for the end a ride is given; none taken: hash 0).
   struct EndState {
     std::size_t frames = 0;
-    std::uint64_t hash = 0;
+    bool taken = false;
+    std::vector<std::uint32_t> words;
     int score = 0, coins = 0;
+    std::uint64_t hash() const { return taken ? hashRideWords(words) : 0; }
   };
 
   SceneManager* scenes();
@@ -92,7 +97,8 @@ class RideDirector : public RiderFeed, public RideEvents, public FrameClock {
   void startPlaying();
   double recordFrame(double realSeconds);
   double playFrame();
-  EndState endStateNow() const;
+  // The end state now, written over `into` (keeping the room of its words).
+  void takeEndState(EndState& into);
   static void close(Ride& ride, RideEnd end, const EndState& state);
   void endRide(Ride ride);
   void endPlaying();
@@ -105,6 +111,7 @@ class RideDirector : public RiderFeed, public RideEvents, public FrameClock {
   RideSettings settings_;
   Mode mode_ = Mode::Idle;
   std::uint64_t loadsSeen_ = 0;
+  RideStateHasher hasher_;  // hashes the end state each recorded frame
   double startGameTime_ = 0;
 
   // Recording.

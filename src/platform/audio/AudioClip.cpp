@@ -4,6 +4,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "core/StreamBytes.hpp"
+
 namespace stuntline {
 
 namespace {
@@ -22,7 +24,9 @@ std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p
 std::vector<unsigned char> readAll(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) bad(file, "cannot be opened");
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+  std::vector<unsigned char> bytes;
+  readRest(in, bytes);
+  return bytes;
 }
 
 // Parses the RIFF chunks; with `keep` false only the format is checked.
@@ -85,7 +89,9 @@ AudioClip readWav(const std::filesystem::path& file) { return parse(file, readAl
 void checkWav(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw AudioClipError("cannot be opened");
-  parse({}, std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {}), false);
+  std::vector<unsigned char> bytes;
+  readRest(in, bytes);
+  parse({}, bytes, false);
 }
 
 void writeWav(const std::filesystem::path& file, const AudioClip& clip) {

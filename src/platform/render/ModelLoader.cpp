@@ -4,6 +4,7 @@
 #include <tiny_gltf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <map>
 #include <sstream>
 
+#include "core/StreamBytes.hpp"
 #include "platform/render/Model.hpp"
 
 namespace stuntline {
@@ -69,7 +71,7 @@ bool readWholeFile(std::vector<unsigned char>* out, std::string* err, const std:
     if (err) *err += "cannot open " + file + "\n";
     return false;
   }
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  readRest(in, *out);
   return true;
 }
 
@@ -244,6 +246,40 @@ class Converter {
   static std::uint32_t whole(const Element& e, std::size_t i, int c) {
     return static_cast<std::uint32_t>(raw(e, i, c));
   }
+  // The first N components of element i as number() reads them, taken straight from the
+  // bytes for floats (which are never scaled), the common case of a model's vertices.
+  template <std::size_t N>
+  static std::array<double, N> numbers(const Element& e, std::size_t i) {
+    std::array<double, N> out{};
+    if (e.base && e.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT) {
+      std::array<float, N> f;
+      std::memcpy(f.data(), e.base + i * e.stride, sizeof f);
+      for (std::size_t c = 0; c < N; ++c) out[c] = f[c];
+    } else {
+      for (std::size_t c = 0; c < N; ++c) out[c] = number(e, i, static_cast<int>(c));
+    }
+    return out;
+  }
+  // Every element's whole number, read with its type known once for the list.
+  static void wholes(const Element& e, std::vector<std::uint32_t>& out) {
+    out.resize(e.count);
+    auto read = [&](auto type) {
+      for (std::size_t k = 0; k < e.count; ++k) {
+        std::memcpy(&type, e.base + k * e.stride, sizeof type);
+        out[k] = type;
+      }
+    };
+    if (!e.base)
+      std::fill(out.begin(), out.end(), 0u);
+    else if (e.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE)
+      read(std::uint8_t{});
+    else if (e.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT)
+      read(std::uint16_t{});
+    else if (e.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)
+      read(std::uint32_t{});
+    else
+      for (std::size_t k = 0; k < e.count; ++k) out[k] = whole(e, k, 0);
+  }
 
   void readImages(Model& out) {
     for (std::size_t i = 0; i < m_.images.size(); ++i) {
@@ -334,8 +370,10 @@ class Converter {
     const Element pos =
         accessor(attribute("POSITION"), 3, {TINYGLTF_COMPONENT_TYPE_FLOAT}, what + " POSITION");
     mesh->vertices.resize(pos.count);
-    for (std::size_t v = 0; v < pos.count; ++v)
-      mesh->vertices[v].position = {number(pos, v, 0), number(pos, v, 1), -number(pos, v, 2)};
+    for (std::size_t v = 0; v < pos.count; ++v) {
+      const auto p = numbers<3>(pos, v);
+      mesh->vertices[v].position = {p[0], p[1], -p[2]};
+    }
     auto sameCount = [&](const Element& e, const char* name) {
       if (e.count != pos.count)
         fail(what + " has " + std::to_string(e.count) + " " + name + " for " + std::to_string(pos.count) +
@@ -345,8 +383,10 @@ class Converter {
     if (hasNormals) {
       const Element n = accessor(attribute("NORMAL"), 3, {TINYGLTF_COMPONENT_TYPE_FLOAT}, what + " NORMAL");
       sameCount(n, "normals");
-      for (std::size_t v = 0; v < n.count; ++v)
-        mesh->vertices[v].normal = {number(n, v, 0), number(n, v, 1), -number(n, v, 2)};
+      for (std::size_t v = 0; v < n.count; ++v) {
+        const auto d = numbers<3>(n, v);
+        mesh->vertices[v].normal = {d[0], d[1], -d[2]};
+      }
     }
     if (attribute("TEXCOORD_0") >= 0) {
       const Element t = accessor(attribute("TEXCOORD_0"), 2,
@@ -354,7 +394,10 @@ class Converter {
                                   TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT},
                                  what + " TEXCOORD_0");
       sameCount(t, "texture coordinates");
-      for (std::size_t v = 0; v < t.count; ++v) mesh->vertices[v].uv = {number(t, v, 0), 1 - number(t, v, 1)};
+      for (std::size_t v = 0; v < t.count; ++v) {
+        const auto uv = numbers<2>(t, v);
+        mesh->vertices[v].uv = {uv[0], 1 - uv[1]};
+      }
     }
 
     if (p.indices >= 0) {
@@ -363,9 +406,8 @@ class Converter {
                    {TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
                     TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT},
                    what + " indices");
-      mesh->indices.resize(ix.count);
+      wholes(ix, mesh->indices);
       for (std::size_t k = 0; k < ix.count; ++k) {
-        mesh->indices[k] = whole(ix, k, 0);
         if (mesh->indices[k] >= pos.count)
           fail(what + " index " + std::to_string(k) + " is " + std::to_string(mesh->indices[k]) +
                ", past its " + std::to_string(pos.count) + " vertices");
@@ -604,8 +646,8 @@ Model loadModel(const fs::path& file, const ContentFolders& folders) {
     throw ModelError(shown, "is a link that leads outside " + folders.shownFolder(file));
   std::ifstream in(file, std::ios::binary);
   if (!in) throw ModelError(shown, "cannot open the file");
-  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
-                                         std::istreambuf_iterator<char>()};
+  std::vector<unsigned char> bytes;
+  readRest(in, bytes);
   if (bytes.size() > std::numeric_limits<unsigned int>::max()) throw ModelError(shown, "is too large");
 
   FileAccess access{&folders, {}};

@@ -48,6 +48,36 @@ std::string Content::checkAsset(const fs::path& file) const {
   return checkedAssets_[key] = why;
 }
 
+class Content::LoadPass {
+ public:
+  explicit LoadPass(Content& content) : content_(content) { ++content_.loadDepth_; }
+  ~LoadPass() {
+    if (--content_.loadDepth_ == 0) content_.assetFaults_.clear();
+  }
+  LoadPass(const LoadPass&) = delete;
+  LoadPass& operator=(const LoadPass&) = delete;
+
+ private:
+  Content& content_;
+};
+
+const std::string& Content::assetFault(const std::string& rel) {
+  if (auto known = assetFaults_.find(rel); known != assetFaults_.end()) return known->second;
+  std::string why;
+  if (!ContentFolders::staysInside(rel)) {
+    why = "'" + rel + "' is not a path inside content/";
+  } else {
+    const fs::path full = folders_.find(fs::path(rel).lexically_normal());
+    if (!fs::is_regular_file(full))
+      why = "missing file content/" + rel;
+    else if (!folders_.holds(full))
+      why = "'" + rel + "' is a link that leads outside " + folders_.shownFolder(full);
+    else if (std::string unreadable = checkAsset(full); !unreadable.empty())
+      why = "unreadable file " + folders_.shown(full) + ": " + unreadable;
+  }
+  return assetFaults_.emplace(rel, std::move(why)).first->second;
+}
+
 fs::path Content::scenePath(std::string_view name) const {
   return folders_.find(fs::path("scenes") / (std::string(name) + ".json"));
 }
@@ -183,15 +213,8 @@ struct Content::Builder {
 
   std::string assetPath(const json& v, const std::string& path, std::string_view field) const {
     if (!v.is_string()) fail(path, field, "expected a path under content/");
-    const std::string rel = v.get<std::string>();
-    const ContentFolders& folders = content.folders_;
-    if (!ContentFolders::staysInside(rel)) fail(path, field, "'" + rel + "' is not a path inside content/");
-    const fs::path full = folders.find(fs::path(rel).lexically_normal());
-    if (!fs::is_regular_file(full)) fail(path, field, "missing file content/" + rel);
-    if (!folders.holds(full))
-      fail(path, field, "'" + rel + "' is a link that leads outside " + folders.shownFolder(full));
-    if (std::string why = content.checkAsset(full); !why.empty())
-      fail(path, field, "unreadable file " + folders.shown(full) + ": " + why);
+    const std::string& rel = v.get_ref<const std::string&>();
+    if (const std::string& why = content.assetFault(rel); !why.empty()) fail(path, field, why);
     return rel;
   }
 
@@ -560,6 +583,7 @@ std::vector<Handle<SceneObject>> Content::buildScene(std::string_view name) {
   const fs::path file = scenePath(name);
   if (!fs::is_regular_file(file)) throw SceneLoadError(folders_.shown(file) + ": no such scene file");
   const Parsed& p = parsed(file);
+  const LoadPass pass(*this);
   Engine::CreationBatch batch(engine_);
   Builder b{*this, folders_.shown(file), 0, {}, {}, {}};
   std::vector<Handle<SceneObject>> made;
@@ -588,6 +612,7 @@ Handle<SceneObject> Content::instantiate(std::string_view templateName, SceneObj
                          std::string(templateName) + ".json)");
   Handle<SceneObject> made;
   {
+    const LoadPass pass(*this);
     Engine::CreationBatch batch(engine_);
     int level = 0;
     for (const SceneObject* p = parent; p; p = p->parent()) ++level;

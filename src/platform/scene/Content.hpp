@@ -81,7 +81,12 @@ class Content {
  private:
   struct Builder;
   struct Parsed;
+  // While one lives, the asset names met are looked up once each (see assetFaults_).
+  class LoadPass;
   const Parsed& parsed(const std::filesystem::path& file) const;
+  // Empty when `relative` names an asset file that the content folders hold and that passes
+  // its check; else what is wrong with it.
+  const std::string& assetFault(const std::string& relative);
   // `depth` counts the templates around this one, `level` the ancestors of its object.
   SceneObject* buildTemplate(std::string_view name, SceneObject* parent, int depth, int level);
 
@@ -91,6 +96,11 @@ class Content {
   mutable std::map<std::string, std::shared_ptr<const Parsed>> cache_;
   std::map<std::string, AssetCheck> assetChecks_;
   mutable std::map<std::string, std::string> checkedAssets_;  // file -> reason (empty: fine)
+  // Asset name -> assetFault's answer, for the load being made: a scene names one sound or
+  // model from many objects, and finding the file and following its links takes system
+  // calls. Forgotten when the outermost load ends, so the next load sees the folders anew.
+  std::map<std::string, std::string, std::less<>> assetFaults_;
+  int loadDepth_ = 0;
 };
 
 }  // namespace stuntline

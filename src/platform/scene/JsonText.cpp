@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/scene/JsonDirectRead.hpp"
+
 namespace stuntline {
 
 namespace {
@@ -108,6 +110,8 @@ class DocumentBuilder {
 }  // namespace
 
 json parseJsonText(std::string_view text) {
+  // Well-formed text is read directly; the checking parser reads what that leaves.
+  if (json direct; readJsonDirect(text, direct)) return direct;
   DocumentBuilder builder;
   if (!json::sax_parse(text.begin(), text.end(), &builder)) throw JsonTextError(builder.fault);
   return std::move(builder.document);
