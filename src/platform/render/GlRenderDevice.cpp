@@ -131,8 +131,6 @@ struct GpuMesh {
   Vec3 centre{0, 0, 0};  // a sphere round the vertices, in the mesh's own space
   float radius = 0;
   Vec3 lo{0, 0, 0}, hi{0, 0, 0};  // and the box round them
-  // Its lighter stand-in in the shadow map (made when it first casts), or none yet.
-  std::unique_ptr<GpuMesh> shadowProxy;
 };
 
 // Puts a mesh's vertices and triangles in buffers of `m`, with its skin when it has one.
@@ -558,16 +556,48 @@ struct GlRenderDevice::Gl {
     return key;
   }
 
-  // What a mesh casts in the shadow map: its stand-in with cells of half a texel, sized
-  // for the scale it is first drawn at (a caster's scale does not change as it rides).
-  const GpuMesh& shadowProxy(const FrameScene::MeshItem& m, GpuMesh& g) {
-    if (!g.shadowProxy) {
-      const float scale = std::max({glm::length(Vec3(m.model[0])), glm::length(Vec3(m.model[1])),
-                                    glm::length(Vec3(m.model[2])), 1e-4f});
-      g.shadowProxy = std::make_unique<GpuMesh>();
-      upload(*g.shadowProxy, makeShadowProxy(*m.mesh, 2.0f * kShadowTexel / scale));
+  // What casters that move together put in the shadow map, as one draw: the parts of a
+  // model node share its model matrix (a skinned one its joints too), and each part's
+  // lighter stand-in (cells of two texels, sized for the scale the group is first drawn
+  // at: a caster's scale does not change as it rides) is merged with the others.
+  struct CasterGroup {
+    const FrameScene::MeshItem* item;  // the first part, whose matrix and joints all share
+    bool skinned;
+    std::vector<const FrameScene::MeshItem*> parts;
+  };
+  struct MergedProxy {
+    std::vector<std::weak_ptr<const MeshData>> sources;
+    GpuMesh gpu;
+  };
+  std::map<std::vector<const MeshData*>, MergedProxy> shadowProxies;
+
+  const GpuMesh& shadowProxy(const CasterGroup& group) {
+    std::vector<const MeshData*> key;
+    key.reserve(group.parts.size());
+    for (const auto* part : group.parts) key.push_back(part->mesh.get());
+    auto it = shadowProxies.find(key);
+    const auto current = [&](const MergedProxy& merged) {
+      for (std::size_t i = 0; i < merged.sources.size(); ++i)
+        if (merged.sources[i].lock() != group.parts[i]->mesh) return false;
+      return true;
+    };
+    if (it != shadowProxies.end() && current(it->second)) return it->second.gpu;
+    // Stand-ins of meshes that are gone go too, before a new one is made.
+    std::erase_if(shadowProxies, [](const auto& e) {
+      return std::any_of(e.second.sources.begin(), e.second.sources.end(),
+                         [](const auto& w) { return w.expired(); });
+    });
+    const glm::mat4& model = group.item->model;
+    const float scale = std::max(
+        {glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2])), 1e-4f});
+    MeshData merged;
+    MergedProxy proxy;
+    for (const auto* part : group.parts) {
+      appendMesh(merged, makeShadowProxy(*part->mesh, 2.0f * kShadowTexel / scale));
+      proxy.sources.push_back(part->mesh);
     }
-    return *g.shadowProxy;
+    upload(proxy.gpu, merged);
+    return (shadowProxies[std::move(key)] = std::move(proxy)).gpu;
   }
 
   void drawShadowMap(const FrameScene& f, const ShadowFit& fit) {
@@ -605,13 +635,26 @@ struct GlRenderDevice::Gl {
     glDisable(GL_BLEND);
     depth.use();
     glUniformMatrix4fv(depth.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(fit.lightViewProj));
+    std::vector<CasterGroup> groups;
     for (const auto& m : f.meshes) {
       if (!m.castShadows) continue;
-      GpuMesh& g = gpu(m.mesh);
+      const GpuMesh& g = gpu(m.mesh);
       if (!mayShow(planes, g, m.model)) continue;
-      const GpuMesh& proxy = shadowProxy(m, g);
-      glUniformMatrix4fv(depth.at("uModel"), 1, GL_FALSE, glm::value_ptr(m.model));
-      skin(depth, m, proxy);
+      const bool skinned = m.joints && m.jointCount > 0 && g.skin.id;
+      const auto together = [&](const CasterGroup& c) {
+        return c.skinned == skinned && c.item->model == m.model &&
+               (!skinned || (c.item->joints == m.joints && c.item->jointCount == m.jointCount));
+      };
+      const auto group = std::find_if(groups.begin(), groups.end(), together);
+      if (group != groups.end())
+        group->parts.push_back(&m);
+      else
+        groups.push_back({&m, skinned, {&m}});
+    }
+    for (const CasterGroup& group : groups) {
+      const GpuMesh& proxy = shadowProxy(group);
+      glUniformMatrix4fv(depth.at("uModel"), 1, GL_FALSE, glm::value_ptr(group.item->model));
+      skin(depth, *group.item, proxy);
       glBindVertexArray(proxy.vao.id);
       glDrawElements(GL_TRIANGLES, proxy.count, GL_UNSIGNED_INT, nullptr);
     }

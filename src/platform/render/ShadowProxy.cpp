@@ -78,4 +78,12 @@ MeshData makeShadowProxy(const MeshData& mesh, float cell) {
   return out;
 }
 
+void appendMesh(MeshData& into, const MeshData& more) {
+  const auto offset = static_cast<std::uint32_t>(into.vertices.size());
+  into.vertices.insert(into.vertices.end(), more.vertices.begin(), more.vertices.end());
+  into.skin.insert(into.skin.end(), more.skin.begin(), more.skin.end());
+  into.indices.reserve(into.indices.size() + more.indices.size());
+  for (const std::uint32_t i : more.indices) into.indices.push_back(i + offset);
+}
+
 }  // namespace stuntline

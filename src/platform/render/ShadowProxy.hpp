@@ -15,4 +15,8 @@ namespace stuntline {
 // with those moved mostly by the same joint, so that limbs do not stick together.
 MeshData makeShadowProxy(const MeshData& mesh, float cell);
 
+// Puts `more` after what `into` holds, so that meshes moved as one are drawn in one go.
+// Both are skinned or neither is (a skin goes with the vertices it moves).
+void appendMesh(MeshData& into, const MeshData& more);
+
 }  // namespace stuntline

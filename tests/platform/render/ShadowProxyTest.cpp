@@ -1,6 +1,6 @@
 // The shadow map's stand-in for a caster: far fewer triangles for a finely made shape with
-// its outline kept within a cell, slivers thinner than a cell dropped, and the vertices of a
-// skinned mesh merged only among those of the same joint.
+// its outline kept within a cell, slivers thinner than a cell dropped, the vertices of a
+// skinned mesh merged only among those of the same joint, and stand-ins put together.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -62,6 +62,19 @@ TEST(ShadowProxyTest, SkinnedVerticesMergeOnlyWithThoseOfTheSameJoint) {
     EXPECT_EQ(joint(0), joint(1));
     EXPECT_EQ(joint(1), joint(2));
   }
+}
+
+TEST(ShadowProxyTest, MeshesAppendedKeepTheirTrianglesOnTheirOwnVertices) {
+  MeshData merged = makeShadowProxy(makeBox(), 0.1f);
+  const MeshData box = merged;
+  MeshData moved = makeBox();
+  for (Vertex& v : moved.vertices) v.position += Vec3(5, 0, 0);
+  appendMesh(merged, moved);
+  ASSERT_EQ(merged.vertices.size(), box.vertices.size() + moved.vertices.size());
+  ASSERT_EQ(merged.indices.size(), box.indices.size() + moved.indices.size());
+  for (std::size_t i = box.indices.size(); i < merged.indices.size(); ++i)
+    EXPECT_GT(merged.vertices[merged.indices[i]].position.x, 4.0f);  // the moved box's own corners
+  EXPECT_TRUE(merged.skin.empty());
 }
 
 }  // namespace
