@@ -28,6 +28,7 @@
 #include "platform/render/SdlWindow.hpp"
 #include "platform/render/ShadowFit.hpp"
 #include "platform/render/ShadowProxy.hpp"
+#include "platform/render/ShadowRaster.hpp"
 #include "platform/render/ShadowReach.hpp"
 #include "platform/render/StaticBatch.hpp"
 
@@ -276,7 +277,6 @@ struct GlRenderDevice::Gl {
   Program scenery[2] = {
       {shaders::kMeshVertex, variant(shaders::kSceneryFragment, "").c_str()},
       {shaders::kMeshVertex, variant(shaders::kSceneryFragment, "#define TEXTURED\n").c_str()}};
-  Program depth{shaders::kDepthVertex, shaders::kDepthFragment};
   Program sky{shaders::kSkyVertex, shaders::kSkyFragment};
   Program batch{shaders::kBatchVertex, shaders::kBatchFragment};
   Program flat{shaders::kSpriteVertex, shaders::kFlatFragment};
@@ -288,7 +288,8 @@ struct GlRenderDevice::Gl {
   Texture white;
   // The sun's shadow map, made when shadows are first drawn, at the size the view needs.
   Texture shadowMap;
-  Framebuffer shadowFbo;
+  ShadowRaster shadowRaster;     // what the map holds, drawn on the CPU
+  std::vector<Vec3> shadowClip;  // a caster's stand-in in the sun's clip space, reused
   glm::ivec2 shadowSize{0, 0};
   std::vector<float> shadowDrawn;  // what the map holds: the sun's view and every caster's pose
   // The texels of the map the casters were last drawn on (x0, y0, x1, y1, ends excluded):
@@ -513,14 +514,15 @@ struct GlRenderDevice::Gl {
   }
 
   void ensureShadowMap(glm::ivec2 size) {
-    if (size == shadowSize && shadowFbo.id) return;
+    if (size == shadowSize && shadowMap.id) return;
     shadowSize = size;
     shadowDrawn.clear();
-    shadowUsed = {0, 0, size.x, size.y};  // a new map holds nothing yet: cleared whole
+    shadowUsed = {0, 0, 0, 0};
+    shadowRaster.resize(size);  // all clear, and so is the texture made from it
     shadowMap = Texture(genTexture());
     glBindTexture(GL_TEXTURE_2D, shadowMap.id);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size.x, size.y, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
-                 nullptr);
+                 shadowRaster.texels());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -528,14 +530,6 @@ struct GlRenderDevice::Gl {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glBindTexture(GL_TEXTURE_2D, 0);
-    GLuint fbo = 0;
-    glGenFramebuffers(1, &fbo);
-    shadowFbo = Framebuffer(fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap.id, 0);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
   // What the shadow map shows this frame: the sun's view, then each caster's mesh, model
@@ -567,11 +561,11 @@ struct GlRenderDevice::Gl {
   };
   struct MergedProxy {
     std::vector<std::weak_ptr<const MeshData>> sources;
-    GpuMesh gpu;
+    MeshData mesh;
   };
   std::map<std::vector<const MeshData*>, MergedProxy> shadowProxies;
 
-  const GpuMesh& shadowProxy(const CasterGroup& group) {
+  const MeshData& shadowProxy(const CasterGroup& group) {
     std::vector<const MeshData*> key;
     key.reserve(group.parts.size());
     for (const auto* part : group.parts) key.push_back(part->mesh.get());
@@ -581,7 +575,7 @@ struct GlRenderDevice::Gl {
         if (merged.sources[i].lock() != group.parts[i]->mesh) return false;
       return true;
     };
-    if (it != shadowProxies.end() && current(it->second)) return it->second.gpu;
+    if (it != shadowProxies.end() && current(it->second)) return it->second.mesh;
     // Stand-ins of meshes that are gone go too, before a new one is made.
     std::erase_if(shadowProxies, [](const auto& e) {
       return std::any_of(e.second.sources.begin(), e.second.sources.end(),
@@ -590,14 +584,12 @@ struct GlRenderDevice::Gl {
     const glm::mat4& model = group.item->model;
     const float scale = std::max(
         {glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2])), 1e-4f});
-    MeshData merged;
     MergedProxy proxy;
     for (const auto* part : group.parts) {
-      appendMesh(merged, makeShadowProxy(*part->mesh, 2.0f * kShadowTexel / scale));
+      appendMesh(proxy.mesh, makeShadowProxy(*part->mesh, 2.0f * kShadowTexel / scale));
       proxy.sources.push_back(part->mesh);
     }
-    upload(proxy.gpu, merged);
-    return (shadowProxies[std::move(key)] = std::move(proxy)).gpu;
+    return (shadowProxies[std::move(key)] = std::move(proxy)).mesh;
   }
 
   void drawShadowMap(const FrameScene& f, const ShadowFit& fit) {
@@ -612,53 +604,69 @@ struct GlRenderDevice::Gl {
         const GpuMesh& g = gpu(m.mesh);
         if (mayShow(planes, g, m.model)) include(casting, g, m.model);
       }
-    // Clearing the whole map is a large fill on a software rasteriser, while the casters
-    // (the bike and its rider) cover a small part of it: only the texels drawn on last
-    // time and those they cover now are cleared.
+    // The casters (the bike and its rider) cover a small part of the map: only the texels
+    // drawn on last time and those they cover now are cleared and sent up.
     shadowCasters = casting;
     const glm::ivec4 used = casting ? texelsCovered(*casting, fit.lightViewProj) : glm::ivec4(0);
     const glm::ivec4 dirty = unite(shadowUsed, used);
     shadowUsed = used;
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo.id);
-    glViewport(0, 0, shadowSize.x, shadowSize.y);
-    glEnable(GL_SCISSOR_TEST);
-    scissor(dirty);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    // The casters are drawn inside their texels only, so that all else stays clear.
-    scissor(used);
-    if (!casting) {
-      glDisable(GL_SCISSOR_TEST);
-      return;
+    shadowRaster.clear(dirty);
+    if (casting) {
+      std::vector<CasterGroup> groups;
+      for (const auto& m : f.meshes) {
+        if (!m.castShadows) continue;
+        const GpuMesh& g = gpu(m.mesh);
+        if (!mayShow(planes, g, m.model)) continue;
+        const bool skinned = m.joints && m.jointCount > 0 && g.skin.id;
+        const auto together = [&](const CasterGroup& c) {
+          return c.skinned == skinned && c.item->model == m.model &&
+                 (!skinned || (c.item->joints == m.joints && c.item->jointCount == m.jointCount));
+        };
+        const auto group = std::find_if(groups.begin(), groups.end(), together);
+        if (group != groups.end())
+          group->parts.push_back(&m);
+        else
+          groups.push_back({&m, skinned, {&m}});
+      }
+      // The casters are drawn inside their texels only, so that all else stays clear.
+      for (const CasterGroup& group : groups) {
+        const MeshData& proxy = shadowProxy(group);
+        casterClip(proxy, *group.item, group.skinned, fit.lightViewProj, shadowClip);
+        shadowRaster.draw(shadowClip, proxy.indices, used);
+      }
     }
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    depth.use();
-    glUniformMatrix4fv(depth.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(fit.lightViewProj));
-    std::vector<CasterGroup> groups;
-    for (const auto& m : f.meshes) {
-      if (!m.castShadows) continue;
-      const GpuMesh& g = gpu(m.mesh);
-      if (!mayShow(planes, g, m.model)) continue;
-      const bool skinned = m.joints && m.jointCount > 0 && g.skin.id;
-      const auto together = [&](const CasterGroup& c) {
-        return c.skinned == skinned && c.item->model == m.model &&
-               (!skinned || (c.item->joints == m.joints && c.item->jointCount == m.jointCount));
-      };
-      const auto group = std::find_if(groups.begin(), groups.end(), together);
-      if (group != groups.end())
-        group->parts.push_back(&m);
-      else
-        groups.push_back({&m, skinned, {&m}});
+    // Only the texels cleared or drawn on go up.
+    if (empty(dirty)) return;
+    glBindTexture(GL_TEXTURE_2D, shadowMap.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, shadowSize.x);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, dirty.x, dirty.y, dirty.z - dirty.x, dirty.w - dirty.y,
+                    GL_DEPTH_COMPONENT, GL_FLOAT,
+                    shadowRaster.texels() + static_cast<std::size_t>(dirty.y) * shadowSize.x + dirty.x);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+
+  // A caster's stand-in moved into the sun's clip space: posed by its joints when skinned
+  // (the weighted sum of their matrices, as the lit programs pose the drawn mesh), then by
+  // its model matrix.
+  static void casterClip(const MeshData& proxy, const FrameScene::MeshItem& m, bool skinned,
+                         const glm::mat4& lightViewProj, std::vector<Vec3>& out) {
+    const glm::mat4 toClip = lightViewProj * m.model;
+    const std::size_t joints = std::min<std::size_t>(m.jointCount, kMaxJoints);
+    out.resize(proxy.vertices.size());
+    for (std::size_t i = 0; i < proxy.vertices.size(); ++i) {
+      glm::vec4 p(proxy.vertices[i].position, 1);
+      if (skinned && i < proxy.skin.size()) {
+        const VertexSkin& s = proxy.skin[i];
+        glm::mat4x3 pose(0.0f);
+        for (int k = 0; k < 4; ++k)
+          if (s.joints[k] < joints) pose += s.weights[k] * m.joints[s.joints[k]];
+        p = glm::vec4(pose * p, 1);
+      }
+      const glm::vec4 c = toClip * p;
+      out[i] = Vec3(c) / c.w;
     }
-    for (const CasterGroup& group : groups) {
-      const GpuMesh& proxy = shadowProxy(group);
-      glUniformMatrix4fv(depth.at("uModel"), 1, GL_FALSE, glm::value_ptr(group.item->model));
-      skin(depth, *group.item, proxy);
-      glBindVertexArray(proxy.vao.id);
-      glDrawElements(GL_TRIANGLES, proxy.count, GL_UNSIGNED_INT, nullptr);
-    }
-    glDisable(GL_SCISSOR_TEST);
   }
 
   // Rectangles of texels (x0, y0, x1, y1, ends excluded; empty when x1 <= x0 or y1 <= y0).
@@ -692,7 +700,7 @@ struct GlRenderDevice::Gl {
   // Unit 1 holds the shadow map, or a depth texture of one texel when there is none, so
   // that the shadow sampler always has a depth texture to compare against.
   void bindShadowMap(bool shadows) {
-    if (!shadows && !shadowFbo.id) ensureShadowMap({1, 1});
+    if (!shadows && !shadowMap.id) ensureShadowMap({1, 1});
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowMap.id);
     glActiveTexture(GL_TEXTURE0);

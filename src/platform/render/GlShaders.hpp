@@ -3,9 +3,9 @@
 
 namespace stuntline::shaders {
 
-// Skinning, shared by the mesh and shadow programs: a skinned vertex moves by the
-// weighted sum of its joints' matrices (mat4x3: affine, 12 floats each, so 64 joints
-// stay well inside the uniform room OpenGL 3.3 promises).
+// Skinning, for the mesh programs (the shadow map's casters are posed alike on the CPU): a skinned vertex
+// moves by the weighted sum of its joints' matrices (mat4x3: affine, 12 floats each, so 64 joints stay well
+// inside the uniform room OpenGL 3.3 promises).
 #define STUNTLINE_SKINNING                                                         \
   "layout(location = 3) in uvec4 aJoints;\n"                                       \
   "layout(location = 4) in vec4 aWeights;\n"                                       \
@@ -164,16 +164,7 @@ void main() {
   frag = vec4(mix(c, uFogColor, clamp(vFog, 0.0, 1.0) * 0.92), vColor.a);
 })";
 
-inline constexpr const char* kDepthVertex = "#version 330 core\n" STUNTLINE_SKINNING R"(
-layout(location = 0) in vec3 aPos;
-uniform mat4 uModel;
-uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * uModel * vec4(skinMatrix() * vec4(aPos, 1.0), 1.0); })";
-
 #undef STUNTLINE_SKINNING
-
-inline constexpr const char* kDepthFragment = R"(#version 330 core
-void main() {})";
 
 inline constexpr const char* kSkyVertex = R"(#version 330 core
 out float vHeight;
