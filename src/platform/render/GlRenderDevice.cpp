@@ -292,9 +292,9 @@ struct GlRenderDevice::Gl {
   std::vector<Vec3> shadowClip;  // a caster's stand-in in the sun's clip space, reused
   glm::ivec2 shadowSize{0, 0};
   std::vector<float> shadowDrawn;  // what the map holds: the sun's view and every caster's pose
-  // The texels of the map the casters were last drawn on (x0, y0, x1, y1, ends excluded):
-  // the rest of the map is clear, so only these and the new ones are cleared again.
-  glm::ivec4 shadowUsed{0, 0, 0, 0};
+  // The texels of the map each caster was last drawn on (x0, y0, x1, y1, ends excluded):
+  // the rest of the map is clear, so only these and the new ones are cleared and sent up.
+  std::vector<glm::ivec4> shadowRects;
   std::optional<WorldBox> shadowCasters;  // where the casters in the map stand, in the world
   glm::ivec2 frameSize{0, 0};             // of the last frame drawn
   // Only while screenshots are wanted: the off-screen frame (colour texture and depth, the
@@ -517,7 +517,7 @@ struct GlRenderDevice::Gl {
     if (size == shadowSize && shadowMap.id) return;
     shadowSize = size;
     shadowDrawn.clear();
-    shadowUsed = {0, 0, 0, 0};
+    shadowRects.clear();
     shadowRaster.resize(size);  // all clear, and so is the texture made from it
     shadowMap = Texture(genTexture());
     glBindTexture(GL_TEXTURE_2D, shadowMap.id);
@@ -604,13 +604,12 @@ struct GlRenderDevice::Gl {
         const GpuMesh& g = gpu(m.mesh);
         if (mayShow(planes, g, m.model)) include(casting, g, m.model);
       }
-    // The casters (the bike and its rider) cover a small part of the map: only the texels
-    // drawn on last time and those they cover now are cleared and sent up.
     shadowCasters = casting;
-    const glm::ivec4 used = casting ? texelsCovered(*casting, fit.lightViewProj) : glm::ivec4(0);
-    const glm::ivec4 dirty = unite(shadowUsed, used);
-    shadowUsed = used;
-    shadowRaster.clear(dirty);
+    // The casters (the bike and its rider) cover a small part of the map: only the texels
+    // each was drawn on last time are cleared, and those and the ones drawn on now sent up.
+    for (const glm::ivec4& r : shadowRects) shadowRaster.clear(r);
+    std::vector<glm::ivec4> rects = std::move(shadowRects);
+    shadowRects.clear();
     if (casting) {
       std::vector<CasterGroup> groups;
       for (const auto& m : f.meshes) {
@@ -628,21 +627,23 @@ struct GlRenderDevice::Gl {
         else
           groups.push_back({&m, skinned, {&m}});
       }
-      // The casters are drawn inside their texels only, so that all else stays clear.
       for (const CasterGroup& group : groups) {
         const MeshData& proxy = shadowProxy(group);
         casterClip(proxy, *group.item, group.skinned, fit.lightViewProj, shadowClip);
-        shadowRaster.draw(shadowClip, proxy.indices, used);
+        const glm::ivec4 r = shadowRaster.texelsOf(shadowClip);
+        if (empty(r)) continue;
+        shadowRaster.draw(shadowClip, proxy.indices, r);
+        shadowRects.push_back(r);
       }
     }
-    // Only the texels cleared or drawn on go up.
-    if (empty(dirty)) return;
+    rects.insert(rects.end(), shadowRects.begin(), shadowRects.end());
+    if (rects.empty()) return;
     glBindTexture(GL_TEXTURE_2D, shadowMap.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, shadowSize.x);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, dirty.x, dirty.y, dirty.z - dirty.x, dirty.w - dirty.y,
-                    GL_DEPTH_COMPONENT, GL_FLOAT,
-                    shadowRaster.texels() + static_cast<std::size_t>(dirty.y) * shadowSize.x + dirty.x);
+    for (const glm::ivec4& r : rects)
+      glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.z - r.x, r.w - r.y, GL_DEPTH_COMPONENT, GL_FLOAT,
+                      shadowRaster.texels() + static_cast<std::size_t>(r.y) * shadowSize.x + r.x);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
   }
@@ -671,30 +672,8 @@ struct GlRenderDevice::Gl {
 
   // Rectangles of texels (x0, y0, x1, y1, ends excluded; empty when x1 <= x0 or y1 <= y0).
   static bool empty(const glm::ivec4& r) { return r.z <= r.x || r.w <= r.y; }
-  static glm::ivec4 unite(const glm::ivec4& a, const glm::ivec4& b) {
-    if (empty(a)) return b;
-    if (empty(b)) return a;
-    return {glm::min(a.x, b.x), glm::min(a.y, b.y), glm::max(a.z, b.z), glm::max(a.w, b.w)};
-  }
   static void scissor(const glm::ivec4& r) {
     glScissor(r.x, r.y, std::max(0, r.z - r.x), std::max(0, r.w - r.y));
-  }
-
-  // The texels of the shadow map a world box falls on, widened by two texels for the
-  // filtered tap and the rasteriser's rounding, within the map.
-  glm::ivec4 texelsCovered(const WorldBox& box, const glm::mat4& lightViewProj) const {
-    Vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
-    for (int i = 0; i < 8; ++i) {
-      const glm::vec4 c =
-          lightViewProj * glm::vec4((i & 1) ? box.hi.x : box.lo.x, (i & 2) ? box.hi.y : box.lo.y,
-                                    (i & 4) ? box.hi.z : box.lo.z, 1);
-      const Vec2 t = (Vec2(c) / c.w * 0.5f + 0.5f) * Vec2(shadowSize);
-      lo = glm::min(lo, t);
-      hi = glm::max(hi, t);
-    }
-    const glm::ivec2 a = glm::clamp(glm::ivec2(glm::floor(lo)) - 2, glm::ivec2(0), shadowSize);
-    const glm::ivec2 b = glm::clamp(glm::ivec2(glm::ceil(hi)) + 2, glm::ivec2(0), shadowSize);
-    return {a, b};
   }
 
   // Unit 1 holds the shadow map, or a depth texture of one texel when there is none, so

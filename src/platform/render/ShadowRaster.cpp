@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace stuntline {
 
@@ -18,6 +19,20 @@ void ShadowRaster::clear(const glm::ivec4& rect) {
                 1.0f);
 }
 
+glm::ivec4 ShadowRaster::texelsOf(std::span<const Vec3> clip) const {
+  if (clip.empty()) return glm::ivec4(0);
+  Vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+  for (const Vec3& c : clip) {
+    const Vec2 t = (Vec2(c) + 1.0f) * 0.5f * Vec2(size_);
+    lo = glm::min(lo, t);
+    hi = glm::max(hi, t);
+  }
+  const glm::vec2 limit(size_);
+  lo = glm::clamp(glm::floor(lo) - 1.0f, glm::vec2(0), limit);  // clamped as floats: far points stay finite
+  hi = glm::clamp(glm::ceil(hi) + 1.0f, glm::vec2(0), limit);
+  return {glm::ivec2(lo), glm::ivec2(hi)};
+}
+
 namespace {
 
 // Twice the signed area of (a, b, p): positive when p lies to the left of a -> b.
@@ -28,6 +43,9 @@ float edge(const Vec2& a, const Vec2& b, const Vec2& p) {
 // Whether the edge a -> b of a counter-clockwise triangle (y up) is a top or a left one:
 // a top edge runs level with the inside below it, a left edge runs down.
 bool topLeft(const Vec2& a, const Vec2& b) { return (a.y == b.y && b.x < a.x) || b.y < a.y; }
+float edgeLeast(const Vec2& a, const Vec2& b) {
+  return topLeft(a, b) ? 0.0f : std::numeric_limits<float>::denorm_min();
+}
 
 }  // namespace
 
@@ -54,19 +72,63 @@ void ShadowRaster::draw(std::span<const Vec3> clip, std::span<const std::uint32_
     const int y0 = std::max(lo.y, static_cast<int>(std::floor(std::min({p[0].y, p[1].y, p[2].y}))));
     const int y1 = std::min(hi.y - 1, static_cast<int>(std::ceil(std::max({p[0].y, p[1].y, p[2].y}))));
     if (x1 < x0 || y1 < y0) continue;
-    const bool tl[3] = {topLeft(p[1], p[2]), topLeft(p[2], p[0]), topLeft(p[0], p[1])};
-    // Window depth, 0 at the near plane to 1 at the far one.
+    // Each edge function w = a x + b y + c, positive inside.
+    const Vec2* ends[3][2] = {{&p[1], &p[2]}, {&p[2], &p[0]}, {&p[0], &p[1]}};
+    float a[3], b[3], c[3];
+    for (int e = 0; e < 3; ++e) {
+      const Vec2& s = *ends[e][0];
+      const Vec2& d = *ends[e][1];
+      a[e] = -(d.y - s.y);
+      b[e] = d.x - s.x;
+      c[e] = -(a[e] * s.x + b[e] * s.y);
+    }
+    // A top or left edge takes the texel centres on it (w >= 0), the others only those
+    // strictly inside (w > 0, that is w at least the smallest float above zero).
+    const float least[3] = {edgeLeast(p[1], p[2]), edgeLeast(p[2], p[0]), edgeLeast(p[0], p[1])};
+    // Window depth, 0 at the near plane to 1 at the far one, as a plane over the map.
     const float z[3] = {v[0].z * 0.5f + 0.5f, v[1].z * 0.5f + 0.5f, v[2].z * 0.5f + 0.5f};
+    const float za = (a[0] * z[0] + a[1] * z[1] + a[2] * z[2]) / area;
+    const float zb = (b[0] * z[0] + b[1] * z[1] + b[2] * z[2]) / area;
+    const float zc = (c[0] * z[0] + c[1] * z[1] + c[2] * z[2]) / area;
+    // Most triangles span a few texels: their rows are tested whole; a wider one's rows
+    // only across where its edges cross them.
+    const bool narrow = x1 - x0 < 8;
+    const float inverse[3] = {a[0] != 0 ? 1 / a[0] : 0, a[1] != 0 ? 1 / a[1] : 0, a[2] != 0 ? 1 / a[2] : 0};
     for (int y = y0; y <= y1; ++y) {
-      float* row = depth_.data() + static_cast<std::size_t>(y) * size_.x;
-      for (int x = x0; x <= x1; ++x) {
-        const Vec2 c(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-        const float w0 = edge(p[1], p[2], c), w1 = edge(p[2], p[0], c), w2 = edge(p[0], p[1], c);
-        if (w0 < 0 || w1 < 0 || w2 < 0) continue;
-        if ((w0 == 0 && !tl[0]) || (w1 == 0 && !tl[1]) || (w2 == 0 && !tl[2])) continue;
-        const float d = (w0 * z[0] + w1 * z[1] + w2 * z[2]) / area;
-        if (d < 0 || d > 1) continue;  // beyond the near or the far plane
-        if (d < row[x]) row[x] = d;
+      const float cy = static_cast<float>(y) + 0.5f;
+      // The row's span inside all three edges, a texel wider at each end for rounding
+      // (the test below settles those), so that a long thin triangle costs its length.
+      int from = x0, to = x1;
+      for (int e = 0; !narrow && e < 3 && from <= to; ++e) {
+        const float k = b[e] * cy + c[e];
+        if (a[e] == 0) {
+          if (k < 0) from = to + 1;  // a level edge the row lies outside of
+          continue;
+        }
+        // Where the edge crosses the row, in texels, kept to the box before it is counted.
+        const float cross =
+            std::clamp(-k * inverse[e] - 0.5f, static_cast<float>(x0 - 2), static_cast<float>(x1 + 2));
+        if (!std::isfinite(cross)) continue;
+        if (a[e] > 0)
+          from = std::max(from, static_cast<int>(std::floor(cross)) - 1);
+        else
+          to = std::min(to, static_cast<int>(std::ceil(cross)) + 1);
+      }
+      if (from > to) continue;
+      float* row = depth_.data() + static_cast<std::size_t>(y) * size_.x + from;
+      const float cx = static_cast<float>(from) + 0.5f;
+      const float w0 = a[0] * cx + b[0] * cy + c[0], w1 = a[1] * cx + b[1] * cy + c[1],
+                  w2 = a[2] * cx + b[2] * cy + c[2];
+      const float d0 = za * cx + zb * cy + zc;
+      // No branches: a texel is inside when each edge function reaches its least value,
+      // and only there, between the near and far planes and nearer than what is there,
+      // does the depth go in.
+      for (int i = 0; i <= to - from; ++i) {
+        const float fi = static_cast<float>(i);
+        const float d = d0 + za * fi;
+        const bool in = (w0 + a[0] * fi >= least[0]) & (w1 + a[1] * fi >= least[1]) &
+                        (w2 + a[2] * fi >= least[2]) & (d >= 0) & (d <= 1) & (d < row[i]);
+        row[i] = in ? d : row[i];
       }
     }
   }

@@ -34,6 +34,10 @@ class ShadowRaster {
   // across the map, z -1 at the near plane to 1 at the far one), drawn inside `rect`.
   void draw(std::span<const Vec3> clip, std::span<const std::uint32_t> indices, const glm::ivec4& rect);
 
+  // The texels (x0, y0, x1, y1, ends excluded) within the map that points in clip space
+  // can cover, a texel wider each way for rounding; empty when none are on the map.
+  glm::ivec4 texelsOf(std::span<const Vec3> clip) const;
+
   float at(int x, int y) const { return depth_[static_cast<std::size_t>(y) * size_.x + x]; }
   // Row-major from the bottom row, `size().x` texels a row.
   const float* texels() const { return depth_.data(); }
