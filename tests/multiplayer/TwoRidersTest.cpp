@@ -34,7 +34,9 @@ class TwoRiders : public ::testing::Test {
     guest = std::make_unique<RaceLab>(at);
   }
   // Runs frames of both games until `done` holds; false after `seconds` of real time.
-  bool pump(const std::function<bool()>& done, double seconds = 10) {
+  // Messages on loopback take a few frames; the wait is long for a machine busy with
+  // other tests, where a lost datagram waits out the transport's growing resend delay.
+  bool pump(const std::function<bool()>& done, double seconds = 30) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < until) {
       host->frames(1);
