@@ -169,6 +169,9 @@ TEST_F(TwoRiders, TheFinishersAreNamedInTheOrderOfTheirFinishTimesAndALeaverIsLo
   SceneObject& finish = *host->engine().findByTag("Finish");
   host->rider().onTriggerEntry(RaceLab::touching(finish));
   ASSERT_TRUE(pump([&] { return guest->logged("Ann finished 1st of 2"); }));
+  // Finishes are ordered by each game's reckoning of the network clock, which a busy
+  // machine can put some frames out: the second rider crosses well after the first.
+  pump([] { return false; }, 0.5);
   SceneObject& theirs = *guest->engine().findByTag("Finish");
   guest->rider().onTriggerEntry(RaceLab::touching(theirs));
   ASSERT_TRUE(pump([&] { return host->logged("Bob finished 2nd of 2"); }));
