@@ -158,7 +158,7 @@ bool BodyTrigger1::onRemoteCall(std::string_view name, const net::RemoteArgs& ar
 }
 
 void BodyTrigger1::startTrack(float distance) {
-  if (isMine() || !barsBound()) return;
+  if (isMine() || !bindBars()) return;
   Slider& bar = *trackSlider[1];
   bar.object().setActive(true);
   bar.minValue = 0;
@@ -166,8 +166,19 @@ void BodyTrigger1::startTrack(float distance) {
 }
 
 void BodyTrigger1::trackLength(float dist, float coverDist) {
-  if (isMine() || !barsBound()) return;
-  trackSlider[1]->setValue(dist - coverDist);
+  if (isMine() || !bindBars()) return;
+  Slider& bar = *trackSlider[1];
+  // The bar may not have started, or started empty: a "bodyTriggerTrack" that reaches
+  // this game before its own bike is made sends "startTrack" for the copy with no length
+  // yet. The bar then starts here, on this track's length.
+  if (!bar.object().activeSelf() || bar.maxValue <= bar.minValue) startTrack(dist);
+  bar.setValue(dist - coverDist);
+}
+
+bool BodyTrigger1::bindBars() {
+  if (barsBound()) return true;
+  if (const auto* menu = engine().service<TrackMenu>()) trackSlider = menu->trackSliders();
+  return barsBound();
 }
 
 void BodyTrigger1::PlaySound() { playCrashSounds(engine(), {&bonesCrackSC, &hitSC, &oohCrowdSC}); }

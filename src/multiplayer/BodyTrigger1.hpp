@@ -67,6 +67,9 @@ class BodyTrigger1 : public Component, public net::RemoteCallReceiver {
 
  private:
   bool barsBound() const { return trackSlider.size() >= 2 && trackSlider[0] && trackSlider[1]; }
+  // Binds the race's bars when they are not yet: a copy of another rider's bike can be
+  // made before this game's race scene starts, when no bars were handed out to it.
+  bool bindBars();
   void startTrack(float distance);
   void trackLength(float dist, float coverDist);
 };
