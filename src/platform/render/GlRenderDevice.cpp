@@ -598,43 +598,38 @@ struct GlRenderDevice::Gl {
     if (key == shadowDrawn) return;  // nothing in the sun's view moved
     shadowDrawn = std::move(key);
     const auto planes = clipPlanes(fit.lightViewProj);
+    // The casters in the sun's view, and the parts of them that move together.
     std::optional<WorldBox> casting;
-    for (const auto& m : f.meshes)
-      if (m.castShadows) {
-        const GpuMesh& g = gpu(m.mesh);
-        if (mayShow(planes, g, m.model)) include(casting, g, m.model);
-      }
+    std::vector<CasterGroup> groups;
+    for (const auto& m : f.meshes) {
+      if (!m.castShadows) continue;
+      const GpuMesh& g = gpu(m.mesh);
+      if (!mayShow(planes, g, m.model)) continue;
+      include(casting, g, m.model);
+      const bool skinned = m.joints && m.jointCount > 0 && g.skin.id;
+      const auto together = [&](const CasterGroup& c) {
+        return c.skinned == skinned && c.item->model == m.model &&
+               (!skinned || (c.item->joints == m.joints && c.item->jointCount == m.jointCount));
+      };
+      const auto group = std::find_if(groups.begin(), groups.end(), together);
+      if (group != groups.end())
+        group->parts.push_back(&m);
+      else
+        groups.push_back({&m, skinned, {&m}});
+    }
     shadowCasters = casting;
     // The casters (the bike and its rider) cover a small part of the map: only the texels
     // each was drawn on last time are cleared, and those and the ones drawn on now sent up.
     for (const glm::ivec4& r : shadowRects) shadowRaster.clear(r);
     std::vector<glm::ivec4> rects = std::move(shadowRects);
     shadowRects.clear();
-    if (casting) {
-      std::vector<CasterGroup> groups;
-      for (const auto& m : f.meshes) {
-        if (!m.castShadows) continue;
-        const GpuMesh& g = gpu(m.mesh);
-        if (!mayShow(planes, g, m.model)) continue;
-        const bool skinned = m.joints && m.jointCount > 0 && g.skin.id;
-        const auto together = [&](const CasterGroup& c) {
-          return c.skinned == skinned && c.item->model == m.model &&
-                 (!skinned || (c.item->joints == m.joints && c.item->jointCount == m.jointCount));
-        };
-        const auto group = std::find_if(groups.begin(), groups.end(), together);
-        if (group != groups.end())
-          group->parts.push_back(&m);
-        else
-          groups.push_back({&m, skinned, {&m}});
-      }
-      for (const CasterGroup& group : groups) {
-        const MeshData& proxy = shadowProxy(group);
-        casterClip(proxy, *group.item, group.skinned, fit.lightViewProj, shadowClip);
-        const glm::ivec4 r = shadowRaster.texelsOf(shadowClip);
-        if (empty(r)) continue;
-        shadowRaster.draw(shadowClip, proxy.indices, r);
-        shadowRects.push_back(r);
-      }
+    for (const CasterGroup& group : groups) {
+      const MeshData& proxy = shadowProxy(group);
+      casterClip(proxy, *group.item, group.skinned, fit.lightViewProj, shadowClip);
+      const glm::ivec4 r = shadowRaster.texelsOf(shadowClip);
+      if (empty(r)) continue;
+      shadowRaster.draw(shadowClip, proxy.indices, r);
+      shadowRects.push_back(r);
     }
     rects.insert(rects.end(), shadowRects.begin(), shadowRects.end());
     if (rects.empty()) return;
