@@ -60,7 +60,7 @@ inline constexpr std::uint16_t kRideFormatVersion = 1;
 inline constexpr const char* kRideExtension = ".ride";
 // The longest ride kept or read: an hour at 60 frames a second, the fastest target frame rate
 // the game runs at (a level runs at 40: an hour and a half of riding there). A level takes
-// minutes; a ride of an hour is a game left running. It holds a few MB in memory.
+// minutes; a ride of an hour is a game left running. Its frames take some 9 MB in memory.
 inline constexpr std::size_t kLongestRideFrames = 60 * 60 * 60;
 // The largest ride file read, above what the longest ride can take (RideFile.cpp checks it),
 // so no ride the game writes is refused for its size.
