@@ -38,11 +38,13 @@
 //                           else 1), 3 a tilt lean follows (f32; else 0); others are 0
 //   checksum     u32      FNV-1a of every byte before it
 //
-// The runs must add up to frameCount. A minute headless is a few hundred bytes; a minute in
-// a window (its frame lengths taken in 1/10 of the target frame time, 2.5 ms in a level,
-// which jitter from frame to frame) about 4 KB.
+// The runs must add up to frameCount, which is at most kLongestRideFrames; a file is at most
+// kLargestRideFile bytes, and only a regular file is read. A minute headless is a few hundred
+// bytes; a minute in a window (its frame lengths taken in 1/10 of the target frame time,
+// 2.5 ms in a level, which jitter from frame to frame) about 4 KB.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -56,6 +58,13 @@ namespace stuntline {
 
 inline constexpr std::uint16_t kRideFormatVersion = 1;
 inline constexpr const char* kRideExtension = ".ride";
+// The longest ride kept or read: an hour at 60 frames a second, the fastest target frame rate
+// the game runs at (a level runs at 40: an hour and a half of riding there). A level takes
+// minutes; a ride of an hour is a game left running. Its frames take some 9 MB in memory.
+inline constexpr std::size_t kLongestRideFrames = 60 * 60 * 60;
+// The largest ride file read, above what the longest ride can take (RideFile.cpp checks it),
+// so no ride the game writes is refused for its size.
+inline constexpr std::uintmax_t kLargestRideFile = std::uintmax_t{8} << 20;
 
 enum class RideEnd : std::uint8_t { None = 0, Win = 1, Loss = 2 };
 // "none", "win", "loss".
@@ -99,9 +108,12 @@ class RideFileError : public std::runtime_error {
 std::string encodeRide(const Ride& ride);
 // `name` (the file) heads every message.
 Ride decodeRide(std::string_view bytes, const std::string& name);
+// Reads only a regular file (a folder, named pipe or device is refused without waiting on
+// it) of at most kLargestRideFile bytes. Throws RideFileError naming the file and the fault.
 Ride readRide(const std::filesystem::path& file);
 // Writes beside the file first and renames it into place, so a crash midway leaves the
-// old file (or none), never a broken one. Throws RideFileError when it cannot.
+// old file (or none), never a broken one. Throws RideFileError when it cannot, or when the
+// ride is longer than kLongestRideFrames (it could not be read back).
 void writeRide(const std::filesystem::path& file, const Ride& ride);
 
 }  // namespace stuntline

@@ -3,17 +3,28 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
+#include "replay/RegularFile.hpp"
 #include "replay/Ride.hpp"
 
 namespace stuntline {
 namespace {
 
 constexpr std::string_view kMagic = "SLRIDE";
-constexpr std::size_t kMaxFrames = 50'000'000;  // about two weeks at 40 frames a second
 constexpr std::size_t kMaxLevelName = 64;
+// The most bytes a frame can take: a run of its own (its length, its frame length's change,
+// the two flag bytes, a time scale and a lean) and a reposition step; and the header's most.
+constexpr std::uintmax_t kLargestRunBytes = 3 + 5 + 2 + 8 + 4;
+constexpr std::uintmax_t kLargestRepositionBytes = 3;
+constexpr std::uintmax_t kLargestHeaderBytes =
+    6 + 2 + 1 + kMaxLevelName + 10 + 8 + 8 + 8 + 4 + 3 + 1 + 5 + 5 + 8 + 3 + 3 + 3 + 4;
+static_assert(kLongestRideFrames < (1u << 21), "a run's length and a reposition step fit 3 varint bytes");
+static_assert(kLargestRideFile >=
+                  kLargestHeaderBytes + kLongestRideFrames * (kLargestRunBytes + kLargestRepositionBytes),
+              "the longest ride must fit the largest file read");
+// The fewest bytes a run takes: its length, its frame length's change and the two flag bytes.
+constexpr std::size_t kSmallestRunBytes = 4;
 
 std::uint32_t fnv1a(std::string_view bytes) {
   std::uint32_t h = 2166136261u;
@@ -83,6 +94,7 @@ class Reader {
     return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
   }
   std::size_t at() const { return at_; }
+  std::size_t left() const { return in_.size() - at_; }
 
  private:
   std::string_view in_;
@@ -251,10 +263,13 @@ Ride decodeRide(std::string_view bytes, const std::string& name) {
   ride.coins = static_cast<int>(coins);
   ride.finalHash = in.fixed<std::uint64_t>("header");
   const auto frameCount = in.varint("header");
-  if (frameCount > kMaxFrames) in.fail("damaged: " + std::to_string(frameCount) + " frames");
+  if (frameCount > kLongestRideFrames)
+    in.fail(std::to_string(frameCount) + " frames, more than the longest ride (" +
+            std::to_string(kLongestRideFrames) + " frames, an hour at 60 frames a second)");
 
   const auto repositions = in.varint("repositions");
-  if (repositions > frameCount) in.fail("damaged: more repositions than frames");
+  if (repositions > frameCount || repositions > in.left())
+    in.fail("damaged: more repositions than frames or bytes");
   std::uint64_t frame = 0;
   for (std::uint64_t i = 0; i < repositions; ++i) {
     frame += in.varint("repositions");
@@ -264,7 +279,8 @@ Ride decodeRide(std::string_view bytes, const std::string& name) {
   }
 
   const auto runs = in.varint("frames");
-  if (runs > frameCount) in.fail("damaged: more runs than frames");
+  if (runs > frameCount || runs > in.left() / kSmallestRunBytes)
+    in.fail("damaged: more runs than frames, or than its bytes can hold");
   ride.frames.reserve(static_cast<std::size_t>(frameCount));
   std::uint32_t units = 0;
   for (std::uint64_t i = 0; i < runs; ++i) {
@@ -281,14 +297,15 @@ Ride decodeRide(std::string_view bytes, const std::string& name) {
 }
 
 Ride readRide(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw RideFileError(file.string() + ": cannot be read (no such file, or no permission)");
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw RideFileError(file.string() + ": cannot be read");
-  return decodeRide(bytes, file.string());
+  const RegularFileBytes in = readRegularFile(file, kLargestRideFile);
+  if (!in.read()) throw RideFileError(file.string() + ": " + in.refusal);
+  return decodeRide(in.bytes, file.string());
 }
 
 void writeRide(const std::filesystem::path& file, const Ride& ride) {
+  if (ride.frames.size() > kLongestRideFrames)
+    throw RideFileError(file.string() + ": not written: its " + std::to_string(ride.frames.size()) +
+                        " frames are more than the longest ride read back");
   namespace fs = std::filesystem;
   std::error_code ec;
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
