@@ -105,8 +105,9 @@ void BikeController::onCreate() {
   offerSequence("CharJump", [this] { return CharJump(); });
 }
 
-void BikeController::setBikeTextures() {
-  const int selected = engine().preferences().getInt(prefkeys::Selected, 0);
+void BikeController::setBikeTextures() { dressAs(engine().preferences().getInt(prefkeys::Selected, 0)); }
+
+void BikeController::dressAs(int selected) {
   auto dress = [&](const Handle<SceneObject>& target, const std::vector<std::string>& list,
                    const char* what) {
     if (selected < 0 || static_cast<std::size_t>(selected) >= list.size()) {

@@ -7,6 +7,7 @@
 // into the run's `score` (BikeStunts.cpp).
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,6 +90,12 @@ class BikeController : public Component, private RideRig {
   void onPhysicsStep() override;
 
   void SetPitchForEngineSound();
+  // Draws the bike as garage bike `bike`: its model on the parts that draw one, its paint,
+  // and the rider's outfit on the rider and the ragdoll. On creation a bike is dressed as
+  // the stored "selected"; a race dresses each rider's bike as he chose it in the room.
+  void dressAs(int bike);
+  // How many garage bikes this bike can be dressed as: one paint and one outfit each.
+  int bikeChoices() const { return static_cast<int>(std::min(bikeTextures.size(), bikerTextures.size())); }
   // The crashed rider's ragdoll takes the rider's place (put where the rider sits, with
   // the bike's motion) and leaves the bike. The crash does it for a single-player bike;
   // a race does it on every peer when its rider crashes.

@@ -8,6 +8,7 @@
 #include "multiplayer/NetBikeSync.hpp"
 #include "multiplayer/NetRaceManager.hpp"
 #include "multiplayer/RaceExitService.hpp"
+#include "multiplayer/RiderBike.hpp"
 #include "multiplayer/RiderNameTag.hpp"
 #include "multiplayer/RoomJoiner.hpp"
 
@@ -25,6 +26,7 @@ GameModule multiplayerModule() {
             m.registry.add<BodyTrigger1>();
             m.registry.add<CoinManager1>();
             m.registry.add<RiderNameTag>();
+            m.registry.add<RiderBike>();
             m.engine.addService(std::make_shared<RaceExitService>(m.engine));
           }};
 }

@@ -88,7 +88,6 @@ void NetRaceManager::onFirstFrame() {
 
 void NetRaceManager::CreateCar() {
   net::NetworkService* service = net();
-  race::checkCar(service, cars, engine().log());
   const std::size_t s = race::spawnSlot(service, spawnPoints.size(), engine().log());
   const SceneObject* spawn = s < spawnPoints.size() ? spawnPoints[s].tryGet() : nullptr;
   if (!service || !spawn) {

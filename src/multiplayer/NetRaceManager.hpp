@@ -47,13 +47,11 @@ class NetRaceManager : public Component, public net::RemoteCallReceiver, public 
   std::vector<Handle<Slider>> trackSlider;
   std::vector<Handle<SceneObject>> bikes;
   Handle<SceneObject> bike;
-  int cars = 4;  // the cars a rider may choose in the lobby
 
   static void describe(FieldList<NetRaceManager>& f) {
     f.field("spawnPoints", &NetRaceManager::spawnPoints)
         .field("trackSlider", &NetRaceManager::trackSlider)
         .field("bikes", &NetRaceManager::bikes)
-        .field("cars", &NetRaceManager::cars)
         .handler("ResetToMenu", &NetRaceManager::ResetToMenu);
   }
 

@@ -52,14 +52,4 @@ std::size_t spawnSlot(const net::NetworkService* net, std::size_t slots, Log& lo
   return free;
 }
 
-void checkCar(const net::NetworkService* net, int cars, Log& log) {
-  const net::Player* me = net ? net->localPlayer() : nullptr;
-  const net::NetValue* v = me ? net::findProperty(me->properties, "car") : nullptr;
-  if (!v) return;
-  const auto* n = std::get_if<std::int32_t>(v);
-  if (n && *n >= 0 && *n < cars) return;
-  log.write("race: refused the \"car\" value " + net::describe(*v) + "; it is not a car from 0 to " +
-            std::to_string(cars - 1) + ", the race bike is ridden as car 0");
-}
-
 }  // namespace stuntline::race

@@ -13,8 +13,5 @@
 namespace stuntline::race {
 
 std::size_t spawnSlot(const net::NetworkService* net, std::size_t slots, Log& log);
-// Logs a refusal when the local player's "car" is not a number from 0 to cars - 1; every
-// car rides the same race bike, so nothing else depends on it.
-void checkCar(const net::NetworkService* net, int cars, Log& log);
 
 }  // namespace stuntline::race

@@ -1,5 +1,6 @@
 // The colours of the garage's select label: the chosen bike, another owned bike, a bike
-// the stored coins do not cover, and the bike the garage opens on.
+// the stored coins do not cover (also the colour of the line saying so), and the bike
+// the garage opens on.
 #pragma once
 
 #include "core/Math.hpp"

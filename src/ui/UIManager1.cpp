@@ -80,6 +80,8 @@ void UIManager1::describe(FieldList<UIManager1>& f) {
       .field("coins", &UIManager1::coins)
       .field("score", &UIManager1::score)
       .field("selectText", &UIManager1::selectText)
+      .field("garageMessage", &UIManager1::garageMessage)
+      .field("bikePrices", &UIManager1::bikePrices)
       .field("garageCoins", &UIManager1::garageCoins)
       .field("storeLink", &UIManager1::storeLink);
   f.handler("OnSetting", &UIManager1::OnSetting)

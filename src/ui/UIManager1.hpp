@@ -98,6 +98,10 @@ class UIManager1 : public Component {
   Handle<InterstitialAd> AdsManager;
   Handle<TextLabel> selectText;
   Handle<TextLabel> garageCoins;  // the garage's "Coins:" + total, written when it opens
+  // The garage's line under the showroom: why a press of the price bought nothing.
+  Handle<TextLabel> garageMessage;
+  // The price line of each bike's details card, by bike number: its price, or OWNED.
+  std::vector<Handle<TextLabel>> bikePrices;
   bool bLeft = false, bRight = false, bAccelrate = false, bBrake = false;
   bool isTiltControls = false;
   // The store page the rate-us button opens; only an https address is opened.
@@ -222,8 +226,14 @@ class UIManager1 : public Component {
   void showBikeDetails(int bike, bool shown);
   void hideAllBikeDetails();
   void setSelectText(const std::string& text, const Color& color);
-  // Buys bike k at its price when the stored coins cover it; false when they do not.
-  bool buyBike(int k);
+  // Buys bike k at its price when the stored coins cover it. Empty when bought; otherwise
+  // the reason, as the garage says it ("Not enough coins: 320 of 500").
+  std::optional<std::string> buyBike(int k);
+  // Bike k is the free first bike or was bought.
+  bool ownsBike(int k);
+  // Each card's price line: "OWNED" for a bike owned, else its price in coins.
+  void showBikePrices();
+  void sayInGarage(const std::string& text);
 
   Handle<PositionTween> homePanelPosition, levelPanelPosition, playPosition, settingsPosition,
       upgradesPosition;

@@ -1,6 +1,8 @@
 // The garage: browsing the bike models, buying one with the banked coins and choosing the
 // bike the levels dress their rider in ("selected").
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "ads/AdManager.hpp"
 #include "platform/ui/TextLabel.hpp"
@@ -84,6 +86,8 @@ void UIManager1::OnupGrade() {
     slideBikesTo(bikeCounter);
   }
   setSelectText("Selected", garage::kOpenedBlue);
+  sayInGarage("");
+  showBikePrices();
   if (garageCoins) garageCoins->text = "Coins:" + std::to_string(prefs.getInt(prefkeys::Coins));
   showBikeDetails(bikeCounter, true);
   engine().log().write(std::to_string(bikeCounter));
@@ -98,6 +102,7 @@ void UIManager1::OnLeftArrowBike() {
   showBikeDetails(bikeCounter, true);
   engine().log().write("onleft " + std::to_string(bikeCounter));
   slideBikesTo(bikeCounter);
+  sayInGarage("");
   if (bikeCounter == engine().preferences().getInt(prefkeys::Selected))
     setSelectText("Selected", garage::kSelectedGreen);
   else
@@ -112,48 +117,80 @@ void UIManager1::OnRightArrowBike() {
   showBikeDetails(bikeCounter, true);
   engine().log().write("onright " + std::to_string(bikeCounter));
   slideBikesTo(bikeCounter);
+  sayInGarage("");
   if (bikeCounter == engine().preferences().getInt(prefkeys::Selected))
     setSelectText("Selected", garage::kSelectedGreen);
   else
     setSelectText("Select", garage::kSelectWhite);
 }
 
-bool UIManager1::buyBike(int k) {
+bool UIManager1::ownsBike(int k) { return k == 0 || engine().preferences().hasKey(prefkeys::bought(k)); }
+
+void UIManager1::showBikePrices() {
+  for (std::size_t k = 0; k < bikePrices.size(); ++k) {
+    TextLabel* line = bikePrices[k].tryGet();
+    if (!line) continue;
+    const int bike = static_cast<int>(k);
+    if (ownsBike(bike))
+      line->text = "OWNED";
+    else if (k >= 1 && k - 1 < CarPrice.size())
+      line->text = std::to_string(CarPrice[k - 1]) + " COINS";
+  }
+}
+
+void UIManager1::sayInGarage(const std::string& text) {
+  if (TextLabel* line = garageMessage.tryGet()) {
+    line->text = text;
+    line->color = garage::kTooFewCoinsRed;
+  }
+}
+
+std::optional<std::string> UIManager1::buyBike(int k) {
   auto& prefs = engine().preferences();
   const std::size_t index = static_cast<std::size_t>(k - 1);
-  if (index >= CarPrice.size()) {
+  if (k < 1 || index >= CarPrice.size() || CarPrice[index] < 0) {
     engine().log().write("garage: bike " + std::to_string(k) + " has no price in CarPrice; not for sale");
-    return false;
+    return "Not for sale";
   }
   const int price = CarPrice[index];
-  if (price < 0 || prefs.getInt(prefkeys::Coins) < price) return false;
+  auto tooFew = [&](int have) {
+    return "Not enough coins: " + std::to_string(have) + " of " + std::to_string(price);
+  };
+  const int before = prefs.getInt(prefkeys::Coins);
+  if (before < price) return tooFew(before);
   // The total is read and lowered in one step of the store; should another running game
   // have spent coins meanwhile, the purchase is undone rather than leave a debt.
   const int total = prefs.addInt(prefkeys::Coins, -price);
   if (total < 0) {
     const int restored = prefs.addInt(prefkeys::Coins, price);
     if (coins) coins->text = "Coins:" + std::to_string(restored);
-    return false;
+    if (garageCoins) garageCoins->text = "Coins:" + std::to_string(restored);
+    return tooFew(restored);
   }
   prefs.setInt(prefkeys::bought(k), k);
   if (coins) coins->text = "Coins:" + std::to_string(total);
-  return true;
+  if (garageCoins) garageCoins->text = "Coins:" + std::to_string(total);
+  return std::nullopt;
 }
 
 void UIManager1::OnSelectBike() {
   const int k = bikeCounter;
+  if (!ownsBike(k)) {
+    // A press that buys nothing leaves the garage open on the bike, its price in red and
+    // the shortfall beside it; the stored choice stays as it was.
+    if (const auto refused = buyBike(k)) {
+      if (selectText) selectText->color = garage::kTooFewCoinsRed;
+      sayInGarage(*refused);
+      engine().log().write("garage: bike " + std::to_string(k) + " not bought: " + *refused);
+      return;
+    }
+  }
+  engine().preferences().setInt(prefkeys::Selected, k);
   OnPlay();
   onBikeSelectionBack();
   show(homePanel, false);
   hideAllBikeDetails();
-
-  auto& prefs = engine().preferences();
-  if (k == 0 || prefs.hasKey(prefkeys::bought(k)) || buyBike(k)) {
-    prefs.setInt(prefkeys::Selected, k);
-    setSelectText("Selected", garage::kSelectedGreen);
-  } else if (selectText) {
-    selectText->color = garage::kTooFewCoinsRed;
-  }
+  setSelectText("Selected", garage::kSelectedGreen);
 }
 
 void UIManager1::onBikeSelectionBack() {
@@ -163,6 +200,7 @@ void UIManager1::onBikeSelectionBack() {
   show(mainPanel, true);
   show(bikeSelectionPanel, false);
   hideAllBikeDetails();
+  sayInGarage("");
 }
 
 }  // namespace stuntline

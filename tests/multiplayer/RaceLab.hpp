@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "Game.hpp"
@@ -14,6 +15,7 @@
 #include "multiplayer/GameManager1.hpp"
 #include "multiplayer/NetRaceManager.hpp"
 #include "platform/net/NetworkService.hpp"
+#include "platform/render/MeshRenderer.hpp"
 #include "testing/TrackLab.hpp"
 #include "ui/UIManager1.hpp"
 
@@ -66,6 +68,29 @@ class RaceLab {
 
   void frames(int n) {
     for (int i = 0; i < n; ++i) game_->runFrame();
+  }
+
+  // The paint on a bike's body, the outfit on its rider and on its ragdoll, and the model
+  // its body draws: what it is dressed in.
+  struct Dress {
+    std::string paint, outfit, ragdollOutfit, model;
+    bool operator==(const Dress&) const = default;
+    friend void PrintTo(const Dress& d, std::ostream* os) {
+      *os << "{" << d.paint << ", " << d.outfit << ", " << d.ragdollOutfit << ", " << d.model << "}";
+    }
+  };
+  static Dress dressOf(const BikeController& bike) {
+    auto texture = [](const Handle<SceneObject>& part) {
+      return part->getComponent<MeshRenderer>()->material().texture(kMainTexture);
+    };
+    return {texture(bike.bikeBody), texture(bike.bikerBody), texture(bike.bikerRagdoll),
+            bike.bikeBody->getComponent<MeshRenderer>()->modelPath().path};
+  }
+  // What garage bike k dresses a bike in.
+  static Dress garageBike(int k) {
+    const std::string n = std::to_string(k);
+    return {"textures/bike/paint" + n + ".png", "textures/bike/outfit" + n + ".png",
+            "textures/bike/outfit" + n + ".png", "models/bike" + n + ".glb"};
   }
 
   // What the physics hands a component when `other` touches it.

@@ -104,6 +104,35 @@ TEST(OfflineRace, ASpawnOrCarThatIsNoSlotOrCarIsRefusedAndTheRiderStartsFromAFre
   }
 }
 
+TEST(OfflineRace, TheBikeIsDrawnAsTheRidersCarAndAValueThatIsNoBikeRidesAsTheFirst) {
+  const struct {
+    std::optional<net::NetValue> car;
+    int dressedAs;
+    const char* logged;  // empty: no refusal
+  } cases[] = {{2, 2, ""},
+               {0, 0, ""},
+               {4, 0, "race: refused the \"car\" value int 4 is not a bike from 0 to 3"},
+               {-1, 0, "race: refused the \"car\" value int -1"},
+               {std::string("2"), 0, "race: refused the \"car\" value string"},
+               {2.0f, 0, "race: refused the \"car\" value float"},
+               {std::nullopt, 3, ""}};  // no choice made in a room: the garage's own
+  for (const auto& c : cases) {
+    const std::string what = c.car ? net::describe(*c.car) : "no car";
+    RaceLab lab;
+    lab.engine().preferences().setInt("selected", 3);
+    lab.net().setOfflineMode(true);
+    net::PropertyTable properties{{"spawn", 0}};
+    if (c.car) properties.push_back({"car", *c.car});
+    lab.net().setPlayerProperties(lab.net().localActor(), properties);
+    lab.loadTrack();
+    EXPECT_EQ(RaceLab::dressOf(lab.bike()), RaceLab::garageBike(c.dressedAs)) << what;
+    EXPECT_EQ(lab.logged("race: refused the \"car\""), *c.logged != '\0') << what;
+    if (*c.logged) {
+      EXPECT_TRUE(lab.logged(c.logged)) << what;
+    }
+  }
+}
+
 // A scene object with a tag and a trigger collider, as a track's pieces are.
 SceneObject& piece(RaceLab& lab, const std::string& tag) {
   SceneObject& o = *lab.engine().createObject(tag + " piece");

@@ -53,7 +53,9 @@ class TwoRiders : public ::testing::Test {
         return o->getComponent<BikeController>().tryGet();
     return nullptr;
   }
-  void join() {
+  // Both in one room, the host in slot 0 and the guest in slot 1, each with his bike
+  // choice seen by the other.
+  void join(int hostCar = 0, int guestCar = 0) {
     host->net().setNickName("Ann");
     guest->net().setNickName("Bob");
     host->net().connect();
@@ -63,16 +65,20 @@ class TwoRiders : public ::testing::Test {
     ASSERT_TRUE(pump([&] { return host->net().inRoom(); }));
     guest->net().joinRoom("Ann");
     ASSERT_TRUE(pump([&] { return host->net().playerCount() == 2 && guest->net().playerCount() == 2; }));
-    host->net().setPlayerProperties(host->net().localActor(), {{"spawn", 0}, {"car", 0}});
-    guest->net().setPlayerProperties(guest->net().localActor(), {{"spawn", 1}, {"car", 0}});
+    host->net().setPlayerProperties(host->net().localActor(), {{"spawn", 0}, {"car", hostCar}});
+    guest->net().setPlayerProperties(guest->net().localActor(), {{"spawn", 1}, {"car", guestCar}});
+    auto seen = [](RaceLab& by, RaceLab& of, int car) {
+      const auto* p = by.net().player(of.net().localActor());
+      const net::NetValue* v = p ? net::findProperty(p->properties, "car") : nullptr;
+      return p && net::findProperty(p->properties, "spawn") && v && *v == net::NetValue(car);
+    };
     ASSERT_TRUE(pump([&] {
-      const auto* p = guest->net().player(guest->net().localActor());
-      const auto* q = host->net().player(guest->net().localActor());
-      return p && q && net::findProperty(p->properties, "spawn") && net::findProperty(q->properties, "spawn");
+      return seen(*guest, *guest, guestCar) && seen(*host, *guest, guestCar) && seen(*host, *host, hostCar) &&
+             seen(*guest, *host, hostCar);
     }));
   }
-  void joinAndRace() {
-    join();
+  void joinAndRace(int hostCar = 0, int guestCar = 0) {
+    join(hostCar, guestCar);
     host->net().loadScene("LvlMultiplayer1");
     guest->net().loadScene("LvlMultiplayer1");
     ASSERT_TRUE(pump([&] { return copyIn(*host) && copyIn(*guest); }));
@@ -145,6 +151,30 @@ TEST_F(TwoRiders, BothCountDownTogetherAndEachSeesTheOtherRideFillHisBarAndCrash
   ASSERT_TRUE(pump([&] { return crashed.characterRagdoll->activeSelf(); }));
   EXPECT_FALSE(crashed.character->activeSelf());
   EXPECT_TRUE(guest->bike().characterRagdoll->activeSelf());
+}
+
+TEST_F(TwoRiders, EachRidersBikeIsDrawnOnBothScreensAsHeChoseItInTheRoom) {
+  // Both garages chose the fourth bike; in the room the host picked the first, the guest
+  // the third.
+  host->engine().preferences().setInt("selected", 3);
+  guest->engine().preferences().setInt("selected", 3);
+  joinAndRace(0, 2);
+  EXPECT_EQ(RaceLab::dressOf(host->bike()), RaceLab::garageBike(0));
+  EXPECT_EQ(RaceLab::dressOf(*copyIn(*host)), RaceLab::garageBike(2)) << "the guest's bike, seen by the host";
+  EXPECT_EQ(RaceLab::dressOf(guest->bike()), RaceLab::garageBike(2));
+  EXPECT_EQ(RaceLab::dressOf(*copyIn(*guest)), RaceLab::garageBike(0))
+      << "the host's bike, seen by the guest";
+
+  // A choice that reaches a game after the bike was made dresses it then.
+  guest->net().setPlayerProperties(guest->net().localActor(), {{"car", 1}});
+  ASSERT_TRUE(pump([&] { return RaceLab::dressOf(*copyIn(*host)) == RaceLab::garageBike(1); }));
+  EXPECT_EQ(RaceLab::dressOf(guest->bike()), RaceLab::garageBike(1));
+
+  // A value no game could have picked is refused; the bike rides as the first one.
+  guest->net().setPlayerProperties(guest->net().localActor(), {{"car", 40}});
+  ASSERT_TRUE(pump([&] { return RaceLab::dressOf(*copyIn(*host)) == RaceLab::garageBike(0); }));
+  EXPECT_TRUE(host->logged("race: refused the \"car\" value int 40 is not a bike from 0 to 3 from player " +
+                           std::to_string(guest->net().localActor())));
 }
 
 TEST_F(TwoRiders, WithoutAPeersLoadTheHostStartsTheCountdownAfterFiveSeconds) {

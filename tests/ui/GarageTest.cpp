@@ -1,6 +1,7 @@
 // The garage with the real interface template: the page a fresh install opens on, buying
-// and choosing a bike (enough coins, too few, already owned), arrows ignored during a
-// slide, and the chosen bike dressing the bike of the next level.
+// and choosing a bike (enough coins, too few: the garage stays and says so, already
+// owned: the card says so), arrows ignored during a slide, and the chosen bike dressing
+// the bike of the next level.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -79,19 +80,23 @@ TEST_F(Garage, AFreshInstallOpensOnTheFirstBikeSelected) {
   EXPECT_TRUE(shown(ui->bikeDetails[0]));
   EXPECT_FALSE(shown(ui->bikeDetails[1]));
   EXPECT_TRUE(game->engine().log().contains("advert: video shown"));
+  EXPECT_EQ(ui->bikePrices[0]->text, "OWNED") << "the first bike is free and always owned";
+  EXPECT_EQ(ui->garageMessage->text, "");
 }
 
-TEST_F(Garage, SelectBuysWhatTheCoinsCoverAndAlwaysEndsOnLevelSelection) {
+TEST_F(Garage, SelectBuysWhatTheCoinsCoverAndSaysWhenTheyDoNot) {
   struct Case {
     const char* what;
     int bike, coins;
     bool ownedBefore;
     int coinsAfter, selectedAfter;
+    const char* message;  // the garage's line after the press; empty when it closed
   } cases[] = {
-      {"enough coins buy it", 2, 3000, false, 3000 - 1200, 2},
-      {"the exact price buys it", 1, 500, false, 0, 1},
-      {"too few coins buy nothing", 1, 499, false, 499, 0},
-      {"an owned bike costs nothing", 3, 100, true, 100, 3},
+      {"enough coins buy it", 2, 3000, false, 3000 - 1200, 2, ""},
+      {"the exact price buys it", 1, 500, false, 0, 1, ""},
+      {"one coin short buys nothing", 1, 499, false, 499, 0, "Not enough coins: 499 of 500"},
+      {"no coins buy nothing", 3, 0, false, 0, 0, "Not enough coins: 0 of 2500"},
+      {"an owned bike costs nothing", 3, 100, true, 100, 3, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -103,6 +108,8 @@ TEST_F(Garage, SelectBuysWhatTheCoinsCoverAndAlwaysEndsOnLevelSelection) {
     browseTo(c.bike);
     ASSERT_EQ(ui->bikeCounter, c.bike);
     const bool bought = c.selectedAfter == c.bike;
+    EXPECT_EQ(ui->bikePrices[c.bike]->text,
+              c.ownedBefore ? "OWNED" : std::to_string(ui->CarPrice[c.bike - 1]) + " COINS");
     if (!c.ownedBefore) {
       EXPECT_EQ(ui->selectText->text, std::to_string(ui->CarPrice[c.bike - 1]));
     }
@@ -114,13 +121,31 @@ TEST_F(Garage, SelectBuysWhatTheCoinsCoverAndAlwaysEndsOnLevelSelection) {
       EXPECT_EQ(prefs().getInt("Bought" + std::to_string(c.bike)), c.bike);
     }
     EXPECT_EQ(ui->coins->text, "Coins:" + std::to_string(c.coinsAfter));
-    EXPECT_EQ(ui->selectText->color, bought ? garage::kSelectedGreen : garage::kTooFewCoinsRed);
-    EXPECT_TRUE(shown(ui->levelPanel));
-    EXPECT_FALSE(shown(ui->bikeSelectionPanel));
-    EXPECT_FALSE(shown(ui->homePanel));
-    frames(60);
-    EXPECT_FLOAT_EQ(ui->Bikes[0]->transform().localPosition().x, 0)
-        << "the models are back in the base layout";
+    EXPECT_EQ(ui->garageMessage->text, c.message);
+    if (bought) {
+      EXPECT_EQ(ui->selectText->color, garage::kSelectedGreen);
+      EXPECT_TRUE(shown(ui->levelPanel));
+      EXPECT_FALSE(shown(ui->bikeSelectionPanel));
+      EXPECT_FALSE(shown(ui->homePanel));
+      frames(60);
+      EXPECT_FLOAT_EQ(ui->Bikes[0]->transform().localPosition().x, 0)
+          << "the models are back in the base layout";
+      // Opened again, the garage's card of the bike now says it is owned.
+      clickNamed("LevelsBack");
+      frames(60);
+      click(ui->upgrades);
+      EXPECT_EQ(ui->bikePrices[c.bike]->text, "OWNED");
+    } else {
+      // Nothing bought is no success: the garage stays on the bike, its price in red.
+      EXPECT_EQ(ui->selectText->color, garage::kTooFewCoinsRed);
+      EXPECT_EQ(ui->garageMessage->color, garage::kTooFewCoinsRed);
+      EXPECT_EQ(ui->selectText->text, std::to_string(ui->CarPrice[c.bike - 1]));
+      EXPECT_TRUE(shown(ui->bikeSelectionPanel));
+      EXPECT_TRUE(shown(ui->bikeDetails[c.bike]));
+      EXPECT_FALSE(shown(ui->levelPanel));
+      EXPECT_EQ(ui->bikeCounter, c.bike);
+      EXPECT_FLOAT_EQ(ui->Bikes[c.bike]->transform().localPosition().x, 0) << "the bike stays in view";
+    }
     game.reset();
   }
 }
@@ -143,6 +168,8 @@ TEST_F(Garage, CoinsSpentElsewhereMeanwhileLeaveNoDebt) {
   EXPECT_EQ(prefs().getInt("selected"), 0);
   EXPECT_EQ(ui->coins->text, "Coins:100");
   EXPECT_EQ(ui->selectText->color, garage::kTooFewCoinsRed);
+  EXPECT_EQ(ui->garageMessage->text, "Not enough coins: 100 of 500");
+  EXPECT_TRUE(shown(ui->bikeSelectionPanel));
 }
 
 TEST_F(Garage, AnArrowPressDuringASlideDoesNothing) {

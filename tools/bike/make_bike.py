@@ -330,8 +330,9 @@ def race_template():
       0 RestartPoint (where a fresh bike starts after a crash; the checkpoints move it)
       1 RiderRagdoll, 2 Body (the tracked part), 3 Dirt, then the forks and wheels.
     The root streams the bike's state (NetBikeSync: inputs, pose, velocity and tilt of
-    the body) through its network identity and, on another rider's copy, shows his nick
-    name over it (RiderNameTag); the body's coin pickup (CoinManager1) and the
+    the body) through its network identity, is drawn as the bike its rider picked in the
+    room (RiderBike) and, on another rider's copy, shows his nick name over it
+    (RiderNameTag); the body's coin pickup (CoinManager1) and the
     rider-body trigger (BodyTrigger1) have identities of their own. The controller is a
     multiplayer one: it does not make itself controllable, the state stream does that on
     the rider's own peer."""
@@ -343,6 +344,7 @@ def race_template():
     controller["multiplayer"] = True
     bike["components"] = [{"type": "NetworkIdentity"}, controller,
                           {"type": "NetBikeSync", "mainBody": r + "Body"},
+                          {"type": "RiderBike"},
                           {"type": "RiderNameTag", "follow": r + "Body/Seat", "height": 1.7}]
     parts = {c["name"]: c for c in bike["children"]}
     frame = parts["Body"]

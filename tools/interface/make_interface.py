@@ -288,6 +288,8 @@ GARAGE_BIKES = [
     ("GREEN VIPER", ("Low and mean, with gold rims.", "It bites through the corners."), "#5fe07f"),
     ("TIGER CHOPPER", ("A chopper in tiger stripes,", "backrest and all. Pure style."), GOLD),
 ]
+# The select label's red for a price the coins do not cover (src/ui/GarageColors.hpp).
+TOO_FEW_COINS_RED = "#ff4d4d"
 BIKE_SPACING = 1000  # local x between neighbouring models; the garage slides them by it
 SHOWROOM = (740, 590, 960, 560)  # centre x, centre y, width, height: the window on the models
 STAGE = "#bcc2c7"  # the previews' own background, so a picture fills the window edge to edge
@@ -317,7 +319,9 @@ def garage_page():
                    [obj("Bikes", (0, 0), None, bikes)])
     details = []
     for k, (name, lines, color) in enumerate(GARAGE_BIKES):
-        price = "FREE" if k == 0 else "%d COINS" % CAR_PRICE[k - 1]
+        # What the game writes when the garage opens: OWNED for the free first bike and for
+        # every bike bought, the price for the others.
+        price = "OWNED" if k == 0 else "%d COINS" % CAR_PRICE[k - 1]
         details.append(image("Details%d" % k, (1640, sy), (480, sh), PANEL, active=False, children=[
             label("BikeNumber", (0, 220), "BIKE %d OF %d" % (k + 1, len(GARAGE_BIKES)), size=(440, 50), font=32,
                   color="#9fb6d4"),
@@ -344,6 +348,8 @@ def garage_page():
         button("BikeRight", (sx + sw / 2 + 80, sy), ">", "OnRightArrowBike", size=(120, 220), font=96),
         button("SelectBike", (sx, 200), None, "OnSelectBike", size=(480, 130), color="#24384f"),
         label("SelectText", (sx, 200), "Select", size=(480, 130), font=60),
+        # Why a press of the price bought nothing, beside it, in the price's red.
+        label("GarageMessage", (1430, 200), "", size=(880, 90), font=44, color=TOO_FEW_COINS_RED),
         button("GarageBack", (200, 90), "BACK", "onBikeSelectionBack", size=(300, 100), color=GREY, font=48),
     ], active=False)
 
@@ -654,7 +660,9 @@ def main_parent():
         "CarPrice": CAR_PRICE, "bikeDetails": [garage + "BikeDetails/Details%d" % k for k in range(len(GARAGE_BIKES))],
         "trackslider": [hud + "TrackSlider0", hud + "TrackSlider1"],
         "coins": home + "CoinsBox/CoinsLabel", "score": home + "ScoreBox/ScoreLabel",
-        "selectText": garage + "SelectText", "garageCoins": garage + "GarageCoinsBox/GarageCoins",
+        "selectText": garage + "SelectText", "garageMessage": garage + "GarageMessage",
+        "bikePrices": [garage + "BikeDetails/Details%d/Price" % k for k in range(len(GARAGE_BIKES))],
+        "garageCoins": garage + "GarageCoinsBox/GarageCoins",
         "storeLink": "https://stuntline.example/store",
         "Temp": UI + "Tuning/LeanTuning",
     }
