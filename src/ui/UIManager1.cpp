@@ -423,17 +423,23 @@ void UIManager1::OnLevelSelect() {
   }
 }
 
+// The arrows turn the grid one whole page (see LevelGrid.hpp).
+float UIManager1::gridPageBeside(int direction) const {
+  const float at = levelScrollView->value();
+  return levelgrid ? stuntline::gridPageBeside(*levelgrid, at, direction) : at;
+}
+
 void UIManager1::OnLeftArrow() {
   show(rightArrow, true);
   if (!levelScrollView) return;
-  levelScrollView->setValue(levelScrollView->value() - 0.2f);
+  levelScrollView->setValue(gridPageBeside(-1));
   if (levelScrollView->value() < 0.1f) show(leftArrow, false);
 }
 
 void UIManager1::OnRightArrow() {
   show(leftArrow, true);
   if (!levelScrollView) return;
-  levelScrollView->setValue(levelScrollView->value() + 0.2f);
+  levelScrollView->setValue(gridPageBeside(+1));
   if (levelScrollView->value() > 0.7f) show(rightArrow, false);
 }
 

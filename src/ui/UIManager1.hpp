@@ -189,6 +189,9 @@ class UIManager1 : public Component {
   // asynchronous load of its scene.
   void startLevel();
   void showControlButtons(bool shown);
+  // The scrollbar value of the grid's page beside the one in view, towards the end (+1)
+  // or the start (-1).
+  float gridPageBeside(int direction) const;
   // True when the level load that startLevel asked for has failed.
   bool levelLoadFailed() const;
   void lookUpAdverts();

@@ -237,13 +237,23 @@ def home_page():
                [obj("Offset", (-CX, -CY), None, [home, setting])])
 
 
+# The level grid: pages of GRID_COLUMNS x GRID_ROWS buttons side by side, the numbers
+# running along each row (1 to 6 on the first one, 7 to 12 under it), one page exactly as
+# wide as the viewport between the arrows, so an arrow press turns one whole page.
+GRID_COLUMNS, GRID_ROWS = 6, 2
+GRID_PITCH = 256  # canvas units from one column to the next; a button is 220 wide
+GRID_PAGE = GRID_COLUMNS * GRID_PITCH
+GRID_PAGES = -(-LEVELS // (GRID_COLUMNS * GRID_ROWS))
+
+
 def level_page():
-    spacing_x, rows_y = 300, (430, 160)  # relative to the grid's bottom-left
+    rows_y = (430, 160)  # relative to the grid's bottom-left
     buttons = []
     for n in range(1, LEVELS + 1):
         i = n - 1
-        x = 150 + (i // 2) * spacing_x
-        y = rows_y[i % 2]
+        page, row, column = i // (GRID_COLUMNS * GRID_ROWS), (i // GRID_COLUMNS) % GRID_ROWS, i % GRID_COLUMNS
+        x = page * GRID_PAGE + GRID_PITCH / 2 + column * GRID_PITCH
+        y = rows_y[row]
         # Named apart from the win page's Star1..Star3, which drive scripts reach by bare name.
         stars = [image("LevelStar%d" % k, (-60 + 60 * (k - 1), -90), (44, 44), GOLD, active=False) for k in (1, 2, 3)]
         path = UI + "MainPanel/LevelPanel/Offset/LevelScrollView/Grid/Level%d" % n
@@ -253,24 +263,25 @@ def level_page():
              "stars": [path + "/LevelStar1", path + "/LevelStar2", path + "/LevelStar3"]},
         ], [
             label("Number", (0, 0), str(n), size=(220, 220), font=96),
-            image("Lock", (0, 0), (220, 220), "#26364cff", children=[
-                image("Shackle", (0, 22), (70, 60), "#8796aa"),
-                image("ShackleHole", (0, 16), (40, 44), "#26364cff"),
-                image("LockBody", (0, -20), (100, 74), "#c9d3df"),
-                label("LockText", (0, -78), "LOCKED", size=(220, 40), font=26, color="#8796aa")]),
+            # A locked level keeps its number in view: the lock dims the button and hangs a
+            # padlock in its top right corner.
+            image("Lock", (0, 0), (220, 220), "#1b2a40b0", children=[
+                image("Shackle", (72, 78), (36, 34), "#8796aa"),
+                image("ShackleHole", (72, 74), (20, 26), "#1b2a40ff"),
+                image("LockBody", (72, 56), (52, 38), "#c9d3df")]),
         ] + stars))
-    content_length = 150 + (LEVELS // 2 - 1) * spacing_x + 150
+    content_length = GRID_PAGES * GRID_PAGE
     grid_path = UI + "MainPanel/LevelPanel/Offset/LevelScrollView/Grid"
     view = obj("LevelScrollView", (CX, 560), [
-        {"type": "ScrollView", "size": [1700, 620], "content": grid_path,
+        {"type": "ScrollView", "size": [GRID_PAGE, 620], "content": grid_path,
          "scrollbar": UI + "MainPanel/LevelPanel/Offset/LevelScrollbar", "contentLength": content_length,
          "color": "#0b1422a0"}],
-        [obj("Grid", (-850, -310), None, buttons)])
+        [obj("Grid", (-GRID_PAGE / 2, -310), None, buttons)])
     page = [
         label("LevelsTitle", (CX, 960), "SELECT LEVEL", size=(1000, 120), font=84, color=GOLD),
         view,
-        obj("LevelScrollbar", (CX, 200), [{"type": "Scrollbar", "size": [1400, 36], "value": 0,
-                                           "handleSize": 0.3, "color": "#22344ecc", "handleColor": ORANGE}]),
+        obj("LevelScrollbar", (CX, 200), [{"type": "Scrollbar", "size": [GRID_PAGE, 36], "value": 0,
+                                           "handleSize": 1 / GRID_PAGES, "color": "#22344ecc", "handleColor": ORANGE}]),
         button("LeftArrow", (110, 560), "<", "OnLeftArrow", size=(120, 220), color=ORANGE, font=96),
         button("RightArrow", (1810, 560), ">", "OnRightArrow", size=(120, 220), color=ORANGE, font=96),
         button("LevelsBack", (200, 90), "BACK", "OnBack", size=(300, 100), color=GREY, font=48),
