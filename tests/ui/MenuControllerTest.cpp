@@ -17,6 +17,7 @@
 #include "platform/ui/Scrollbar.hpp"
 #include "platform/ui/TextLabel.hpp"
 #include "platform/ui/Widget.hpp"
+#include "ui/StartUp.hpp"
 #include "ui/UIManager1.hpp"
 
 namespace stuntline {
@@ -212,6 +213,25 @@ TEST_F(Menu, TheHeadsUpRowAndTheControlChoiceKeepTheirPiecesApart) {
     choice.push_back(std::string("KeyHelp/") + key + "/Caption");
   }
   expectSideBySide(*ui->SelectControlPannel, choice);
+}
+
+TEST_F(Menu, TheAboutPageShowsTheVersionAndKeepsItsLinesApart) {
+  const Handle<ShowInfo> info = ui->object().getComponent<ShowInfo>();
+  ASSERT_TRUE(info && info->aboutPage && info->versionLabel);
+  EXPECT_EQ(info->versionLabel->text, "Version " STUNTLINE_TEST_VERSION);
+  click(info->infoButton);
+  EXPECT_TRUE(info->aboutPage->activeInHierarchy());
+  EXPECT_FALSE(ui->home->activeSelf());
+  std::vector<std::string> lines = {"AboutTitle", "AboutVersion", "ControlsHeading", "LibrariesHeading",
+                                    "AboutBack"};
+  for (const auto& child : info->aboutPage->children())
+    for (const char* prefix : {"ControlKey", "ControlWhat", "Library", "Licence"})
+      if (child->name().starts_with(prefix)) lines.push_back(child->name());
+  EXPECT_EQ(lines.size(), 5u + 2 * 11 + 2 * 13);
+  expectSideBySide(*info->aboutPage, lines);
+  click(info->aboutPage->findChild("AboutBack"));
+  EXPECT_FALSE(info->aboutPage->activeSelf());
+  EXPECT_TRUE(ui->home->activeInHierarchy());
 }
 
 TEST_F(Menu, EscapePausesAndResumesOnlyOnceArmed) {

@@ -234,7 +234,72 @@ def home_page():
         button("SettingsBack", (CX, 115), "BACK", "OnSettingBack", size=(360, 110), color=GREY),
     ], active=False)
     return obj("HomePanel", (CX, CY), [position_tween((CX, CY), (CX - W, CY))],
-               [obj("Offset", (-CX, -CY), None, [home, setting])])
+               [obj("Offset", (-CX, -CY), None, [home, setting, about_page()])])
+
+
+# The about page's keys, as the game reads them (src/bike/RiderInput, the window's F11).
+ABOUT_CONTROLS = [
+    ("Up / Down", "throttle / brake"),
+    ("Left / Right", "lean back / lean forward"),
+    ("Escape", "pause, and again to go on;"),
+    ("", "in the menu, quit the game"),
+    ("F11", "fullscreen on or off"),
+    ("Mouse", "clicks the menu and holds the"),
+    ("", "on-screen buttons"),
+    ("Tilt riding", "Left / Right tilt; hold the mouse"),
+    ("", "on the right half to throttle,"),
+    ("", "on the left half to brake"),
+    ("Controller", "X throttles, B brakes"),
+]
+# What the game is built with and under which licence each is used, as their Debian
+# packages' copyright files (/usr/share/doc/PACKAGE/copyright) give it.
+ABOUT_LIBRARIES = [
+    ("Bullet Physics", "zlib"),
+    ("SDL2", "zlib"),
+    ("SDL2_ttf", "zlib"),
+    ("FreeType", "FreeType License (FTL)"),
+    ("OpenAL Soft", "GNU LGPL 2 or later"),
+    ("ENet", "MIT"),
+    ("SQLite", "public domain"),
+    ("JSON for Modern C++", "MIT"),
+    ("GLM", "MIT"),
+    ("stb", "public domain or MIT"),
+    ("TinyGLTF", "MIT; a part Boost 1.0"),
+    ("hiredis", "BSD 3-clause"),
+    ("DejaVu fonts", "Bitstream Vera licence"),
+]
+
+
+def about_page():
+    """The home page's "i": the game's version (filled in by ShowInfo), the controls, and
+    the libraries the game uses with their licences; BACK returns to the home page."""
+    left, right, top, pitch = 250, 1010, 755, 46
+    controls = []
+    for k, (key, what) in enumerate(ABOUT_CONTROLS):
+        y = top - k * pitch
+        controls.append(label("ControlKey%d" % (k + 1), (left + 110, y), key, size=(220, 44), font=30, color=GOLD,
+                              align="left"))
+        controls.append(label("ControlWhat%d" % (k + 1), (left + 230 + 250, y), what, size=(500, 44), font=26,
+                              align="left"))
+    libraries = []
+    for k, (name, licence) in enumerate(ABOUT_LIBRARIES):
+        y = top - k * (pitch - 6)
+        libraries.append(label("Library%d" % (k + 1), (right + 160, y), name, size=(320, 40), font=28,
+                               color="#9fb6d4", align="left"))
+        libraries.append(label("Licence%d" % (k + 1), (right + 330 + 190, y), licence, size=(380, 40), font=26,
+                               align="left"))
+    return obj("About", None, None, [
+        image("AboutCard", (CX, 560), (1560, 900), PANEL),
+        label("AboutTitle", (CX, 950), "STUNTLINE", size=(800, 100), font=76, color=GOLD),
+        label("AboutVersion", (CX, 870), "", size=(600, 50), font=34, color="#9fb6d4"),
+        label("ControlsHeading", (left + 300, 808), "CONTROLS", size=(600, 50), font=36, color=WHITE,
+              align="left"),
+        label("LibrariesHeading", (right + 330, 808), "BUILT WITH", size=(660, 50), font=36, color=WHITE,
+              align="left"),
+    ] + controls + libraries + [
+        button("AboutBack", (CX, 170), "BACK", bind("OnAboutBack", type_="ShowInfo"), size=(360, 100), color=GREY,
+               font=48),
+    ], active=False)
 
 
 # The level grid: pages of GRID_COLUMNS x GRID_ROWS buttons side by side, the numbers
@@ -709,7 +774,9 @@ def main_parent():
                                            "value": 1.5}]),
         ], active=False),
     ]
-    info = {"type": "ShowInfo", "infoButton": home + "Info"}
+    about = p + "HomePanel/Offset/About"
+    info = {"type": "ShowInfo", "infoButton": home + "Info", "aboutPage": about, "homePage": home[:-1],
+            "versionLabel": about + "/AboutVersion"}
     return {"object": obj("MainParent", None, [{"type": "Canvas"}, manager, {"type": "DonotDestroy"}, info],
                           children)}
 
