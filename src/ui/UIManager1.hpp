@@ -100,8 +100,8 @@ class UIManager1 : public Component {
   Handle<TextLabel> garageCoins;  // the garage's "Coins:" + total, written when it opens
   bool bLeft = false, bRight = false, bAccelrate = false, bBrake = false;
   bool isTiltControls = false;
-  // The store page the rate-us button opens; only an https address is opened.
-  std::string storeLink;
+  // The home page's line under RATE US: why the store page did not open, when it did not.
+  Handle<TextLabel> rateUsMessage;
 
   static void describe(FieldList<UIManager1>& f);
 

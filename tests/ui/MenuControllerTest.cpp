@@ -12,6 +12,7 @@
 #include "platform/ads/InterstitialAd.hpp"
 #include "platform/input/InputService.hpp"
 #include "platform/input/KeyCodes.hpp"
+#include "platform/scene/LinkSettings.hpp"
 #include "platform/ui/Control.hpp"
 #include "platform/ui/InterfaceService.hpp"
 #include "platform/ui/Scrollbar.hpp"
@@ -232,6 +233,20 @@ TEST_F(Menu, TheAboutPageShowsTheVersionAndKeepsItsLinesApart) {
   click(info->aboutPage->findChild("AboutBack"));
   EXPECT_FALSE(info->aboutPage->activeSelf());
   EXPECT_TRUE(ui->home->activeInHierarchy());
+}
+
+TEST_F(Menu, RateUsTellsThePlayerWhenThereIsNoPageOrNoBrowser) {
+  ASSERT_TRUE(ui->rateUsMessage);
+  auto* links = game->engine().service<LinkSettings>();
+  ASSERT_TRUE(links);
+  const Handle<SceneObject> rateUs = ui->home->findChild("RateUs");
+  EXPECT_EQ(ui->rateUsMessage->text, "");
+  click(rateUs);  // a headless run has no browser
+  EXPECT_EQ(ui->rateUsMessage->text, "Could not open a browser: " + links->rateUs);
+  links->rateUs.clear();  // as when content/links.json is missing or broken
+  click(rateUs);
+  EXPECT_EQ(ui->rateUsMessage->text, "No store page is set for this game");
+  EXPECT_TRUE(game->engine().log().contains("rate us: no store address is set (content/links.json)"));
 }
 
 TEST_F(Menu, EscapePausesAndResumesOnlyOnceArmed) {

@@ -215,6 +215,8 @@ def home_page():
         button("Garage", (CX, 290), "GARAGE", "OnupGrade", color=ORANGE, tween=slide(290)),
         button("Multiplayer", (1620, 150), "RACE ONLINE", "multiPlayer", size=(420, 110), color=RED, font=44),
         button("RateUs", (300, 150), "RATE US", "OnclickRateUs", size=(320, 110), color=GREY, font=44),
+        # Why the store page did not open, when it did not (written by OnclickRateUs).
+        label("RateUsMessage", (CX, 50), "", size=(1800, 56), font=34, color=GOLD),
         button("Info", (1820, 860), "i", bind("OnClickInfo", type_="ShowInfo"), size=(90, 90), color=GREY,
                font=56),
         image("CoinsBox", (250, 1000), (420, 90), PANEL, children=[
@@ -731,7 +733,7 @@ def main_parent():
         "trackslider": [hud + "TrackSlider0", hud + "TrackSlider1"],
         "coins": home + "CoinsBox/CoinsLabel", "score": home + "ScoreBox/ScoreLabel",
         "selectText": garage + "SelectText", "garageCoins": garage + "GarageCoinsBox/GarageCoins",
-        "storeLink": "https://stuntline.example/store",
+        "rateUsMessage": home + "RateUsMessage",
         "Temp": UI + "Tuning/LeanTuning",
     }
     children = [
