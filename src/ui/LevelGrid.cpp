@@ -1,6 +1,7 @@
 #include "ui/LevelGrid.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "platform/ui/ScrollView.hpp"
@@ -20,8 +21,9 @@ Handle<ScrollView> scrollViewOver(const SceneObject& content) {
   return {};
 }
 
-// Fits a horizontal scroll view's content length to the shown buttons: from the content's
-// start to the right edge of the last one, plus the margin the first one keeps on the left.
+// Fits a horizontal scroll view's content length to the pages of the shown buttons: from
+// the content's start to the right edge of the last one, plus the margin the first one
+// keeps on the left, rounded up to whole pages so the last page turns as far as the others.
 void fitToShown(const std::vector<Handle<SceneObject>>& levels) {
   const SceneObject* grid = nullptr;
   float left = std::numeric_limits<float>::max();
@@ -39,7 +41,10 @@ void fitToShown(const std::vector<Handle<SceneObject>>& levels) {
   if (!grid) return;
   const auto view = scrollViewOver(*grid);
   if (!view || view->vertical) return;
-  view->contentLength = std::min(view->contentLength, right + std::max(0.0f, left));
+  const float page = view->size.x;
+  const float shown = right + std::max(0.0f, left);
+  const float pages = page > 0 ? std::ceil(shown / page - 1e-4f) * page : shown;
+  view->contentLength = std::min(view->contentLength, pages);
   // A grid that fits its viewport has nothing to scroll: its scrollbar goes, and with it
   // the arrows (the menu shows them only beside a live scrollbar).
   if (view->range() <= 0 && view->scrollbar) view->scrollbar->object().setActive(false);
@@ -92,6 +97,20 @@ void showBuiltLevels(Log& log, const std::vector<Handle<SceneObject>>& levels,
     hidden = true;
   }
   if (hidden) fitToShown(levels);
+}
+
+float pageBeside(float position, float pageStep, int direction) {
+  if (!(pageStep > 0)) return position;
+  // Within a thousandth of a page of a boundary counts as on it.
+  const float page = position / pageStep;
+  const float next = direction > 0 ? std::floor(page + 1e-3f) + 1 : std::ceil(page - 1e-3f) - 1;
+  return next * pageStep;
+}
+
+float gridPageBeside(const SceneObject& grid, float position, int direction) {
+  const auto view = scrollViewOver(grid);
+  if (!view || view->range() <= 0) return position;
+  return pageBeside(position, std::min(1.0f, view->size.x / view->range()), direction);
 }
 
 }  // namespace stuntline

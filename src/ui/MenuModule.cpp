@@ -1,8 +1,10 @@
 // Installs the menu module (see MenuModule.hpp).
 #include "ui/MenuModule.hpp"
 
+#include <memory>
 #include <string>
 
+#include "platform/scene/LinkSettings.hpp"
 #include "ui/CMScript.hpp"
 #include "ui/LevelComplete.hpp"
 #include "ui/LevelEditor.hpp"
@@ -20,6 +22,10 @@ void install(ModuleContext& m) {
   m.registry.add<LevelComplete>().add<CMScript>().add<TimelineControlScript>();
   m.engine.addService(std::make_shared<UIManager1BikeMenu>(m.engine));
   m.engine.addService(std::make_shared<UIManager1TrackMenu>(m.engine));
+  // The addresses the menu opens; a fault leaves one empty and is logged once here.
+  auto links = std::make_shared<LinkSettings>(LinkSettings::read(m.content.root()));
+  if (!links->problem.empty()) m.engine.log().write(links->problem);
+  m.engine.addService(std::move(links));
   UIManager1Statics& statics = UIManager1::statics(m.engine);
   auto& published = m.engine.statics();
   published.add("UIManager1.isGameStart",

@@ -3,6 +3,10 @@
 #include "platform/scene/SceneManager.hpp"
 #include "storage/PreferenceKeys.hpp"
 
+#ifndef STUNTLINE_VERSION
+#define STUNTLINE_VERSION "0.0.0"
+#endif
+
 namespace stuntline {
 
 void Initializer::onCreate() {
@@ -27,6 +31,12 @@ void DonotDestroy::OnMenu() {
   if (auto* scenes = engine().service<SceneManager>()) scenes->load("StartScene");
 }
 
+std::string_view gameVersion() { return STUNTLINE_VERSION; }
+
+void ShowInfo::onCreate() {
+  if (versionLabel) versionLabel->text = "Version " + std::string(gameVersion());
+}
+
 void ShowInfo::onFirstFrame() { engine().preferences().setInt(prefkeys::LevelLoaded, 1); }
 
 void ShowInfo::onTick() {
@@ -36,6 +46,13 @@ void ShowInfo::onTick() {
 void ShowInfo::OnClickInfo() {
   engine().preferences().setInt(prefkeys::IsForFirstTime1, 1);
   engine().log().write("info");
+  if (homePage) homePage->setActive(false);
+  if (aboutPage) aboutPage->setActive(true);
+}
+
+void ShowInfo::OnAboutBack() {
+  if (aboutPage) aboutPage->setActive(false);
+  if (homePage) homePage->setActive(true);
 }
 
 }  // namespace stuntline

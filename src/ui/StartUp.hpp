@@ -1,11 +1,12 @@
 // The start scene's set-up: `Initializer` replaces the interface kept from an earlier
 // visit with fresh copies of the interface and event-system templates, and
 // `DonotDestroy` keeps those copies alive across level loads. `ShowInfo` drives the
-// info button.
+// info button and the about page it opens.
 #pragma once
 
 #include "core/Engine.hpp"
 #include "core/Fields.hpp"
+#include "platform/ui/TextLabel.hpp"
 
 namespace stuntline {
 
@@ -35,12 +36,29 @@ class ShowInfo : public Component {
  public:
   static constexpr std::string_view kTypeName = "ShowInfo";
   Handle<SceneObject> infoButton;
+  // The about page (version, controls, libraries and their licences) and the home content
+  // it stands in for while open.
+  Handle<SceneObject> aboutPage;
+  Handle<SceneObject> homePage;
+  Handle<TextLabel> versionLabel;
   static void describe(FieldList<ShowInfo>& f) {
-    f.field("infoButton", &ShowInfo::infoButton).handler("OnClickInfo", &ShowInfo::OnClickInfo);
+    f.field("infoButton", &ShowInfo::infoButton)
+        .field("aboutPage", &ShowInfo::aboutPage)
+        .field("homePage", &ShowInfo::homePage)
+        .field("versionLabel", &ShowInfo::versionLabel)
+        .handler("OnClickInfo", &ShowInfo::OnClickInfo)
+        .handler("OnAboutBack", &ShowInfo::OnAboutBack);
   }
+  void onCreate() override;
   void onFirstFrame() override;
   void onTick() override;
+  // Opens the about page in place of the home content.
   void OnClickInfo();
+  // Back from the about page to the home content.
+  void OnAboutBack();
 };
+
+// The game's version, as the build gives it ("0.1.0").
+std::string_view gameVersion();
 
 }  // namespace stuntline

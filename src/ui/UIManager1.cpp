@@ -6,6 +6,7 @@
 #include "platform/input/InputService.hpp"
 #include "platform/input/KeyCodes.hpp"
 #include "platform/render/LinkOpener.hpp"
+#include "platform/scene/LinkSettings.hpp"
 #include "platform/scene/SceneManager.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/InterfaceService.hpp"
@@ -83,7 +84,7 @@ void UIManager1::describe(FieldList<UIManager1>& f) {
       .field("garageMessage", &UIManager1::garageMessage)
       .field("bikePrices", &UIManager1::bikePrices)
       .field("garageCoins", &UIManager1::garageCoins)
-      .field("storeLink", &UIManager1::storeLink);
+      .field("rateUsMessage", &UIManager1::rateUsMessage);
   f.handler("OnSetting", &UIManager1::OnSetting)
       .handler("OnSettingBack", &UIManager1::OnSettingBack)
       .handler("OnControlBack", &UIManager1::OnControlBack)
@@ -320,16 +321,18 @@ void UIManager1::multiPlayer() {
 }
 
 void UIManager1::OnclickRateUs() {
-  // The link comes from the interface template; anything but a secure web address is
-  // refused rather than handed to the system's opener.
-  if (storeLink.rfind("https://", 0) != 0 || storeLink.find_first_of(" \t\r\n\"'`") != std::string::npos) {
-    engine().log().write("rate us: no https store link is set");
-    return;
+  // The store page is a setting of the content folder (content/links.json), checked when
+  // the game starts; a player who sees no browser open is told why on the page.
+  const auto* links = engine().service<LinkSettings>();
+  const std::string address = links ? links->rateUs : std::string{};
+  std::string message;
+  if (!LinkSettings::isWebAddress(address)) {
+    engine().log().write("rate us: no store address is set (content/links.json)");
+    message = "No store page is set for this game";
+  } else if (auto* opener = engine().service<LinkOpener>(); !opener || !opener->open(address)) {
+    message = "Could not open a browser: " + address;
   }
-  if (auto* opener = engine().service<LinkOpener>())
-    opener->open(storeLink);
-  else
-    engine().log().write("open link: " + storeLink);
+  if (rateUsMessage) rateUsMessage->text = message;
 }
 
 namespace {
@@ -425,17 +428,23 @@ void UIManager1::OnLevelSelect() {
   }
 }
 
+// The arrows turn the grid one whole page (see LevelGrid.hpp).
+float UIManager1::gridPageBeside(int direction) const {
+  const float at = levelScrollView->value();
+  return levelgrid ? stuntline::gridPageBeside(*levelgrid, at, direction) : at;
+}
+
 void UIManager1::OnLeftArrow() {
   show(rightArrow, true);
   if (!levelScrollView) return;
-  levelScrollView->setValue(levelScrollView->value() - 0.2f);
+  levelScrollView->setValue(gridPageBeside(-1));
   if (levelScrollView->value() < 0.1f) show(leftArrow, false);
 }
 
 void UIManager1::OnRightArrow() {
   show(leftArrow, true);
   if (!levelScrollView) return;
-  levelScrollView->setValue(levelScrollView->value() + 0.2f);
+  levelScrollView->setValue(gridPageBeside(+1));
   if (levelScrollView->value() > 0.7f) show(rightArrow, false);
 }
 

@@ -104,8 +104,8 @@ class UIManager1 : public Component {
   std::vector<Handle<TextLabel>> bikePrices;
   bool bLeft = false, bRight = false, bAccelrate = false, bBrake = false;
   bool isTiltControls = false;
-  // The store page the rate-us button opens; only an https address is opened.
-  std::string storeLink;
+  // The home page's line under RATE US: why the store page did not open, when it did not.
+  Handle<TextLabel> rateUsMessage;
 
   static void describe(FieldList<UIManager1>& f);
 
@@ -193,6 +193,9 @@ class UIManager1 : public Component {
   // asynchronous load of its scene.
   void startLevel();
   void showControlButtons(bool shown);
+  // The scrollbar value of the grid's page beside the one in view, towards the end (+1)
+  // or the start (-1).
+  float gridPageBeside(int direction) const;
   // True when the level load that startLevel asked for has failed.
   bool levelLoadFailed() const;
   void lookUpAdverts();

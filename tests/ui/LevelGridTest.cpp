@@ -1,4 +1,5 @@
-// Level names and the order of the build list that the level progress counts on.
+// Level names, the order of the build list that the level progress counts on, and the
+// page boundaries the grid's arrows turn to.
 #include <gtest/gtest.h>
 
 #include "platform/scene/SceneManager.hpp"
@@ -49,6 +50,32 @@ TEST(LevelGrid, TheShippedBuildListIsInOrder) {
   const auto list = SceneManager::readBuildList(STUNTLINE_TEST_CONTENT_DIR);
   EXPECT_EQ(buildListProblems(list), std::vector<std::string>{});
   EXPECT_GE(list.size(), 3u);
+}
+
+TEST(LevelGrid, AnArrowTurnsToThePageBoundaryBesideThePosition) {
+  struct Case {
+    float position, step;
+    int direction;
+    float to;
+  };
+  const float third = 1.0f / 3;
+  const Case cases[] = {
+      {0, third, +1, third},
+      {third, third, +1, 2 * third},
+      {2 * third, third, +1, 1},
+      {1, third, -1, 2 * third},
+      {third, third, -1, 0},
+      {0.5f, third, +1, 2 * third},
+      {0.5f, third, -1, third},
+      {0.3333f, third, +1, 2 * third},
+      {1, third, +1, 4 * third},
+      {0, third, -1, -third},
+      {0, 1, +1, 1},
+      {0.5f, 0, +1, 0.5f},
+  };
+  for (const auto& c : cases)
+    EXPECT_NEAR(pageBeside(c.position, c.step, c.direction), c.to, 1e-5f)
+        << c.position << " step " << c.step << " direction " << c.direction;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "Game.hpp"
@@ -11,11 +12,13 @@
 #include "platform/ads/InterstitialAd.hpp"
 #include "platform/input/InputService.hpp"
 #include "platform/input/KeyCodes.hpp"
+#include "platform/scene/LinkSettings.hpp"
 #include "platform/ui/Control.hpp"
 #include "platform/ui/InterfaceService.hpp"
 #include "platform/ui/Scrollbar.hpp"
 #include "platform/ui/TextLabel.hpp"
 #include "platform/ui/Widget.hpp"
+#include "ui/StartUp.hpp"
 #include "ui/UIManager1.hpp"
 
 namespace stuntline {
@@ -79,10 +82,10 @@ TEST_F(Menu, GridArrowsFollowTheScrollbarAtTheirBoundaries) {
   };
   const Case cases[] = {{0.0f, false, true}, {0.0999f, false, true}, {0.1f, true, true},
                         {0.7f, true, true},  {0.7001f, true, false}, {1.0f, true, false}};
-  // A grid of twelve levels is longer than its viewport, so it scrolls.
-  std::vector<std::string> twelve{"StartScene", "Main"};
-  for (int n = 1; n <= 12; ++n) twelve.push_back("Level" + std::to_string(n));
-  enterMenu(twelve, 0);
+  // Thirty levels fill three pages of twelve, the last one in part, so the grid scrolls.
+  std::vector<std::string> thirty{"StartScene", "Main"};
+  for (int n = 1; n <= 30; ++n) thirty.push_back("Level" + std::to_string(n));
+  enterMenu(thirty, 0);
   ui->levelPanel->setActive(true);
   ASSERT_TRUE(ui->levelScrollView->object().activeSelf());
   for (const auto& c : cases) {
@@ -91,12 +94,91 @@ TEST_F(Menu, GridArrowsFollowTheScrollbarAtTheirBoundaries) {
     EXPECT_EQ(ui->leftArrow->activeSelf(), c.left) << c.value;
     EXPECT_EQ(ui->rightArrow->activeSelf(), c.right) << c.value;
   }
-  ui->levelScrollView->setValue(0);
+  // An arrow turns one whole page: three pages lie half the scroll range apart.
+  struct Press {
+    float from;
+    bool right;
+    float to;
+  };
+  const Press presses[] = {{0.0f, true, 0.5f},  {0.5f, true, 1.0f}, {1.0f, false, 0.5f},
+                           {0.5f, false, 0.0f}, {0.3f, true, 0.5f}, {0.3f, false, 0.0f}};
+  for (const auto& p : presses) {
+    ui->levelScrollView->setValue(p.from);
+    frames(1);
+    click(p.right ? ui->rightArrow : ui->leftArrow);
+    EXPECT_FLOAT_EQ(ui->levelScrollView->value(), p.to) << p.from << (p.right ? " right" : " left");
+  }
+}
+
+// The rectangle of a widget on the screen as laid out now.
+ScreenRect rectOf(const Handle<SceneObject>& o) { return o->getComponent<Widget>()->screenRect(); }
+
+bool inside(const ScreenRect& inner, const ScreenRect& outer) {
+  return inner.min.x >= outer.min.x - 1e-3f && inner.max.x <= outer.max.x + 1e-3f &&
+         inner.min.y >= outer.min.y - 1e-3f && inner.max.y <= outer.max.y + 1e-3f;
+}
+
+bool apart(const ScreenRect& a, const ScreenRect& b) {
+  return a.max.x <= b.min.x || b.max.x <= a.min.x || a.max.y <= b.min.y || b.max.y <= a.min.y;
+}
+
+TEST_F(Menu, GridNumbersRunAlongTheRowsAndEachArrowPressTurnsOnePage) {
+  ASSERT_EQ(ui->Levels.size(), 48u);
+  ui->OnPlay();
+  frames(60);
+  const auto& levels = ui->Levels;
+  const ScreenRect view = rectOf(ui->levelgrid->parent()->handle());
+  const float page = view.size().x;
+  // Twelve buttons a page: 1 to 6 along the top row, 7 to 12 under them.
+  for (std::size_t k = 0; k < 12; ++k) {
+    const ScreenRect r = rectOf(levels[k]);
+    EXPECT_TRUE(inside(r, view)) << "Level" << k + 1 << " is cut by the viewport";
+    EXPECT_TRUE(apart(r, rectOf(ui->leftArrow)) && apart(r, rectOf(ui->rightArrow)))
+        << "Level" << k + 1 << " lies under an arrow";
+    const ScreenRect first = rectOf(levels[k < 6 ? 0 : 6]);
+    EXPECT_FLOAT_EQ(r.center().y, first.center().y) << "Level" << k + 1;
+    if (k % 6 > 0) {
+      EXPECT_GT(r.min.x, rectOf(levels[k - 1]).max.x) << "Level" << k + 1;
+    }
+  }
+  EXPECT_FLOAT_EQ(rectOf(levels[6]).center().x, rectOf(levels[0]).center().x);
+  EXPECT_LT(rectOf(levels[6]).center().y, rectOf(levels[0]).center().y) << "Level7 starts the second row";
+  // Each press brings the next page exactly where the first one stood.
+  const ScreenRect start = rectOf(levels[0]);
+  for (std::size_t p = 1; p < 4; ++p) {
+    click(ui->rightArrow);
+    frames(1);
+    const ScreenRect now = rectOf(levels[12 * p]);
+    EXPECT_NEAR(now.min.x, start.min.x, 1e-2f) << "page " << p + 1;
+    EXPECT_NEAR(rectOf(levels[0]).min.x, start.min.x - static_cast<float>(p) * page, 1e-2f)
+        << "page " << p + 1;
+  }
+  EXPECT_FLOAT_EQ(ui->levelScrollView->value(), 1.0f);
+  EXPECT_FALSE(ui->rightArrow->activeSelf());
+  ui->levelScrollView->setValue(2);  // past the end: no further
   frames(1);
-  click(ui->rightArrow);
-  EXPECT_FLOAT_EQ(ui->levelScrollView->value(), 0.2f) << "an arrow steps a fifth";
-  click(ui->leftArrow);
-  EXPECT_FLOAT_EQ(ui->levelScrollView->value(), 0.0f);
+  EXPECT_NEAR(rectOf(levels[36]).min.x, start.min.x, 1e-2f);
+}
+
+TEST_F(Menu, ALockedLevelShowsItsNumberUnderTheLock) {
+  ui->OnPlay();
+  frames(60);
+  const Handle<SceneObject> level4 = ui->Levels[3];
+  ASSERT_TRUE(level4->child(1)->activeSelf()) << "Level4 is locked on a fresh install";
+  const ScreenRect number = rectOf(level4->child(0));
+  const auto& items = game->engine().service<InterfaceService>()->drawList().items;
+  const auto text = std::find_if(items.begin(), items.end(), [&](const DrawItem& i) {
+    return i.kind == DrawItem::Kind::Text && i.text == "4" && i.min == number.min;
+  });
+  ASSERT_NE(text, items.end()) << "the number is drawn";
+  // Whatever is drawn over the number lets it show through.
+  for (auto over = std::next(text); over != items.end(); ++over) {
+    const bool covers = over->min.x <= text->min.x + 1 && over->max.x >= text->max.x - 1 &&
+                        over->min.y <= text->min.y + 1 && over->max.y >= text->max.y - 1;
+    if (covers) {
+      EXPECT_LT(over->color.a, 0.8f) << "an item covers the number of a locked level";
+    }
+  }
 }
 
 TEST_F(Menu, HeadsUpScoreFollowsTheRunEveryFrame) {
@@ -134,6 +216,39 @@ TEST_F(Menu, TheHeadsUpRowAndTheControlChoiceKeepTheirPiecesApart) {
   expectSideBySide(*ui->SelectControlPannel, choice);
 }
 
+TEST_F(Menu, TheAboutPageShowsTheVersionAndKeepsItsLinesApart) {
+  const Handle<ShowInfo> info = ui->object().getComponent<ShowInfo>();
+  ASSERT_TRUE(info && info->aboutPage && info->versionLabel);
+  EXPECT_EQ(info->versionLabel->text, "Version " STUNTLINE_TEST_VERSION);
+  click(info->infoButton);
+  EXPECT_TRUE(info->aboutPage->activeInHierarchy());
+  EXPECT_FALSE(ui->home->activeSelf());
+  std::vector<std::string> lines = {"AboutTitle", "AboutVersion", "ControlsHeading", "LibrariesHeading",
+                                    "AboutBack"};
+  for (const auto& child : info->aboutPage->children())
+    for (const char* prefix : {"ControlKey", "ControlWhat", "Library", "Licence"})
+      if (child->name().starts_with(prefix)) lines.push_back(child->name());
+  EXPECT_EQ(lines.size(), 5u + 2 * 11 + 2 * 13);
+  expectSideBySide(*info->aboutPage, lines);
+  click(info->aboutPage->findChild("AboutBack"));
+  EXPECT_FALSE(info->aboutPage->activeSelf());
+  EXPECT_TRUE(ui->home->activeInHierarchy());
+}
+
+TEST_F(Menu, RateUsTellsThePlayerWhenThereIsNoPageOrNoBrowser) {
+  ASSERT_TRUE(ui->rateUsMessage);
+  auto* links = game->engine().service<LinkSettings>();
+  ASSERT_TRUE(links);
+  const Handle<SceneObject> rateUs = ui->home->findChild("RateUs");
+  EXPECT_EQ(ui->rateUsMessage->text, "");
+  click(rateUs);  // a headless run has no browser
+  EXPECT_EQ(ui->rateUsMessage->text, "Could not open a browser: " + links->rateUs);
+  links->rateUs.clear();  // as when content/links.json is missing or broken
+  click(rateUs);
+  EXPECT_EQ(ui->rateUsMessage->text, "No store page is set for this game");
+  EXPECT_TRUE(game->engine().log().contains("rate us: no store address is set (content/links.json)"));
+}
+
 TEST_F(Menu, EscapePausesAndResumesOnlyOnceArmed) {
   game->scenes().loadNow("Main");  // out of the menu scene, where Escape would quit
   ui->mainPanel->setActive(false);
@@ -169,16 +284,15 @@ TEST_F(Menu, GridShowsTheLevelsOfTheBuildListAndScrollsNoFurtherThanThem) {
   ui->OnPlay();
   frames(60);
   EXPECT_TRUE(ui->levelScrollView->object().activeSelf()) << "48 levels do not fit: a scrollbar";
+  // Four pages of twelve, each as wide as the view: the far end moves the grid by three.
   const float start = ui->Levels[0]->transform().position().x;
-  // Two rows of 24 columns, 300 apart on the canvas; the view is 1700 wide and the
-  // content 150 + 23 * 300 + 150, so the scroll's far end moves the grid by 5500.
-  const float column = ui->Levels[2]->transform().position().x - start;
+  const float page = ui->Levels[12]->transform().position().x - start;
   ui->levelScrollView->setValue(1);
   frames(1);
-  EXPECT_NEAR(start - ui->Levels[0]->transform().position().x, 5500.0f / 300.0f * column, 1e-2f * column);
+  EXPECT_NEAR(start - ui->Levels[0]->transform().position().x, 3 * page, 1e-2f * page);
   ui->levelScrollView->setValue(2);  // past the end: no further
   frames(1);
-  EXPECT_NEAR(start - ui->Levels[0]->transform().position().x, 5500.0f / 300.0f * column, 1e-2f * column);
+  EXPECT_NEAR(start - ui->Levels[0]->transform().position().x, 3 * page, 1e-2f * page);
 }
 
 // The game over a generated-content folder that lacks the scene of Level4.

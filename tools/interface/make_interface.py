@@ -215,6 +215,8 @@ def home_page():
         button("Garage", (CX, 290), "GARAGE", "OnupGrade", color=ORANGE, tween=slide(290)),
         button("Multiplayer", (1620, 150), "RACE ONLINE", "multiPlayer", size=(420, 110), color=RED, font=44),
         button("RateUs", (300, 150), "RATE US", "OnclickRateUs", size=(320, 110), color=GREY, font=44),
+        # Why the store page did not open, when it did not (written by OnclickRateUs).
+        label("RateUsMessage", (CX, 50), "", size=(1800, 56), font=34, color=GOLD),
         button("Info", (1820, 860), "i", bind("OnClickInfo", type_="ShowInfo"), size=(90, 90), color=GREY,
                font=56),
         image("CoinsBox", (250, 1000), (420, 90), PANEL, children=[
@@ -234,16 +236,91 @@ def home_page():
         button("SettingsBack", (CX, 115), "BACK", "OnSettingBack", size=(360, 110), color=GREY),
     ], active=False)
     return obj("HomePanel", (CX, CY), [position_tween((CX, CY), (CX - W, CY))],
-               [obj("Offset", (-CX, -CY), None, [home, setting])])
+               [obj("Offset", (-CX, -CY), None, [home, setting, about_page()])])
+
+
+# The about page's keys, as the game reads them (src/bike/RiderInput, the window's F11).
+ABOUT_CONTROLS = [
+    ("Up / Down", "throttle / brake"),
+    ("Left / Right", "lean back / lean forward"),
+    ("Escape", "pause, and again to go on;"),
+    ("", "in the menu, quit the game"),
+    ("F11", "fullscreen on or off"),
+    ("Mouse", "clicks the menu and holds the"),
+    ("", "on-screen buttons"),
+    ("Tilt riding", "Left / Right tilt; hold the mouse"),
+    ("", "on the right half to throttle,"),
+    ("", "on the left half to brake"),
+    ("Controller", "X throttles, B brakes"),
+]
+# What the game is built with and under which licence each is used, as their Debian
+# packages' copyright files (/usr/share/doc/PACKAGE/copyright) give it.
+ABOUT_LIBRARIES = [
+    ("Bullet Physics", "zlib"),
+    ("SDL2", "zlib"),
+    ("SDL2_ttf", "zlib"),
+    ("FreeType", "FreeType License (FTL)"),
+    ("OpenAL Soft", "GNU LGPL 2 or later"),
+    ("ENet", "MIT"),
+    ("SQLite", "public domain"),
+    ("JSON for Modern C++", "MIT"),
+    ("GLM", "MIT"),
+    ("stb", "public domain or MIT"),
+    ("TinyGLTF", "MIT; a part Boost 1.0"),
+    ("hiredis", "BSD 3-clause"),
+    ("DejaVu fonts", "Bitstream Vera licence"),
+]
+
+
+def about_page():
+    """The home page's "i": the game's version (filled in by ShowInfo), the controls, and
+    the libraries the game uses with their licences; BACK returns to the home page."""
+    left, right, top, pitch = 250, 1010, 755, 46
+    controls = []
+    for k, (key, what) in enumerate(ABOUT_CONTROLS):
+        y = top - k * pitch
+        controls.append(label("ControlKey%d" % (k + 1), (left + 110, y), key, size=(220, 44), font=30, color=GOLD,
+                              align="left"))
+        controls.append(label("ControlWhat%d" % (k + 1), (left + 230 + 250, y), what, size=(500, 44), font=26,
+                              align="left"))
+    libraries = []
+    for k, (name, licence) in enumerate(ABOUT_LIBRARIES):
+        y = top - k * (pitch - 6)
+        libraries.append(label("Library%d" % (k + 1), (right + 160, y), name, size=(320, 40), font=28,
+                               color="#9fb6d4", align="left"))
+        libraries.append(label("Licence%d" % (k + 1), (right + 330 + 190, y), licence, size=(380, 40), font=26,
+                               align="left"))
+    return obj("About", None, None, [
+        image("AboutCard", (CX, 560), (1560, 900), PANEL),
+        label("AboutTitle", (CX, 950), "STUNTLINE", size=(800, 100), font=76, color=GOLD),
+        label("AboutVersion", (CX, 870), "", size=(600, 50), font=34, color="#9fb6d4"),
+        label("ControlsHeading", (left + 300, 808), "CONTROLS", size=(600, 50), font=36, color=WHITE,
+              align="left"),
+        label("LibrariesHeading", (right + 330, 808), "BUILT WITH", size=(660, 50), font=36, color=WHITE,
+              align="left"),
+    ] + controls + libraries + [
+        button("AboutBack", (CX, 170), "BACK", bind("OnAboutBack", type_="ShowInfo"), size=(360, 100), color=GREY,
+               font=48),
+    ], active=False)
+
+
+# The level grid: pages of GRID_COLUMNS x GRID_ROWS buttons side by side, the numbers
+# running along each row (1 to 6 on the first one, 7 to 12 under it), one page exactly as
+# wide as the viewport between the arrows, so an arrow press turns one whole page.
+GRID_COLUMNS, GRID_ROWS = 6, 2
+GRID_PITCH = 256  # canvas units from one column to the next; a button is 220 wide
+GRID_PAGE = GRID_COLUMNS * GRID_PITCH
+GRID_PAGES = -(-LEVELS // (GRID_COLUMNS * GRID_ROWS))
 
 
 def level_page():
-    spacing_x, rows_y = 300, (430, 160)  # relative to the grid's bottom-left
+    rows_y = (430, 160)  # relative to the grid's bottom-left
     buttons = []
     for n in range(1, LEVELS + 1):
         i = n - 1
-        x = 150 + (i // 2) * spacing_x
-        y = rows_y[i % 2]
+        page, row, column = i // (GRID_COLUMNS * GRID_ROWS), (i // GRID_COLUMNS) % GRID_ROWS, i % GRID_COLUMNS
+        x = page * GRID_PAGE + GRID_PITCH / 2 + column * GRID_PITCH
+        y = rows_y[row]
         # Named apart from the win page's Star1..Star3, which drive scripts reach by bare name.
         stars = [image("LevelStar%d" % k, (-60 + 60 * (k - 1), -90), (44, 44), GOLD, active=False) for k in (1, 2, 3)]
         path = UI + "MainPanel/LevelPanel/Offset/LevelScrollView/Grid/Level%d" % n
@@ -253,24 +330,25 @@ def level_page():
              "stars": [path + "/LevelStar1", path + "/LevelStar2", path + "/LevelStar3"]},
         ], [
             label("Number", (0, 0), str(n), size=(220, 220), font=96),
-            image("Lock", (0, 0), (220, 220), "#26364cff", children=[
-                image("Shackle", (0, 22), (70, 60), "#8796aa"),
-                image("ShackleHole", (0, 16), (40, 44), "#26364cff"),
-                image("LockBody", (0, -20), (100, 74), "#c9d3df"),
-                label("LockText", (0, -78), "LOCKED", size=(220, 40), font=26, color="#8796aa")]),
+            # A locked level keeps its number in view: the lock dims the button and hangs a
+            # padlock in its top right corner.
+            image("Lock", (0, 0), (220, 220), "#1b2a40b0", children=[
+                image("Shackle", (72, 78), (36, 34), "#8796aa"),
+                image("ShackleHole", (72, 74), (20, 26), "#1b2a40ff"),
+                image("LockBody", (72, 56), (52, 38), "#c9d3df")]),
         ] + stars))
-    content_length = 150 + (LEVELS // 2 - 1) * spacing_x + 150
+    content_length = GRID_PAGES * GRID_PAGE
     grid_path = UI + "MainPanel/LevelPanel/Offset/LevelScrollView/Grid"
     view = obj("LevelScrollView", (CX, 560), [
-        {"type": "ScrollView", "size": [1700, 620], "content": grid_path,
+        {"type": "ScrollView", "size": [GRID_PAGE, 620], "content": grid_path,
          "scrollbar": UI + "MainPanel/LevelPanel/Offset/LevelScrollbar", "contentLength": content_length,
          "color": "#0b1422a0"}],
-        [obj("Grid", (-850, -310), None, buttons)])
+        [obj("Grid", (-GRID_PAGE / 2, -310), None, buttons)])
     page = [
         label("LevelsTitle", (CX, 960), "SELECT LEVEL", size=(1000, 120), font=84, color=GOLD),
         view,
-        obj("LevelScrollbar", (CX, 200), [{"type": "Scrollbar", "size": [1400, 36], "value": 0,
-                                           "handleSize": 0.3, "color": "#22344ecc", "handleColor": ORANGE}]),
+        obj("LevelScrollbar", (CX, 200), [{"type": "Scrollbar", "size": [GRID_PAGE, 36], "value": 0,
+                                           "handleSize": 1 / GRID_PAGES, "color": "#22344ecc", "handleColor": ORANGE}]),
         button("LeftArrow", (110, 560), "<", "OnLeftArrow", size=(120, 220), color=ORANGE, font=96),
         button("RightArrow", (1810, 560), ">", "OnRightArrow", size=(120, 220), color=ORANGE, font=96),
         button("LevelsBack", (200, 90), "BACK", "OnBack", size=(300, 100), color=GREY, font=48),
@@ -663,7 +741,7 @@ def main_parent():
         "selectText": garage + "SelectText", "garageMessage": garage + "GarageMessage",
         "bikePrices": [garage + "BikeDetails/Details%d/Price" % k for k in range(len(GARAGE_BIKES))],
         "garageCoins": garage + "GarageCoinsBox/GarageCoins",
-        "storeLink": "https://stuntline.example/store",
+        "rateUsMessage": home + "RateUsMessage",
         "Temp": UI + "Tuning/LeanTuning",
     }
     children = [
@@ -706,7 +784,9 @@ def main_parent():
                                            "value": 1.5}]),
         ], active=False),
     ]
-    info = {"type": "ShowInfo", "infoButton": home + "Info"}
+    about = p + "HomePanel/Offset/About"
+    info = {"type": "ShowInfo", "infoButton": home + "Info", "aboutPage": about, "homePage": home[:-1],
+            "versionLabel": about + "/AboutVersion"}
     return {"object": obj("MainParent", None, [{"type": "Canvas"}, manager, {"type": "DonotDestroy"}, info],
                           children)}
 

@@ -31,6 +31,7 @@
 #include "platform/render/ShadowRaster.hpp"
 #include "platform/render/ShadowReach.hpp"
 #include "platform/render/StaticBatch.hpp"
+#include "platform/render/TextCaret.hpp"
 
 namespace stuntline {
 
@@ -975,19 +976,31 @@ void GlRenderDevice::Gl::drawInterface(const DrawList& list, glm::ivec2 size, Im
            {item.min.x, item.max.y, 0}, item.color);
       continue;
     }
-    if (item.text.empty()) continue;
+    if (item.text.empty() && item.caret < 0) continue;
     const int px = std::clamp(static_cast<int>(std::lround(item.fontSize)), 4, 256);
-    TextTexture* t = text(item.text, px, item.align);
-    if (!t) continue;
-    use(t->texture.id);
-    const float w = static_cast<float>(t->width), h = static_cast<float>(t->height);
+    TextTexture* t = item.text.empty() ? nullptr : text(item.text, px, item.align);
+    if (!t && !item.text.empty()) continue;
+    // An empty text field's caret stands where its first glyph would.
+    const float w = t ? static_cast<float>(t->width) : 0;
+    const float h = t ? static_cast<float>(t->height) : static_cast<float>(TTF_FontHeight(font(px)));
     float x = item.min.x;
     if (item.align == DrawItem::Align::Center) x = (item.min.x + item.max.x - w) / 2;
     if (item.align == DrawItem::Align::Right) x = item.max.x - w;
     const float y = (item.min.y + item.max.y - h) / 2;
     x = std::round(x);
     const float yy = std::round(y);
-    quad({x, yy, 0}, {x + w, yy, 0}, {x + w, yy + h, 0}, {x, yy + h, 0}, item.color);
+    if (t) {
+      use(t->texture.id);
+      quad({x, yy, 0}, {x + w, yy, 0}, {x + w, yy + h, 0}, {x, yy + h, 0}, item.color);
+    }
+    if (item.caret >= 0) {
+      // A bar one sixteenth of the font size wide, at the cursor as the font sets the text.
+      const float cx =
+          x + static_cast<float>(caretAdvance(font(px), item.text, static_cast<std::size_t>(item.caret)));
+      const float bar = std::max(2.0f, std::round(static_cast<float>(px) / 16));
+      use(0);
+      quad({cx, yy, 0}, {cx + bar, yy, 0}, {cx + bar, yy + h, 0}, {cx, yy + h, 0}, item.color);
+    }
   }
   flushSprites();
   glDisable(GL_SCISSOR_TEST);

@@ -20,6 +20,9 @@ struct DrawItem {
   std::string text;     // Text: the string, drawn inside [min, max]
   float fontSize = 32;  // Text: pixels
   Align align = Align::Center;
+  // Text: a text field's caret, drawn by the renderer after this many characters of the
+  // text as its font sets them (-1: no caret). Only the renderer knows the glyphs' widths.
+  int caret = -1;
   // When set, only the part inside [clipMin, clipMax] shows (the viewport of a scroll view).
   bool clipped = false;
   Vec2 clipMin{0, 0};

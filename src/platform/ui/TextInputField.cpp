@@ -103,13 +103,10 @@ void TextInputField::draw(DrawList& list, const WidgetPlace& at) const {
   const bool showPlaceholder = text.empty() && !focused_;
   t.text = showPlaceholder ? placeholder : text;
   t.color = showPlaceholder ? Color{textColor.r, textColor.g, textColor.b, textColor.a * 0.5f} : textColor;
+  // The caret stands at the cursor, after that many characters of the text as drawn: the
+  // renderer places it from the font's own glyph widths.
+  if (focused_) t.caret = static_cast<int>(std::min(caret_, utf8Length(text)));
   list.items.push_back(std::move(t));
-  if (focused_) {
-    // The caret after the text; a renderer without text metrics places it by a guess of
-    // half the font size per character.
-    const float x = std::min(t.min.x + 0.5f * t.fontSize * static_cast<float>(caret_), r.max.x - pad);
-    list.items.push_back(rect({{x, r.min.y + pad}, {x + 2, r.max.y - pad}}, textColor));
-  }
 }
 
 }  // namespace stuntline

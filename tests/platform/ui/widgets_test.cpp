@@ -1,10 +1,10 @@
 // Widget values: sliders and scrollbars stay in range, scroll views follow their
 // scrollbar and the finger, text fields keep their limit.
 #include "platform/ui/Button.hpp"
-#include "testing/InterfaceFixture.hpp"
 #include "platform/ui/ScrollView.hpp"
 #include "platform/ui/Slider.hpp"
 #include "platform/ui/TextInputField.hpp"
+#include "testing/InterfaceFixture.hpp"
 
 namespace stuntline {
 namespace {
@@ -132,6 +132,46 @@ TEST_F(WidgetsTest, TextFieldKeepsItsCharacterLimit) {
   EXPECT_EQ(field.text, "aXb");
   tap({1500, 900});  // pressing elsewhere ends the edit
   EXPECT_FALSE(field.focused());
+}
+
+// The caret goes to the renderer with the text, at the cursor: it places it by the font's
+// own glyph widths (a guess of a width per character put it inside the last letter).
+TEST_F(WidgetsTest, TextFieldHandsItsCaretToTheRendererAtTheCursor) {
+  place<TextInputField>("Nickname", {500, 500}, {400, 80});
+  auto textItems = [&] {
+    std::vector<DrawItem> texts;
+    for (const auto& item : ui_.drawList().items)
+      if (item.kind == DrawItem::Kind::Text) texts.push_back(item);
+    return texts;
+  };
+  auto rects = [&] {
+    std::size_t n = 0;
+    for (const auto& item : ui_.drawList().items) n += item.kind == DrawItem::Kind::Rect ? 1 : 0;
+    return n;
+  };
+  frames();
+  ASSERT_EQ(textItems().size(), 1u);
+  EXPECT_EQ(textItems()[0].caret, -1) << "no caret while the field is not being edited";
+  const std::size_t background = rects();
+  tap({500, 500});
+  frames();
+  EXPECT_EQ(textItems()[0].caret, 0) << "an empty field's caret";
+  input_.typeText("Ada");
+  frames();
+  EXPECT_EQ(textItems()[0].text, "Ada");
+  EXPECT_EQ(textItems()[0].caret, 3) << "after the last letter";
+  EXPECT_EQ(rects(), background) << "no caret of its own guessed beside the text";
+  input_.keyPress(276);  // caret left, between d and a
+  frames();
+  input_.keyRelease(276);
+  EXPECT_EQ(textItems()[0].caret, 2);
+  input_.keyPress(278);  // Home
+  frames();
+  input_.keyRelease(278);
+  EXPECT_EQ(textItems()[0].caret, 0);
+  tap({1500, 900});
+  frames();
+  EXPECT_EQ(textItems()[0].caret, -1);
 }
 
 }  // namespace
