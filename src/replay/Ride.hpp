@@ -100,8 +100,9 @@ std::string encodeRide(const Ride& ride);
 // `name` (the file) heads every message.
 Ride decodeRide(std::string_view bytes, const std::string& name);
 Ride readRide(const std::filesystem::path& file);
-// Writes beside the file first and renames it into place, so a crash midway leaves the
-// old file (or none), never a broken one. Throws RideFileError when it cannot.
+// Writes beside the file first, flushed to the disk, and renames it into place, so a kill
+// or a power cut leaves the old file (or none), never a broken one. Throws RideFileError,
+// saying why, when it cannot.
 void writeRide(const std::filesystem::path& file, const Ride& ride);
 
 }  // namespace stuntline
