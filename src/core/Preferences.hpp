@@ -38,22 +38,35 @@ class PreferenceStore {
 
   // While a batch is open, writes are seen by reads at once but stored together when the
   // outermost batch closes: one transaction and one sync for them all, instead of one
-  // each. A store that keeps nothing on disk has nothing to gather.
+  // each, so that a killed game keeps all of them or none. A store that keeps nothing on
+  // disk has nothing to gather.
   class Batch {
    public:
     explicit Batch(PreferenceStore& store) : store_(store) { store_.beginBatch(); }
-    ~Batch() { store_.endBatch(); }
+    ~Batch() {
+      if (open_) store_.endBatch();
+    }
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
+    // Closes the batch now and tells whether its writes are stored for good: false while
+    // an outer batch still gathers them, or when the store could not write them (they are
+    // kept and stored later, all together, as ever). Never throws.
+    bool commit() {
+      if (!open_) return false;
+      open_ = false;
+      return store_.endBatch();
+    }
 
    private:
     PreferenceStore& store_;
+    bool open_ = true;
   };
 
  protected:
-  virtual void beginBatch() {}
-  // Stores what the batch gathered; never throws (a write that fails is kept, as ever).
-  virtual void endBatch() {}
+  virtual void beginBatch() = 0;
+  // Stores what the batch gathered once the outermost one closes; true when every write
+  // is stored for good. Never throws (a write that fails is kept, as ever).
+  virtual bool endBatch() = 0;
 };
 
 }  // namespace stuntline

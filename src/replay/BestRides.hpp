@@ -1,14 +1,27 @@
 // The best run of each level, kept as a ride file per level in a "rides" folder beside
 // the stored preferences (prefs.db): "rides/Level1.ride". Only a won ride is kept, and only
-// while no kept one scores as much; each is written to a temporary file and renamed into
-// place, so a crash never leaves a broken best run.
+// while no kept one scores as much.
+//
+// A new best run is banked with its win (WinBanking.hpp): it is written beside the kept
+// one as "Level1.ride.banking-<process>" and flushed to the disk; the win's transaction
+// stores the hash of its bytes under "BestRide" + level number; then it is renamed over
+// the kept one and the folder is flushed. While the game banks it, the file is locked. At
+// the next start, settle() finds what a kill or a power cut left between those steps: a
+// file the stored preferences name is put in place, any other one is removed, so the
+// kept run is always the one the stored preferences name (or the old one with them).
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "core/Preferences.hpp"
 #include "replay/Ride.hpp"
+#include "replay/SyncedFile.hpp"
+#include "storage/WinBanking.hpp"
 
 namespace stuntline {
 
@@ -19,14 +32,45 @@ class BestRides {
   static std::filesystem::path besidePreferences(const std::filesystem::path& prefsFile) {
     return prefsFile.parent_path() / "rides";
   }
+  // The stored-preferences key naming the level's best run ("BestRide1" for "Level1").
+  static std::string keyOf(const std::string& level);
+  // What that key holds for a ride file's bytes: the 64-bit FNV-1a of them, as 16 hex digits.
+  static std::string identityOf(std::string_view bytes);
 
   const std::filesystem::path& folder() const { return folder_; }
   std::filesystem::path fileOf(const std::string& level) const { return folder_ / (level + kRideExtension); }
   // The best run kept for the level, or none. Throws RideFileError for a damaged file.
   std::optional<Ride> load(const std::string& level) const;
-  // Keeps `ride` when it is a win scoring more than the kept run (or nothing usable is kept):
-  // true when it was kept. Throws RideFileError when it cannot be written.
+  // Whether `ride` would be kept: a win scoring more than the kept run (or nothing usable
+  // is kept).
+  bool beats(const Ride& ride) const;
+  // Keeps `ride` at once, when it beats the kept run: true when it was kept. For rides banked
+  // with no stored preferences. Throws RideFileError (saying why) when it cannot be written.
   bool bank(const Ride& ride) const;
+
+  // A new best run written beside the kept one, waiting for its win's transaction.
+  class Staged : public WinKeepsake {
+   public:
+    Staged(std::filesystem::path staged, std::filesystem::path kept, std::string key, std::string identity,
+           synced::FileHandle lock);
+    ~Staged() override;
+    void record(PreferenceStore& prefs) override;
+    std::string inPlace() override;
+    bool placed() const { return placed_; }
+    const std::filesystem::path& file() const { return staged_; }
+
+   private:
+    std::filesystem::path staged_, kept_;
+    std::string key_, identity_;
+    synced::FileHandle lock_;
+    bool placed_ = false;
+  };
+  // Writes `ride` beside the kept run when it beats it (none when it does not). Throws
+  // RideFileError, saying why, when it cannot be written.
+  std::unique_ptr<Staged> stage(const Ride& ride) const;
+  // Puts right what a banking cut short left in the folder (see above); staged files another
+  // running game holds are left to it. Returns what it did, a line each, for the log.
+  std::vector<std::string> settle(const PreferenceStore& prefs) const;
 
  private:
   std::filesystem::path folder_;

@@ -111,9 +111,10 @@ Ride decodeRide(std::string_view bytes, const std::string& name);
 // Reads only a regular file (a folder, named pipe or device is refused without waiting on
 // it) of at most kLargestRideFile bytes. Throws RideFileError naming the file and the fault.
 Ride readRide(const std::filesystem::path& file);
-// Writes beside the file first and renames it into place, so a crash midway leaves the
-// old file (or none), never a broken one. Throws RideFileError when it cannot, or when the
-// ride is longer than kLongestRideFrames (it could not be read back).
+// Writes beside the file first, flushed to the disk, and renames it into place, so a kill
+// or a power cut leaves the old file (or none), never a broken one. Throws RideFileError,
+// saying why, when it cannot, or when the ride is longer than kLongestRideFrames (it could
+// not be read back).
 void writeRide(const std::filesystem::path& file, const Ride& ride);
 
 }  // namespace stuntline

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "bike/BikeController.hpp"
 #include "bike/BikeStatics.hpp"
@@ -35,7 +36,12 @@ constexpr double kLongestFrame = 3600;
 }  // namespace
 
 RideDirector::RideDirector(Engine& engine, RideSettings settings)
-    : engine_(engine), settings_(std::move(settings)) {}
+    : engine_(engine), settings_(std::move(settings)) {
+  // What a game stopped while banking a win left beside the kept best runs.
+  if (settings_.bestRides)
+    for (const auto& line : BestRides(*settings_.bestRides).settle(engine_.preferences()))
+      engine_.log().write(line);
+}
 
 RideDirector::~RideDirector() = default;
 
@@ -156,9 +162,14 @@ void RideDirector::read(rider::RiderSample& sample) {
   }
 }
 
-void RideDirector::won() {
-  if (mode_ == Mode::Recording) wonInFrame_ = true;
+void RideDirector::won(WinBank bank) {
+  if (mode_ == Mode::Recording) {
+    wonInFrame_ = true;
+    bank_ = std::move(bank);
+    return;
+  }
   if (mode_ == Mode::Playing) playedEnd_ = RideEnd::Win;
+  if (bank) bank(nullptr);
 }
 
 void RideDirector::lost() {
@@ -219,14 +230,18 @@ void RideDirector::endRide(Ride ride) {
       engine_.log().write(std::string("ride: ") + e.what());
     }
   }
-  if (settings_.bestRides && ride.end == RideEnd::Win) {
+  // A new best run is banked in its win's transaction.
+  std::unique_ptr<BestRides::Staged> best;
+  if (settings_.bestRides && ride.end == RideEnd::Win && bank_) {
     try {
-      if (BestRides(*settings_.bestRides).bank(ride))
-        engine_.log().write("best run: " + ride.level + " now scores " + std::to_string(ride.score));
+      best = BestRides(*settings_.bestRides).stage(ride);
     } catch (const RideFileError& e) {
       engine_.log().write(std::string("best run: ") + e.what());
     }
   }
+  if (WinBank bank = std::exchange(bank_, {})) bank(best.get());
+  if (best && best->placed())
+    engine_.log().write("best run: " + ride.level + " now scores " + std::to_string(ride.score));
   lastRide_ = std::move(ride);
 }
 

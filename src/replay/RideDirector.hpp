@@ -59,7 +59,7 @@ class RideDirector : public RiderFeed, public RideEvents, public FrameClock {
   // --- FrameClock, RiderFeed, RideEvents --------------------------------------------------
   double frameSeconds(Engine& engine, double realSeconds) override;
   void read(rider::RiderSample& sample) override;
-  void won() override;
+  void won(WinBank bank) override;
   void lost() override;
   void repositioned() override;
   bool watching() const override { return mode_ == Mode::Playing || mode_ == Mode::Watched; }
@@ -119,6 +119,7 @@ class RideDirector : public RiderFeed, public RideEvents, public FrameClock {
   double quantumCarry_ = 0;
   bool wonInFrame_ = false;
   bool lostInFrame_ = false;
+  WinBank bank_;  // banks the win when its ride is closed
   std::optional<EndState> loss_;
   EndState atFrameStart_;  // the ride as it would end at the frame being run, had it not run
   bool written_ = false;   // --record has written a ride that ended

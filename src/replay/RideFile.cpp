@@ -7,6 +7,7 @@
 
 #include "replay/RegularFile.hpp"
 #include "replay/Ride.hpp"
+#include "replay/SyncedFile.hpp"
 
 namespace stuntline {
 namespace {
@@ -307,23 +308,15 @@ void writeRide(const std::filesystem::path& file, const Ride& ride) {
     throw RideFileError(file.string() + ": not written: its " + std::to_string(ride.frames.size()) +
                         " frames are more than the longest ride read back");
   namespace fs = std::filesystem;
-  std::error_code ec;
-  if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
   const fs::path temp = fs::path(file).concat(".tmp");
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    const std::string bytes = encodeRide(ride);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      fs::remove(temp, ec);
-      throw RideFileError(file.string() + ": cannot be written");
-    }
-  }
-  fs::rename(temp, file, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    throw RideFileError(file.string() + ": cannot be written (" + ec.message() + ")");
+  try {
+    if (file.has_parent_path()) synced::makeFolders(file.parent_path());
+    synced::writeFile(temp, encodeRide(ride));
+    synced::replace(temp, file);
+  } catch (const std::system_error& e) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    throw RideFileError(file.string() + ": cannot be written (" + e.what() + ")");
   }
 }
 

@@ -62,4 +62,27 @@ int DataManager::OnLevelComplete(PreferenceStore& prefs, int loadedBuildIndex, i
   return next;
 }
 
+std::optional<DataStore> DataManager::record(const PreferenceStore& prefs, int level) {
+  const std::string key = prefkeys::level(level);
+  if (!prefs.hasKey(key)) return std::nullopt;
+  return DataStore::fromText(prefs.getString(key));
+}
+
+int DataManager::storedStars(const PreferenceStore& prefs, int level) {
+  const auto r = record(prefs, level);
+  return r ? r->star : 0;
+}
+
+bool DataManager::keepBestStars(PreferenceStore& prefs, int level, int stars) {
+  const auto r = record(prefs, level);
+  if (r) {
+    if (r->star >= stars) return false;
+    writeRecord(prefs, level, r->isLevelLocked, r->isLevelCompleted, stars);
+    return true;
+  }
+  if (stars <= 0) return false;
+  writeRecord(prefs, level, false, true, stars);
+  return true;
+}
+
 }  // namespace stuntline

@@ -3,6 +3,7 @@
 // stored "LevelCompleted" + 1 (or 1 on a fresh install).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,16 @@ class DataManager {
   // the new reached level. The level's name does not enter the result.
   static int OnLevelComplete(PreferenceStore& prefs, int loadedBuildIndex, int currentLevel,
                              const std::string& currentLevelName, int starsCollected);
+
+  // The stored record of the level; none when there is none or it cannot be read.
+  static std::optional<DataStore> record(const PreferenceStore& prefs, int level);
+  // The stars in the level's stored record (0 without a readable one).
+  static int storedStars(const PreferenceStore& prefs, int level);
+  // Raises the stars of the level's record to `stars` when it holds fewer, keeping its
+  // other fields; never lowers them. A level won with no readable record (a missing or
+  // damaged one) gets a record as won: unlocked, completed, with these stars. True when
+  // it wrote.
+  static bool keepBestStars(PreferenceStore& prefs, int level, int stars);
 
  private:
   static void writeRecord(PreferenceStore& prefs, int level, bool locked, bool completed, int stars);

@@ -24,8 +24,12 @@ inline constexpr std::string_view PlayerName = "playerName";              // str
 inline constexpr std::string_view TotalPlayer = "totalPlayer";            // int: players in the room
 inline constexpr std::string_view LvlMultiplayerNo = "LvlMultiplayerNo";  // int: last race track
 inline constexpr std::string_view Korrinads = "korrinads";                // int: 1 requests a video advert
+// string: which file is level n's best ride (rides/Level<n>.ride): the hash of its bytes
+// (BestRides), written in the transaction that banks the win it was ridden in.
+inline constexpr std::string_view BestRidePrefix = "BestRide";
 
 inline std::string level(int n) { return std::string(LevelPrefix) + std::to_string(n); }
 inline std::string bought(int i) { return std::string(BoughtPrefix) + std::to_string(i); }
+inline std::string bestRide(int n) { return std::string(BestRidePrefix) + std::to_string(n); }
 
 }  // namespace stuntline::prefkeys

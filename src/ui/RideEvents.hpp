@@ -3,15 +3,22 @@
 // always did and offers no replay.
 #pragma once
 
+#include <functional>
+
 #include "core/Service.hpp"
+#include "storage/WinBanking.hpp"
 
 namespace stuntline {
 
 class RideEvents : public virtual Service {
  public:
+  // Banks a win with the part of it the keeper keeps (the level's best run, or none).
+  using WinBank = std::function<void(WinKeepsake* bestRun)>;
   // The level's end as the menu controller sees it: the finish reached, the ride lost
-  // (the loss report), the bike put back at the last checkpoint.
-  virtual void won() = 0;
+  // (the loss report), the bike put back at the last checkpoint. A win is banked through
+  // `bank` (when given) once the ride it was ridden in is closed, at the next frame's start
+  // (at once when no ride is being recorded), so that the ride is banked with it.
+  virtual void won(WinBank bank) = 0;
   virtual void lost() = 0;
   virtual void repositioned() = 0;
   // A recorded ride plays instead of the rider: nothing of it is banked or recorded.

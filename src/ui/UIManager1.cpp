@@ -170,6 +170,13 @@ void UIManager1::onCreate() {
     locks.push_back(editor ? editor->levelLock : Handle<SceneObject>{});
   }
   DataManager::OnStart(prefs, reachedLevelNumber, locks);
+  // Each level button shows the stars its record holds.
+  for (std::size_t n = 0; n < Levels.size(); ++n)
+    if (auto editor = Levels[n] ? Levels[n]->getComponent<LevelEditor>() : Handle<LevelEditor>{}) {
+      const int stars = DataManager::storedStars(prefs, static_cast<int>(n) + 1);
+      for (std::size_t k = 0; k < editor->stars.size(); ++k)
+        if (const auto& star = editor->stars[k]) star->setActive(static_cast<int>(k) < stars);
+    }
   statics().isGameStart = false;
   offerSequence("FalseBooleanValue", [this] { return FalseBooleanValue(); });
   offerSequence("LoadLevel", [this] { return LoadLevel(); });

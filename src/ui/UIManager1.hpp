@@ -12,6 +12,7 @@
 
 #include "core/Engine.hpp"
 #include "core/Fields.hpp"
+#include "storage/WinBanking.hpp"
 
 namespace stuntline {
 
@@ -221,6 +222,9 @@ class UIManager1 : public Component {
   std::optional<int> starThreshold() const;
   // True when the level after the current one has a scene in the build list.
   bool nextLevelBuilt() const;
+  // Banks the won run whole (its totals, the level's record and unlock, and the best run
+  // the ride keeper hands over, if any) in one transaction; the win page shows what it banked.
+  void bankWin(WinKeepsake* bestRun);
 
   // --- garage (UIManager1Garage.cpp) ------------------------------------------------------
   // Starts one moveBike per model towards the layout that shows bike `shown`: each model
@@ -243,6 +247,9 @@ class UIManager1 : public Component {
   int reachedLevelNumber = 0;
   bool flag = false;
   bool LevelCompleteCheck = false;
+  // What the last win banked, as the win page shows it; none before the win is banked (or
+  // for a watched ride, which banks nothing).
+  std::optional<Banked> banked_;
   int i = 0;
   bool gameOver = false;
   // The scene load startLevel asked for; LoadLevel checks it after each wait.

@@ -1,7 +1,9 @@
-// The level end of the menu controller. A win banks the run's score and coins into the
-// stored totals once, plays the level camera's cut-scene and 7 s later opens the win page,
-// where the score counts up 20 a frame tick and lights up to three stars by the level's
-// threshold, and records the level. A loss opens the loss page 3 s later; every second
+// The level end of the menu controller. A win is banked once and whole, in one
+// transaction (the run's score and coins into the stored totals, the level's record with
+// its stars, the next level's unlock and the level's best run), as its ride closes at the
+// next frame; the level camera's cut-scene plays and 7 s later the win page opens, where
+// the banked score counts up 20 a frame tick and lights up to three stars by the level's
+// threshold. The win page writes nothing. A loss opens the loss page 3 s later; every second
 // loss brings an interstitial. From the pages the player goes on to the next level,
 // replays (the level reloads behind a fade) or returns to the start scene.
 #include <exception>
@@ -15,7 +17,6 @@
 #include "platform/ui/Slider.hpp"
 #include "platform/ui/TextLabel.hpp"
 #include "platform/ui/Tween.hpp"
-#include "storage/DataManager.hpp"
 #include "storage/PreferenceKeys.hpp"
 #include "track/RaceLevel.hpp"
 #include "track/SoundManger.hpp"
@@ -81,15 +82,20 @@ void UIManager1::OnGameComplete() {
     return;
   }
   LevelCompleteCheck = true;
-  // A ride watched again was banked when it was ridden.
+  banked_.reset();
+  // A ride watched again was banked when it was ridden. A ride being recorded is banked
+  // with the win as the keeper closes it, at the next frame's start.
   RideEvents* rides = e.service<RideEvents>();
-  if (rides) rides->won();
-  if (!rides || !rides->watching()) {
-    const auto& run = e.state<BikeStatics>();
-    prefs.addInt(prefkeys::Score, run.score);
-    prefs.addInt(prefkeys::Coins, run.coinsCollected);
+  if (rides && rides->watching()) {
+    rides->won({});
+    prefs.setInt(prefkeys::IsForFirstTime, 1);
+  } else if (rides) {
+    rides->won([menu = handleAs<UIManager1>()](WinKeepsake* bestRun) {
+      if (UIManager1* m = menu.tryGet()) m->bankWin(bestRun);
+    });
+  } else {
+    bankWin(nullptr);
   }
-  prefs.setInt(prefkeys::IsForFirstTime, 1);
 
   statics().isGameStart = false;
   show(inGamePlayPanel, false);
@@ -97,6 +103,30 @@ void UIManager1::OnGameComplete() {
     show(NextlevelButton, false);
   startSequence(waitForWin(), "waitForWin");
   playCutScene();
+}
+
+void UIManager1::bankWin(WinKeepsake* bestRun) {
+  Engine& e = engine();
+  const auto& run = e.state<BikeStatics>();
+  Win win;
+  win.score = run.score;
+  win.coins = run.coinsCollected;
+  win.recordsLevel = !multiPlayerMode;
+  if (const auto* scenes = e.service<SceneManager>()) win.loadedBuildIndex = scenes->currentBuildIndex();
+  win.reachedLevel = reachedLevelNumber;
+  win.level = statics().currentLevel;
+  win.levelName = statics().currentLevelName;
+  if (const std::optional<int> threshold = starThreshold())
+    win.stars = scorecount::starsLit(run.score, *threshold);
+  banked_ = stuntline::bankWin(e.preferences(), win, bestRun);
+  reachedLevelNumber = banked_->reachedLevel;
+  for (const auto& note : banked_->notes) e.log().write("level end: " + note);
+  e.log().write(
+      "level end: banked score " + std::to_string(banked_->score) + ", coins " +
+      std::to_string(banked_->coins) +
+      (win.recordsLevel ? ", " + std::to_string(banked_->stars) + " stars for " + win.levelName : "") +
+      (bestRun ? ", with the best run" : "") +
+      (banked_->stored ? "" : " (kept in memory until the stored preferences can be written)"));
 }
 
 bool UIManager1::nextLevelBuilt() const {
@@ -152,19 +182,13 @@ void UIManager1::lightStar(std::size_t k, bool& litBefore) {
 Sequence UIManager1::ScoreCounting() {
   Engine& e = engine();
   int counted = 0;
-  const auto* rides = e.service<RideEvents>();
-  if (!multiPlayerMode && !(rides && rides->watching())) {
-    const auto* scenes = e.service<SceneManager>();
-    reachedLevelNumber =
-        DataManager::OnLevelComplete(e.preferences(), scenes ? scenes->currentBuildIndex() : -1,
-                                     reachedLevelNumber, statics().currentLevelName, 0);
-  }
   const std::optional<int> threshold = starThreshold();
   if (!threshold)
     e.log().write("level end: no star thresholds for level " + std::to_string(statics().currentLevel));
   bool lit[3] = {false, false, false};
   for (;;) {
-    const int runScore = e.state<BikeStatics>().score;
+    // What was banked (a watched ride banks nothing: its run's score).
+    const int runScore = banked_ ? banked_->score : e.state<BikeStatics>().score;
     if (counted == runScore) co_return;
     counted = scorecount::next(counted, runScore);
     const int stars = threshold ? scorecount::starsLit(counted, *threshold) : 0;

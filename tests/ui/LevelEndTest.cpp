@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "platform/ui/Image.hpp"
 #include "platform/ui/InterfaceService.hpp"
 #include "platform/ui/TextLabel.hpp"
+#include "replay/BestRides.hpp"
 #include "ui/CMScript.hpp"
 #include "ui/UIManager1.hpp"
 
@@ -149,6 +151,7 @@ TEST_F(LevelEnd, AWinBanksTheRunOncePlaysTheCutSceneAndOpensTheWinPageSevenSecon
   run().coinsCollected = 4;
   ui->OnGameComplete();
   EXPECT_TRUE(engine().log().contains("Complete"));
+  frames(1);  // banked with the ride, which closes as the next frame starts
   EXPECT_EQ(prefs().getInt("score"), 440);
   EXPECT_EQ(prefs().getInt("coins"), 9);
   EXPECT_EQ(prefs().getInt("isForFirstTime"), 1);
@@ -169,6 +172,68 @@ TEST_F(LevelEnd, AWinBanksTheRunOncePlaysTheCutSceneAndOpensTheWinPageSevenSecon
   EXPECT_EQ(winScore(), "340");
   EXPECT_EQ(logCount("advert: video shown"), 1) << "one win page, one video advert";
   EXPECT_EQ(prefs().getInt("LevelCompleted"), 1) << "Level1 recorded";
+}
+
+// Everything the win keeps is stored in the frame after the finish, in one go: the
+// totals, the level's record with its stars, the reached level, the next level's unlock
+// and the best run with the key naming it. The win page only shows it.
+TEST_F(LevelEnd, TheWholeWinIsBankedAtTheFinishAndTheWinPageWritesNothing) {
+  ui->minScore[0] = 400;
+  run().score = 1200;  // two stars over 400 (above 900, not above 1400)
+  run().coinsCollected = 6;
+  ui->OnGameComplete();
+  frames(1);
+  EXPECT_EQ(prefs().getInt("score"), 1200);
+  EXPECT_EQ(prefs().getInt("coins"), 6);
+  EXPECT_EQ(prefs().getInt("LevelCompleted"), 1);
+  EXPECT_EQ(prefs().getString("Lvl1"),
+            R"({"levelNo":1,"isLevelLocked":false,"isLevelCompleted":true,"star":2})");
+  EXPECT_EQ(prefs().getString("Lvl2"),
+            R"({"levelNo":2,"isLevelLocked":false,"isLevelCompleted":false,"star":0})");
+  const fs::path ride = dir / "rides" / "Level1.ride";
+  ASSERT_TRUE(fs::exists(ride));
+  std::ifstream in(ride, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(prefs().getString("BestRide1"), BestRides::identityOf(bytes));
+  EXPECT_TRUE(engine().log().contains(
+      "level end: banked score 1200, coins 6, 2 stars for Level1, with the best run"));
+
+  const auto banked = prefs().entries();
+  seconds(7.2);
+  ASSERT_TRUE(ui->levelCompletePanel->activeInHierarchy());
+  seconds(5);
+  EXPECT_EQ(winScore(), "1200");
+  EXPECT_TRUE(litStar(2)->activeSelf());
+  EXPECT_FALSE(litStar(3)->activeSelf());
+  const auto after = prefs().entries();
+  ASSERT_EQ(after.size(), banked.size());
+  for (std::size_t k = 0; k < after.size(); ++k) {
+    EXPECT_EQ(after[k].key, banked[k].key);
+    EXPECT_EQ(after[k].intValue, banked[k].intValue) << after[k].key;
+    EXPECT_EQ(after[k].stringValue, banked[k].stringValue) << after[k].key;
+  }
+}
+
+// The grid shows each level's stars as its record holds them: the best won.
+TEST_F(LevelEnd, TheLevelGridShowsTheBestStarsWon) {
+  winAndCount(2000, 400);  // three stars
+  ui->OnReplay();
+  seconds(1);
+  ASSERT_TRUE(ui->inGamePlayPanel->activeInHierarchy());
+  winAndCount(500, 400);  // one
+  ui->OnMenu();
+  frames(3);
+  ui = UIManager1::statics(engine()).instance;
+  ASSERT_TRUE(ui);
+  for (int k = 1; k <= 3; ++k) {
+    const auto star = engine().findByPath(
+        "MainParent/MainPanel/LevelPanel/Offset/LevelScrollView/Grid/Level1/LevelStar" + std::to_string(k));
+    ASSERT_TRUE(star);
+    EXPECT_TRUE(star->activeSelf()) << "Level1 star " << k;
+    const auto next = engine().findByPath(
+        "MainParent/MainPanel/LevelPanel/Offset/LevelScrollView/Grid/Level2/LevelStar" + std::to_string(k));
+    EXPECT_FALSE(next->activeSelf()) << "Level2 star " << k;
+  }
 }
 
 TEST_F(LevelEnd, TheScoreCountsUpTwentyATickAndLightsEachStarOnceAsItPassesItsThreshold) {

@@ -20,6 +20,11 @@ class MemoryPreferenceStore : public PreferenceStore {
   std::vector<Entry> entries() const override;
 
  protected:
+  // Every write is in the table as it returns and none can fail halfway: a batch has
+  // nothing to gather, and what it wrote is all there when it closes.
+  void beginBatch() override {}
+  bool endBatch() override { return true; }
+
   PreferenceTable values_;
 };
 

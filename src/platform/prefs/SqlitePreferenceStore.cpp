@@ -271,13 +271,14 @@ void SqlitePreferenceStore::storeUnlessBatched(std::string_view what) {
   if (batchDepth_ == 0) storePending(!failing_, what);
 }
 
-void SqlitePreferenceStore::endBatch() {
-  if (batchDepth_ > 0 && --batchDepth_ > 0) return;
+bool SqlitePreferenceStore::endBatch() {
+  if (batchDepth_ > 0 && --batchDepth_ > 0) return false;
   try {
     storePending(!failing_, "the batched changes");
   } catch (...) {
     // Closing a batch never throws; what was not stored stays pending.
   }
+  return pending_.empty();
 }
 
 void SqlitePreferenceStore::setInt(std::string_view key, int value) {

@@ -56,7 +56,7 @@ class SqlitePreferenceStore : public MemoryPreferenceStore {
 
  private:
   void beginBatch() override { ++batchDepth_; }
-  void endBatch() override;
+  bool endBatch() override;
   // Stores the pending changes now, unless a batch is gathering them.
   void storeUnlessBatched(std::string_view what);
 

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "core/Engine.hpp"
+#include "platform/prefs/MemoryPreferenceStore.hpp"
 #include "platform/prefs/PreferenceDatabase.hpp"
 #include "platform/prefs/PreferenceRetryService.hpp"
 #include "testing/PrefsTestSupport.hpp"
@@ -181,6 +182,50 @@ TEST_F(PrefsFolder, PendingChangesAreStoredEverySoManyFramesWithoutANewWrite) {
   EXPECT_EQ(store->pendingChanges(), 0u);
   store.reset();
   EXPECT_EQ(open()->getInt("coins"), 9);
+}
+
+// A batch's commit tells whether its writes reached the file: a caller that keeps a part
+// of the same change outside the file (a ride file) acts on that part only when they did.
+TEST_F(PrefsFolder, ABatchCommitSaysWhetherItsWritesAreInTheFile) {
+  TestVfs vfs("stuntline-commit");
+  auto store = std::make_unique<SqlitePreferenceStore>(
+      file, [this](const std::string& l) { reports.push_back(l); },
+      PreferenceFileSettings{.vfs = vfs.name()});
+  {
+    PreferenceStore::Batch outer(*store);
+    {
+      PreferenceStore::Batch inner(*store);
+      store->addInt("coins", 5);
+      EXPECT_FALSE(inner.commit()) << "the outer batch still gathers it";
+    }
+    store->setString("Lvl1", "record");
+    EXPECT_TRUE(outer.commit());
+    EXPECT_FALSE(outer.commit()) << "a batch commits once";
+  }
+  EXPECT_EQ(open()->getInt("coins"), 5);
+  vfs.setDiskFull(true);
+  {
+    PreferenceStore::Batch batch(*store);
+    store->addInt("coins", 2);
+    store->setString("Lvl2", "record");
+    EXPECT_FALSE(batch.commit());
+  }
+  EXPECT_EQ(store->pendingChanges(), 2u);
+  EXPECT_EQ(store->getInt("coins"), 7);
+  vfs.setDiskFull(false);
+  {
+    PreferenceStore::Batch batch(*store);
+    store->setInt("score", 1);
+    EXPECT_TRUE(batch.commit()) << "the pending writes go with the next batch";
+  }
+  store.reset();
+  auto reread = open();
+  EXPECT_EQ(reread->getInt("coins"), 7);
+  EXPECT_EQ(reread->getString("Lvl2"), "record");
+  MemoryPreferenceStore memory;
+  PreferenceStore::Batch batch(memory);
+  memory.setInt("coins", 1);
+  EXPECT_TRUE(batch.commit());
 }
 
 // --- damaged files ---------------------------------------------------------------------

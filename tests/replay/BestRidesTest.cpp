@@ -1,0 +1,157 @@
+// A best run banked with its win: written beside the kept run and flushed, named in the
+// stored preferences by the hash of its bytes, then put in place; what a stopped game
+// left between those steps is settled at the next start (put in place when the stored
+// preferences name it, removed when they do not, left alone while another game holds it).
+// And a ride that cannot be written says why.
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/prefs/MemoryPreferenceStore.hpp"
+#include "replay/BestRides.hpp"
+#include "replay/Ride.hpp"
+
+namespace stuntline {
+namespace {
+
+namespace fs = std::filesystem;
+
+Ride wonRide(int score) {
+  Ride r;
+  r.level = "Level1";
+  r.end = RideEnd::Win;
+  r.score = score;
+  r.coins = 3;
+  r.finalHash = 0xfeedull + static_cast<std::uint64_t>(score);
+  RideFrame f;
+  f.units = 100;
+  f.gate = true;
+  f.sample.buttons.bAccelrate = true;
+  r.frames.assign(25, f);
+  return r;
+}
+
+std::string bytesOf(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class BestRun : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::remove_all(dir); }
+  void TearDown() override { fs::remove_all(dir); }
+  // The staged files left in the folder.
+  std::vector<fs::path> staged() const {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(best.folder(), ec))
+      if (e.path().filename().string().find(".banking-") != std::string::npos) out.push_back(e.path());
+    return out;
+  }
+  fs::path dir = fs::temp_directory_path() / ("stuntline-best-run-" + std::to_string(::getpid()));
+  BestRides best{dir / "rides"};
+  MemoryPreferenceStore prefs;
+};
+
+TEST_F(BestRun, AStagedRunWaitsBesideTheKeptOneUntilItsWinIsStored) {
+  ASSERT_TRUE(best.bank(wonRide(100)));
+  EXPECT_FALSE(best.stage(wonRide(100))) << "no better than the kept run";
+  auto s = best.stage(wonRide(200));
+  ASSERT_TRUE(s);
+  EXPECT_EQ(best.load("Level1")->score, 100) << "the kept run stays until the win is stored";
+  ASSERT_EQ(staged().size(), 1u);
+  EXPECT_EQ(decodeRide(bytesOf(s->file()), "staged").score, 200);
+  s->record(prefs);
+  EXPECT_EQ(prefs.getString("BestRide1"), BestRides::identityOf(bytesOf(s->file())));
+  EXPECT_EQ(s->inPlace(), "");
+  EXPECT_TRUE(s->placed());
+  EXPECT_EQ(best.load("Level1")->score, 200);
+  EXPECT_TRUE(staged().empty());
+  EXPECT_EQ(BestRides::identityOf(bytesOf(best.fileOf("Level1"))), prefs.getString("BestRide1"));
+  EXPECT_EQ(BestRides::keyOf("Level12"), "BestRide12");
+}
+
+// A game stopped after the win's transaction: its run is put in place at the next start.
+// Stopped before it: the run was never banked and goes.
+TEST_F(BestRun, TheNextStartPutsInPlaceTheRunTheStoredPreferencesNameAndRemovesAnyOther) {
+  ASSERT_TRUE(best.bank(wonRide(100)));
+  const std::string old = bytesOf(best.fileOf("Level1"));
+  prefs.setString("BestRide1", BestRides::identityOf(old));
+  {
+    auto s = best.stage(wonRide(200));
+    ASSERT_TRUE(s);
+  }  // stopped before its transaction
+  auto lines = best.settle(prefs);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("removed"), std::string::npos) << lines[0];
+  EXPECT_EQ(bytesOf(best.fileOf("Level1")), old);
+  EXPECT_TRUE(staged().empty());
+
+  {
+    auto s = best.stage(wonRide(300));
+    s->record(prefs);
+  }  // stopped after its transaction, before the rename
+  lines = best.settle(prefs);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("put in place"), std::string::npos) << lines[0];
+  EXPECT_EQ(best.load("Level1")->score, 300);
+  EXPECT_EQ(BestRides::identityOf(bytesOf(best.fileOf("Level1"))), prefs.getString("BestRide1"));
+  EXPECT_TRUE(staged().empty());
+  EXPECT_TRUE(best.settle(prefs).empty()) << "nothing left to settle";
+}
+
+// A staged run another running game holds (it is banking it now) is not touched.
+TEST_F(BestRun, ARunAnotherGameIsBankingIsLeftToIt) {
+  ASSERT_TRUE(best.bank(wonRide(100)));
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t other = ::fork();
+  if (other == 0) {
+    const BestRides theirs(best.folder());
+    auto s = theirs.stage(wonRide(500));
+    const char c = s ? 'y' : 'n';
+    if (::write(ready[1], &c, 1) != 1) ::_exit(1);
+    ::pause();
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  EXPECT_TRUE(best.settle(prefs).empty());
+  EXPECT_EQ(staged().size(), 1u);
+  ::kill(other, SIGKILL);
+  ::waitpid(other, nullptr, 0);
+  // Killed: its lock went with it, and its run was never banked.
+  EXPECT_EQ(best.settle(prefs).size(), 1u);
+  EXPECT_TRUE(staged().empty());
+  EXPECT_EQ(best.load("Level1")->score, 100);
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
+TEST_F(BestRun, ARideThatCannotBeWrittenSaysWhy) {
+  fs::create_directories(dir);
+  std::ofstream(dir / "file") << "not a folder";
+  const BestRides under(dir / "file" / "rides");
+  for (int k = 0; k < 2; ++k) {
+    try {
+      if (k == 0)
+        under.stage(wonRide(100));
+      else
+        writeRide(dir / "file" / "Level1.ride", wonRide(100));
+      FAIL() << "written under a file";
+    } catch (const RideFileError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(": cannot be written ("), std::string::npos) << what;
+      EXPECT_NE(what.find("Not a directory"), std::string::npos) << what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace stuntline
