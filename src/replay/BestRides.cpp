@@ -60,7 +60,8 @@ std::optional<Ride> BestRides::load(const std::string& level) const {
 }
 
 bool BestRides::beats(const Ride& ride) const {
-  if (ride.end != RideEnd::Win) return false;
+  // A ride too long to be read back could never ride along as a ghost: it is not kept.
+  if (ride.end != RideEnd::Win || ride.frames.size() > kLongestRideFrames) return false;
   std::optional<Ride> kept;
   try {
     kept = load(ride.level);

@@ -76,6 +76,17 @@ TEST_F(BestRun, AStagedRunWaitsBesideTheKeptOneUntilItsWinIsStored) {
   EXPECT_EQ(BestRides::keyOf("Level12"), "BestRide12");
 }
 
+// A won ride longer than a ride file may hold is never staged: it could not be read back
+// as the ghost, and it would push out a kept run that can.
+TEST_F(BestRun, ARideTooLongToReadBackIsNotStaged) {
+  Ride tooLong = wonRide(900);
+  tooLong.frames.resize(kLongestRideFrames + 1, tooLong.frames.front());
+  EXPECT_FALSE(best.stage(tooLong));
+  EXPECT_TRUE(staged().empty());
+  tooLong.frames.resize(kLongestRideFrames);
+  EXPECT_TRUE(best.stage(tooLong));
+}
+
 // A game stopped after the win's transaction: its run is put in place at the next start.
 // Stopped before it: the run was never banked and goes.
 TEST_F(BestRun, TheNextStartPutsInPlaceTheRunTheStoredPreferencesNameAndRemovesAnyOther) {
