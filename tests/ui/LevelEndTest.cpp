@@ -15,6 +15,7 @@
 #include "Game.hpp"
 #include "bike/BikeStatics.hpp"
 #include "platform/ads/InterstitialAd.hpp"
+#include "platform/ads/LocalVideoAdService.hpp"
 #include "platform/render/TimelinePlayer.hpp"
 #include "platform/ui/Control.hpp"
 #include "platform/ui/Image.hpp"
@@ -52,6 +53,10 @@ class LevelEnd : public ::testing::Test {
     if (!content.empty()) o.generated = STUNTLINE_TEST_GENERATED_DIR;
     game = std::make_unique<Game>(o);
     game->boot();
+    // These tests follow the moments that ask for adverts; how often one may show is the
+    // pacing's business (tests/ads/AdvertPacingTest.cpp), so every advert asked for shows.
+    engine().service<LocalInterstitialService>()->setPacing(nullptr);
+    engine().service<LocalVideoAdService>()->setPacing(nullptr);
     prefs().setString("Controls", "UI");
     frames(3);
     ui = UIManager1::statics(engine()).instance;
