@@ -25,16 +25,14 @@ void install(ModuleContext& m) {
   // frames, the player's seconds in a window, paused or not.
   auto pacing = std::make_shared<AdvertPacing>([&engine] { return engine.time().unscaledTime(); },
                                                ads.secondsBetweenAdverts);
+  auto& cards = engine.addService(std::make_shared<AdvertCards>(engine, ads.cardSeconds));
   auto& video = engine.addService(std::make_shared<LocalVideoAdService>(engine.log(), ads.videoReady));
   auto& interstitials =
       engine.addService(std::make_shared<LocalInterstitialService>(engine.log(), ads.interstitialReady));
   video.setPacing(pacing);
   interstitials.setPacing(pacing);
-  if (!m.settings.headless) {
-    // In a window the stand-ins put up a card; headless runs only log.
-    video.setPresenter(AdvertCard::presenter(engine, ads.cardSeconds));
-    interstitials.setPresenter(AdvertCard::presenter(engine, ads.cardSeconds));
-  }
+  video.setPresenter(cards.presenter());
+  interstitials.setPresenter(cards.presenter());
   m.registry.add<AdManager>().add<RunAds>().add<menuAdsScript>().add<InterstitialAd>();
 }
 

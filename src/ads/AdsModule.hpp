@@ -1,5 +1,5 @@
-// The advert module: the local advert stand-ins (with their pacing, and their card in
-// window runs) and the components that ask for adverts at the game's fixed moments.
+// The advert module: the local advert stand-ins (with their card and pacing) and the
+// components that ask for adverts at the game's fixed moments.
 #pragma once
 
 #include "platform/scene/GameModule.hpp"

@@ -148,6 +148,8 @@ TEST_F(Menu, EscapePausesAndResumesOnlyOnceArmed) {
   EXPECT_FALSE(game->engine().log().contains("advert: video shown"));
   EXPECT_TRUE(
       game->engine().log().contains("Interstitial ad not ready at the moment! Please try again later!"));
+  // The card goes first (an Escape while it is up would close it).
+  click(game->engine().findByPath("AdvertCard/AdvertClose"));
   pressEscape();  // too soon: the resume is not armed yet
   EXPECT_TRUE(ui->pausePanel->activeInHierarchy());
   frames(60);  // about a second of real frames at 54 per second
