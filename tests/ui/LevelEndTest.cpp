@@ -22,6 +22,7 @@
 #include "platform/ui/InterfaceService.hpp"
 #include "platform/ui/TextLabel.hpp"
 #include "ui/CMScript.hpp"
+#include "ui/RideEvents.hpp"
 #include "ui/UIManager1.hpp"
 
 namespace stuntline {
@@ -379,6 +380,36 @@ TEST_F(LevelEnd, AReplayWhoseSceneCannotLoadSaysSoAndReturnsToTheMenu) {
   frames(3);
   EXPECT_TRUE(engine().log().contains("replay: Level99 could not be loaded; back to the menu"));
   EXPECT_EQ(game->scenes().currentName(), "StartScene");
+}
+
+// A ride keeper that says a recorded ride is being watched.
+class WatchedRide : public RideEvents {
+ public:
+  void won() override {}
+  void lost() override {}
+  void repositioned() override {}
+  bool watching() const override { return true; }
+  bool canWatchAgain() const override { return true; }
+  void watchAgain() override {}
+};
+
+TEST_F(LevelEnd, NoAdvertShowsWhileARecordedRideIsWatched) {
+  engine().addService<RideEvents>(std::make_shared<WatchedRide>());
+  const int videos = logCount("advert: video shown");
+  const int shown = interstitials();
+  for (int loss = 0; loss < 2; ++loss) {  // the second loss is the one with an interstitial
+    ui->OnGameOver();
+    seconds(3.1);
+    ASSERT_TRUE(ui->gameOverPanel->activeInHierarchy());
+    ui->OnReplay();
+    seconds(1);
+  }
+  ui->OnGameComplete();
+  seconds(7.1);
+  ASSERT_TRUE(ui->levelCompletePanel->activeInHierarchy());
+  EXPECT_EQ(interstitials(), shown);
+  EXPECT_EQ(logCount("advert: video shown"), videos);
+  EXPECT_EQ(logCount("advert: none while a ride is watched"), 2) << "the second loss page and the win page";
 }
 
 }  // namespace
