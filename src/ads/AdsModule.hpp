@@ -1,4 +1,4 @@
-// The advert module: the local advert stand-ins (with their card in window runs) and the
+// The advert module: the local advert stand-ins (with their card and pacing) and the
 // components that ask for adverts at the game's fixed moments.
 #pragma once
 

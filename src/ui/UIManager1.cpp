@@ -135,8 +135,26 @@ void UIManager1::lookUpAdverts() {
     if (auto o = engine().findByTag("interstitial")) AdsManager = o->getComponent<InterstitialAd>();
 }
 
+bool UIManager1::rideWatched() const {
+  const auto* rides = engine().service<RideEvents>();
+  return rides && rides->watching();
+}
+
+// A recorded ride being watched is the player's own run played back: no advert breaks in.
 void UIManager1::showInterstitial() {
+  if (rideWatched()) {
+    engine().log().write("advert: none while a ride is watched");
+    return;
+  }
   if (AdsManager) AdsManager->ShowInterstitial();
+}
+
+void UIManager1::showVideoAdvert() {
+  if (rideWatched()) {
+    engine().log().write("advert: none while a ride is watched");
+    return;
+  }
+  if (korrinAds) korrinAds->ShowAd();
 }
 
 void UIManager1::showControlButtons(bool shown) {
@@ -242,11 +260,10 @@ void UIManager1::onTick() {
 
   auto* input = engine().service<InputService>();
   if (input && input->keyDown(keys::kEscape)) {
-    const auto* rides = engine().service<RideEvents>();
-    if (inGamePlayPanel && inGamePlayPanel->activeInHierarchy() && !(rides && rides->watching())) {
+    if (inGamePlayPanel && inGamePlayPanel->activeInHierarchy() && !rideWatched()) {
       OnPause();
       engine().log().write("OnPause Escape");
-      if (korrinAds) korrinAds->ShowAd();
+      showVideoAdvert();
       startSequence("FalseBooleanValue");
     }
     if (pausePanel && pausePanel->activeInHierarchy() && flag) {

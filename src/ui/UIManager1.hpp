@@ -189,7 +189,10 @@ class UIManager1 : public Component {
   Sequence FalseBooleanValue();
   // The name of the control the event system reports as pressed last; empty if none.
   std::string pressedControlName() const;
+  // The two kinds of advert at the game's moments; none while a recorded ride is watched.
   void showInterstitial();
+  void showVideoAdvert();
+  bool rideWatched() const;
   // Starts the level named by currentLevelName: the loading sequence, then the
   // asynchronous load of its scene.
   void startLevel();

@@ -69,7 +69,7 @@ Sequence UIManager1::moveBike(Handle<SceneObject> bike, Vec3 newPos) {
 
 void UIManager1::OnupGrade() {
   show(homePanel, false);
-  if (korrinAds) korrinAds->ShowAd();
+  showVideoAdvert();
   show(bikeSelectionPanel, true);
   show(mainPanel, false);
 

@@ -155,7 +155,7 @@ Sequence UIManager1::waitForWin() {
       const auto* rides = engine().service<RideEvents>();
       watch->setActive(rides && rides->canWatchAgain());
     }
-  if (korrinAds) korrinAds->ShowAd();
+  showVideoAdvert();
   startSequence("ScoreCounting");
 }
 

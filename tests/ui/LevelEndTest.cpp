@@ -16,6 +16,7 @@
 #include "Game.hpp"
 #include "bike/BikeStatics.hpp"
 #include "platform/ads/InterstitialAd.hpp"
+#include "platform/ads/LocalVideoAdService.hpp"
 #include "platform/render/TimelinePlayer.hpp"
 #include "platform/ui/Control.hpp"
 #include "platform/ui/Image.hpp"
@@ -23,6 +24,7 @@
 #include "platform/ui/TextLabel.hpp"
 #include "replay/BestRides.hpp"
 #include "ui/CMScript.hpp"
+#include "ui/RideEvents.hpp"
 #include "ui/UIManager1.hpp"
 
 namespace stuntline {
@@ -54,6 +56,10 @@ class LevelEnd : public ::testing::Test {
     if (!content.empty()) o.generated = STUNTLINE_TEST_GENERATED_DIR;
     game = std::make_unique<Game>(o);
     game->boot();
+    // These tests follow the moments that ask for adverts; how often one may show is the
+    // pacing's business (tests/ads/AdvertPacingTest.cpp), so every advert asked for shows.
+    engine().service<LocalInterstitialService>()->setPacing(nullptr);
+    engine().service<LocalVideoAdService>()->setPacing(nullptr);
     prefs().setString("Controls", "UI");
     frames(3);
     ui = UIManager1::statics(engine()).instance;
@@ -439,6 +445,36 @@ TEST_F(LevelEnd, AReplayWhoseSceneCannotLoadSaysSoAndReturnsToTheMenu) {
   frames(3);
   EXPECT_TRUE(engine().log().contains("replay: Level99 could not be loaded; back to the menu"));
   EXPECT_EQ(game->scenes().currentName(), "StartScene");
+}
+
+// A ride keeper that says a recorded ride is being watched.
+class WatchedRide : public RideEvents {
+ public:
+  void won() override {}
+  void lost() override {}
+  void repositioned() override {}
+  bool watching() const override { return true; }
+  bool canWatchAgain() const override { return true; }
+  void watchAgain() override {}
+};
+
+TEST_F(LevelEnd, NoAdvertShowsWhileARecordedRideIsWatched) {
+  engine().addService<RideEvents>(std::make_shared<WatchedRide>());
+  const int videos = logCount("advert: video shown");
+  const int shown = interstitials();
+  for (int loss = 0; loss < 2; ++loss) {  // the second loss is the one with an interstitial
+    ui->OnGameOver();
+    seconds(3.1);
+    ASSERT_TRUE(ui->gameOverPanel->activeInHierarchy());
+    ui->OnReplay();
+    seconds(1);
+  }
+  ui->OnGameComplete();
+  seconds(7.1);
+  ASSERT_TRUE(ui->levelCompletePanel->activeInHierarchy());
+  EXPECT_EQ(interstitials(), shown);
+  EXPECT_EQ(logCount("advert: video shown"), videos);
+  EXPECT_EQ(logCount("advert: none while a ride is watched"), 2) << "the second loss page and the win page";
 }
 
 }  // namespace

@@ -257,8 +257,14 @@ TEST_F(Menu, EscapePausesAndResumesOnlyOnceArmed) {
   EXPECT_TRUE(ui->pausePanel->activeInHierarchy());
   EXPECT_DOUBLE_EQ(game->engine().time().timeScale(), 1e-06);
   EXPECT_TRUE(game->engine().log().contains("OnPause Escape"));
-  EXPECT_TRUE(game->engine().log().contains("advert: video shown"));
+  // The pause's interstitial shows; the video asked for right after it is held back, as
+  // adverts are paced, and takes the not-ready path.
   EXPECT_TRUE(game->engine().log().contains("advert: interstitial shown"));
+  EXPECT_FALSE(game->engine().log().contains("advert: video shown"));
+  EXPECT_TRUE(
+      game->engine().log().contains("Interstitial ad not ready at the moment! Please try again later!"));
+  // The card goes first (an Escape while it is up would close it).
+  click(game->engine().findByPath("AdvertCard/AdvertClose"));
   pressEscape();  // too soon: the resume is not armed yet
   EXPECT_TRUE(ui->pausePanel->activeInHierarchy());
   frames(60);  // about a second of real frames at 54 per second

@@ -1,5 +1,6 @@
-// Shows an advert card on screen in window runs. The local advert stand-ins hand each
-// advert to the presenter when one is installed; headless runs have none and only log.
+// Shows an advert on screen. The local advert stand-ins hand each advert they show to the
+// presenter when one is installed (the game installs the advert card); without one they
+// only log.
 #pragma once
 
 #include <functional>

@@ -9,6 +9,18 @@
 
 namespace stuntline {
 
+namespace {
+
+// A value as a note quotes it: its JSON text, cut short when long.
+std::string quoted(const nlohmann::json& value) {
+  constexpr std::size_t kShown = 40;
+  std::string text = value.dump();
+  if (text.size() > kShown) text = text.substr(0, kShown) + "...";
+  return text;
+}
+
+}  // namespace
+
 AdSettings AdSettings::read(const std::filesystem::path& contentRoot) {
   AdSettings s;
   const auto file = contentRoot / "ads.json";
@@ -25,6 +37,17 @@ AdSettings AdSettings::read(const std::filesystem::path& contentRoot) {
         throw std::runtime_error(shown + ": \"cardSeconds\" needs a number of seconds above 0 and at most " +
                                  std::to_string(static_cast<int>(kMaxCardSeconds)));
       s.cardSeconds = value.get<double>();
+    } else if (key == "secondsBetweenAdverts") {
+      // A pacing gone wrong should not stop the game: the usual pacing stands in for it.
+      if (value.is_number() && value.get<double>() >= 0 && value.get<double>() <= kMaxSecondsBetweenAdverts) {
+        s.secondsBetweenAdverts = value.get<double>();
+      } else {
+        std::ostringstream note;
+        note << shown << ": \"secondsBetweenAdverts\" needs a number of seconds from 0 to "
+             << kMaxSecondsBetweenAdverts << ", not " << quoted(value) << "; using "
+             << kDefaultSecondsBetweenAdverts;
+        s.notes.push_back(note.str());
+      }
     } else {
       throw std::runtime_error(shown + ": unknown field \"" + key + "\"");
     }

@@ -10,6 +10,7 @@ void LocalVideoAdService::initialise(const std::string& gameId, bool testMode) {
 void LocalVideoAdService::show() {
   if (!isReady()) return;
   ++shown_;
+  if (pacing_) pacing_->shown();
   log_.write("advert: video shown");
   if (presenter_) presenter_("video");
 }

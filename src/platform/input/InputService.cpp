@@ -86,6 +86,12 @@ bool InputService::apply(const Event& e) {
   return true;
 }
 
+bool InputService::takeKeyDown(int code) {
+  if (!now_.keyDown(code)) return false;
+  now_.keysDown.reset(static_cast<std::size_t>(code));
+  return true;
+}
+
 void InputService::inputPhase(Engine&) {
   if (sdl_) sdl_->beforeSnapshot(*this);
   // Last frame's lifted fingers are gone; the rest stand still until an event moves them.

@@ -36,6 +36,10 @@ class InputService : public Service, public SdlEventSink {
   int screenWidth() const { return now_.screenWidth; }
   int screenHeight() const { return now_.screenHeight; }
   bool multiTouchEnabled() const { return multiTouch_; }
+  // A key press that something over the game answers (an advert's card closes on
+  // Escape) is taken from this frame's snapshot: whatever reads it later in the frame
+  // does not see the key go down. True when the key had gone down this frame.
+  bool takeKeyDown(int code);
   // Takes effect from the next snapshot.
   void setMultiTouchEnabled(bool on) { multiTouch_ = on; }
 

@@ -101,14 +101,24 @@ void InterfaceService::collect(Engine& engine) {
     }
     for (const auto& child : o.children()) self(self, *child, pose, clipped, clip);
   };
+  // A root's canvas decides its tree's place in the drawing order; no canvas counts as 0.
+  auto sortOrderOf = [&](const SceneObject* root) {
+    const auto it = enrolled_.find(const_cast<SceneObject*>(root));
+    return it != enrolled_.end() && it->second.canvas ? it->second.canvas->sortOrder : 0;
+  };
   // Only the trees that hold interface parts are walked: those of the last walk, unless
   // that misses an enrolled object (one was added elsewhere or moved to another tree).
   auto walkRoots = [&] {
     placed_.clear();
     visited = 0;
+    walkOrder_.clear();
     for (const auto& root : engine.roots())
       if (std::find(roots_.begin(), roots_.end(), root.get()) != roots_.end())
-        walk(walk, *root, Pose{}, false, {});
+        walkOrder_.push_back(root.get());
+    std::stable_sort(walkOrder_.begin(), walkOrder_.end(), [&](const SceneObject* a, const SceneObject* b) {
+      return sortOrderOf(a) < sortOrderOf(b);
+    });
+    for (const SceneObject* root : walkOrder_) walk(walk, *root, Pose{}, false, {});
   };
   walkRoots();
   if (visited != enrolled_.size()) {

@@ -8,7 +8,7 @@
 // the wheel scrolls the scroll view under the pointer and typed text goes to the focused
 // text field. Presses are tested against the layout of the last draw, which is what the
 // player saw. In the draw phase it lays out again and fills the draw list, back to front
-// in hierarchy order.
+// in hierarchy order, the trees of root canvases with a higher sort order over the others.
 // Install it after the input service and before the renderer.
 #pragma once
 
@@ -100,6 +100,7 @@ class InterfaceService : public Service, public UiDrawSource {
   std::size_t lastPlaced_ = 0;
   bool drawn_ = false;
   std::vector<const SceneObject*> roots_;
+  std::vector<const SceneObject*> walkOrder_;  // roots_ in drawing order, for this frame
   DrawList drawList_;
   Handle<SceneObject> selected_;
   Handle<TextInputField> focused_;

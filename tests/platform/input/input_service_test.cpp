@@ -186,5 +186,20 @@ TEST_F(InputServiceTest, SdlMouseKeysAndArrowTilt) {
   EXPECT_EQ(static_cast<int>(input_.orientation()), 4);
 }
 
+TEST_F(InputServiceTest, AKeyPressTakenIsGoneForTheRestOfTheFrameOnly) {
+  ScriptedInput(input_).tapKey("Escape");
+  frame();
+  EXPECT_TRUE(input_.takeKeyDown(27));
+  EXPECT_FALSE(input_.keyDown(27)) << "whatever reads the key later in the frame";
+  EXPECT_FALSE(input_.takeKeyDown(27)) << "taken once";
+  EXPECT_TRUE(input_.key(27)) << "still held";
+  frame();
+  EXPECT_TRUE(input_.keyUp(27));
+  EXPECT_FALSE(input_.takeKeyDown(27));
+  ScriptedInput(input_).tapKey("Escape");
+  frame();
+  EXPECT_TRUE(input_.keyDown(27)) << "the next press is seen again";
+}
+
 }  // namespace
 }  // namespace stuntline

@@ -156,5 +156,35 @@ TEST_F(EventSystemTest, CanvasScalesTheLayoutToTheScreen) {
   EXPECT_EQ(list.items[0].max, Vec2(530, 295));
 }
 
+TEST_F(EventSystemTest, ARootCanvasOfHigherSortOrderIsDrawnAndPressedOverTheOthers) {
+  // An overlay made first, and a page made after it (as a page made afresh later would be).
+  auto overlay = engine_.createObject("Overlay");
+  overlay->addComponent<Canvas>()->sortOrder = 10;
+  auto& cover = place<Button>("Cover", {500, 500}, {400, 400}, overlay.get());
+  int covers = 0;
+  cover.onClick.calls.push_back({cover.handle(), "Button", "count", [&](Component&) { ++covers; }});
+  auto page = engine_.createObject("Page");
+  page->addComponent<Canvas>();
+  auto& below = place<Button>("Below", {500, 500}, {200, 200}, page.get());
+  int belows = 0;
+  below.onClick.calls.push_back({below.handle(), "Button", "count", [&](Component&) { ++belows; }});
+  frames();
+  tap({500, 500});
+  EXPECT_EQ(covers, 1) << "the overlay takes the press, though the page came later";
+  EXPECT_EQ(belows, 0);
+  const DrawList& list = ui_.drawList();
+  ASSERT_EQ(list.items.size(), 2u);
+  EXPECT_EQ(list.items.back().max - list.items.back().min, Vec2(400, 400)) << "the overlay is drawn last";
+
+  overlay->setActive(false);
+  tap({500, 500});
+  EXPECT_EQ(belows, 1) << "with the overlay gone, the page answers";
+  overlay->setActive(true);
+  overlay->getComponent<Canvas>()->sortOrder = 0;
+  frames();
+  tap({500, 500});
+  EXPECT_EQ(belows, 2) << "at the same order the later tree is on top";
+}
+
 }  // namespace
 }  // namespace stuntline
