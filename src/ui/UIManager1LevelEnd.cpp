@@ -149,6 +149,7 @@ void UIManager1::playCutScene() {
 Sequence UIManager1::waitForWin() {
   co_await waitSeconds(kWinPageDelay);
   show(levelCompletePanel, true);
+  engine().log().write("level end: the win page opens");
   // Watch again is offered when the run was recorded (a level, not a race).
   if (levelCompletePanel)
     if (const auto watch = levelCompletePanel->findChild("WatchAgain")) {

@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     const auto finish = Clock::now();
-    if (!run.waitFor("advert: video shown")) {
+    if (!run.waitFor("level end: the win page opens")) {
       std::cerr << "kill_banking: the game did not open the win page\n";
       return 2;
     }

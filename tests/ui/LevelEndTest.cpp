@@ -450,7 +450,7 @@ TEST_F(LevelEnd, AReplayWhoseSceneCannotLoadSaysSoAndReturnsToTheMenu) {
 // A ride keeper that says a recorded ride is being watched.
 class WatchedRide : public RideEvents {
  public:
-  void won() override {}
+  void won(WinBank) override {}  // nothing of a watched ride is banked
   void lost() override {}
   void repositioned() override {}
   bool watching() const override { return true; }

@@ -162,6 +162,8 @@ TEST_F(Menu, GridNumbersRunAlongTheRowsAndEachArrowPressTurnsOnePage) {
 
 TEST_F(Menu, ALockedLevelShowsItsNumberUnderTheLock) {
   ui->OnPlay();
+  // PLAY's advert card covers the whole screen, the grid too: it goes first.
+  if (const auto close = game->engine().findByPath("AdvertCard/AdvertClose")) click(close);
   frames(60);
   const Handle<SceneObject> level4 = ui->Levels[3];
   ASSERT_TRUE(level4->child(1)->activeSelf()) << "Level4 is locked on a fresh install";
