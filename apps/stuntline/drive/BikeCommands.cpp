@@ -9,6 +9,10 @@
 // and where it is on the screen:
 //   expect clear-of-bike OBJECT   the widget's rectangle does not overlap the bike and rider
 //                                 as the level's camera shows them
+// and where the parts of a crash went:
+//   expect bodies-below-level N   N moving bodies in the world lie below the level's lowest
+//                                 solid static collider (broken-off parts and the ragdoll
+//                                 falling off the track, say)
 #include "drive/BikeCommands.hpp"
 
 #include <algorithm>
@@ -21,6 +25,8 @@
 #include "multiplayer/RiderNameTag.hpp"
 #include "platform/input/InputService.hpp"
 #include "platform/physics/Colliders.hpp"
+#include "platform/physics/PhysicsWorld.hpp"
+#include "platform/physics/RigidBody.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/ui/Widget.hpp"
 
@@ -111,6 +117,16 @@ ScreenRect bikeOnScreen(DriveRunner& r, const DriveCommand& c, const BikeControl
   return *around;
 }
 
+// The moving bodies in the world (not kinematic) whose object lies below `floor`, by path.
+std::vector<std::string> bodiesBelow(Engine& engine, float floor) {
+  std::vector<std::string> found;
+  for (const auto& root : engine.roots())
+    for (const auto& body : root->getComponentsInChildren<RigidBody>())
+      if (body->inWorld() && !body->isKinematic() && body->transform().position().y < floor)
+        found.push_back(body->object().path() + " at y " + text(body->transform().position().y));
+  return found;
+}
+
 }  // namespace
 
 void addBikeCommands(DriveRunner& runner) {
@@ -143,6 +159,22 @@ void addBikeCommands(DriveRunner& runner) {
                          r.expectationFailed(c, "expected '" + o.path() +
                                                     "' clear of the bike, but it covers " + text(w) +
                                                     " and the bike " + text(bike));
+                     }});
+  runner.addCommand("expect bodies-below-level",
+                    {2, 2, "expect bodies-below-level N", [](DriveRunner& r, const DriveCommand& c) {
+                       const long want = r.integer(c, 1);
+                       const auto* world = r.engine().service<PhysicsWorld>();
+                       const auto level = world ? world->staticBounds() : std::nullopt;
+                       if (!level)
+                         r.scriptError(c, "the scene has no solid static colliders to measure the level by");
+                       const auto below = bodiesBelow(r.engine(), level->min.y);
+                       if (static_cast<long>(below.size()) == want) return;
+                       std::string list;
+                       for (const auto& b : below) list += (list.empty() ? "" : ", ") + b;
+                       r.expectationFailed(
+                           c, "expected " + c.args[1] + " bodies below the level's lowest point (y " +
+                                  text(level->min.y) + "), found " + std::to_string(below.size()) +
+                                  (list.empty() ? "" : ": " + list));
                      }});
   runner.addCommand(
       "until-bike-flag",
