@@ -39,7 +39,10 @@ int metres(float m) { return static_cast<int>(std::lround(m)); }
 
 }  // namespace
 
-void FallCatcher::onFirstFrame() {
+void FallCatcher::onFirstFrame() { crashesSeen_ = engine().state<BikeStatics>().crashes; }
+
+void FallCatcher::place() {
+  placed_ = true;
   const auto* world = engine().service<PhysicsWorld>();
   const std::optional<Bounds> level = world ? world->staticBounds() : std::nullopt;
   if (!level) {
@@ -47,6 +50,7 @@ void FallCatcher::onFirstFrame() {
     return;
   }
   const Bounds volume = fallcatch::catchVolume(*level);
+  volume_ = volume;
   object().setLayer(kIgnoreRaycastLayer);
   transform().setPose(volume.center(), kIdentityRotation);
   transform().setLocalScale({1, 1, 1});
@@ -59,11 +63,14 @@ void FallCatcher::onFirstFrame() {
 }
 
 void FallCatcher::onTick() {
+  if (!placed_ && engine().state<BikeStatics>().crashes != crashesSeen_) place();
   if (ridden_.empty()) return;
   std::erase_if(ridden_, [&](const Handle<SceneObject>& part) {
     SceneObject* o = part.tryGet();
     if (!o || !o->activeSelf()) return true;
-    if (ridden(*o)) return false;
+    // A body still ridden is watched while it is in the box (the exits the world reports
+    // are the collider's, and a rider's body switched off by a crash leaves one too).
+    if (ridden(*o)) return !volume_.contains(o->transform().position());
     rest(*o);
     return true;
   });
@@ -81,11 +88,6 @@ void FallCatcher::onTriggerEntry(const Contact& contact) {
   engine().log().write("FallCatcher: '" + fallen->path() +
                        "' of a bike still ridden fell below the level; left alone");
   ridden_.push_back(fallen->handle());
-}
-
-void FallCatcher::onTriggerExit(const Contact& contact) {
-  const SceneObject* left = contact.otherBodyObject.tryGet();
-  std::erase_if(ridden_, [&](const Handle<SceneObject>& part) { return part.tryGet() == left; });
 }
 
 void FallCatcher::rest(SceneObject& fallen) {

@@ -1,10 +1,11 @@
-// The catch under a level: its box from the level's own extent, and on a shipped level the
-// parts of a crash that fall off the track put to rest in it, while the bike a rider still
-// rides is left alone wherever it goes.
+// The catch under a level: its box from the level's own extent, placed with the level's
+// first crash, and on a shipped level the parts of a crash that fall off the track put to
+// rest in it, while the bike a rider still rides is left alone wherever it goes.
 #include <gtest/gtest.h>
 
 #include "platform/physics/PhysicsWorld.hpp"
 #include "testing/TrackLab.hpp"
+#include "track/CheckPointManager.hpp"
 #include "track/FallCatch.hpp"
 
 namespace stuntline {
@@ -79,10 +80,38 @@ std::vector<Handle<SceneObject>> dropOffTheTrack(BikeController& bike) {
   return parts;
 }
 
+// A crash after the first checkpoint, the loss page, and a fresh bike there: the catch is
+// in place under the level and a bike is ridden again.
+BikeController& rideAgainAfterACrash(CatchLab& t) {
+  TrackLab::on<CheckPointManager>(*t.lab.tagged("CheckPoint").front())
+      .onTriggerEntry(TrackLab::touching(t.lab.riderBody()));
+  t.lab.bike().crash = true;
+  t.lab.ride().runUntil(6.5, [] { return false; });
+  t.lab.controller().OnRepos();
+  t.lab.ride().frames(40);
+  return t.lab.bike();
+}
+
+TEST(FallCatch, NothingIsInTheWorldUnderTheLevelUntilSomethingCrashes) {
+  CatchLab t;
+  t.lab.ride().hold(true, false);
+  t.lab.ride().frames(120);
+  EXPECT_FALSE(t.lab.object("FallCatch").getComponent<Collider>()) << "a ride steps the world it always did";
+  t.lab.bike().crash = true;
+  t.lab.ride().frames(2);
+  const auto box = t.lab.object("FallCatch").getComponent<Collider>();
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(box->isTrigger());
+  EXPECT_LT(box->bounds().max.y, t.lowest - fallcatch::kLeastDrop + 1e-3f);
+  EXPECT_TRUE(t.lab.logged("FallCatcher: bodies are put to rest"));
+}
+
 TEST(FallCatch, TheBikeARiderStillRidesIsNeverPutToRestOnlyOnceItHasCrashed) {
   CatchLab t;
-  BikeController& bike = t.lab.bike();
-  t.lab.ride().frames(5);
+  t.lab.menu().passCallsOn = true;
+  BikeController& bike = rideAgainAfterACrash(t);
+  ASSERT_FALSE(bike.crashed);
+  const int restedBefore = t.catcher.restedCount();
   bike.bodyTrigger->setActive(false);  // the rider's body reports no touch: the bike stays ridden
   const auto parts = dropOffTheTrack(bike);
   t.lab.ride().runUntil(4, [] { return false; });
@@ -92,20 +121,19 @@ TEST(FallCatch, TheBikeARiderStillRidesIsNeverPutToRestOnlyOnceItHasCrashed) {
     EXPECT_TRUE(part->activeSelf());
     EXPECT_TRUE(t.belowTheLevel(*part)) << "it fell into the catch";
   }
-  EXPECT_EQ(t.catcher.restedCount(), 0);
-  EXPECT_TRUE(
-      t.lab.logged("FallCatcher: 'Bike/Body' of a bike still ridden fell below the level; left alone"));
+  EXPECT_EQ(t.catcher.restedCount(), restedBefore);
+  EXPECT_TRUE(t.lab.logged("of a bike still ridden fell below the level; left alone"));
 
   bike.crash = true;
   t.lab.ride().frames(2);
   for (const auto& part : parts) EXPECT_FALSE(part->activeSelf()) << part->path();
-  EXPECT_EQ(t.catcher.restedCount(), 5 + 11) << "and the ragdoll the crash swapped in there";
+  EXPECT_EQ(t.catcher.restedCount(), restedBefore + 5 + 11) << "and the ragdoll the crash swapped in there";
 }
 
 TEST(FallCatch, ARiderWhoFallsIntoTheCatchCrashesAndHisBikeComesToRestThere) {
   CatchLab t;
-  BikeController& bike = t.lab.bike();
-  t.lab.ride().frames(5);
+  t.lab.menu().passCallsOn = true;
+  BikeController& bike = rideAgainAfterACrash(t);
   const auto parts = dropOffTheTrack(bike);
   t.lab.ride().runUntil(10, [] { return false; });
   EXPECT_TRUE(bike.crashed) << "the rider's body touched the catch";
