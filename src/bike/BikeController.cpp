@@ -145,6 +145,9 @@ void BikeController::onFirstFrame() {
     else
       m->setNewBikePos(transform().position());
     m->setRepositionedBike(false);
+    // A replay or a fresh bike at a checkpoint destroys the bike before it took its stunt
+    // labels down; they would hang there, full size or frozen small, over the new run.
+    m->clearStuntLabels();
     const std::string controls = engine().preferences().getString(prefkeys::Controls);
     if (controls == "UI") m->setTiltControls(false);
     if (controls == "Tilt") m->setTiltControls(true);

@@ -102,6 +102,7 @@ void BikeController::crashNow() {
   }
   crashed = true;
   isControllable = false;
+  ++statics(engine()).crashes;
   startSequence(DisableAirTimeText(), "DisableAirTimeText");
 }
 

@@ -34,6 +34,9 @@ class BikeMenu : public Service {
   virtual void hideFlipLabel() = 0;
   virtual void showAirTimeLabel(const std::string& text) = 0;
   virtual void hideAirTimeLabel() = 0;
+  // Takes both labels down at once, whatever their tweens are doing: a new bike starts
+  // with neither up (the bike that showed them may be gone before its own hide ran).
+  virtual void clearStuntLabels() = 0;
   // The ride is lost: the menu controller's loss handling (its OnGameOver).
   virtual void reportGameOver() = 0;
 };

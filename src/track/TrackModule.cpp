@@ -4,6 +4,7 @@
 #include "track/BodyTrigger.hpp"
 #include "track/CheckPointManager.hpp"
 #include "track/CoinManager.hpp"
+#include "track/FallCatch.hpp"
 #include "track/GameManager.hpp"
 #include "track/ObstacleAnimations.hpp"
 #include "track/SoundManger.hpp"
@@ -21,7 +22,8 @@ GameModule trackModule() {
                 .add<ContainerRotateAnimationControl>()
                 .add<ContainerRotateUp>()
                 .add<GameManager>()
-                .add<CoinManager>();
+                .add<CoinManager>()
+                .add<FallCatcher>();
           }};
 }
 

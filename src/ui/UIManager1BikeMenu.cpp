@@ -81,6 +81,13 @@ void UIManager1BikeMenu::showAirTimeLabel(const std::string& text) {
 void UIManager1BikeMenu::hideAirTimeLabel() {
   if (auto* m = live()) hideLabel(m->AirTimeLabel);
 }
+void UIManager1BikeMenu::clearStuntLabels() {
+  UIManager1* m = live();
+  if (!m) return;
+  // A label without text draws nothing and counts as hidden: the next show pops it up anew.
+  for (const auto& label : {m->flipLabel, m->AirTimeLabel})
+    if (TextLabel* l = label.tryGet()) l->text.clear();
+}
 void UIManager1BikeMenu::reportGameOver() {
   if (auto* m = live()) m->OnGameOver();
 }

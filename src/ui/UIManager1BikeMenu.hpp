@@ -29,6 +29,7 @@ class UIManager1BikeMenu : public BikeMenu {
   void hideFlipLabel() override;
   void showAirTimeLabel(const std::string& text) override;
   void hideAirTimeLabel() override;
+  void clearStuntLabels() override;
   void reportGameOver() override;
 
  private:

@@ -46,6 +46,7 @@ class CountingMenu : public BikeMenu {
     ++airTimeHides;
     inner_.hideAirTimeLabel();
   }
+  void clearStuntLabels() override { inner_.clearStuntLabels(); }
   void reportGameOver() override {
     ++gameOvers;
     inner_.reportGameOver();

@@ -3,6 +3,8 @@
 // 0.7 s of game time, and the next loss is counted again.
 #include <gtest/gtest.h>
 
+#include "platform/ui/TextLabel.hpp"
+#include "platform/ui/Tween.hpp"
 #include "testing/TrackLab.hpp"
 #include "track/CheckPointManager.hpp"
 
@@ -60,6 +62,26 @@ TEST(Repositioning, TheNextLossOpensTheLossPageAgain) {
   lab.bike().crash = true;
   lab.ride().runUntil(6.5, [] { return false; });
   EXPECT_TRUE(lab.controller().gameOverPanel->activeSelf()) << "repositioning cleared the loss latch";
+}
+
+TEST(Repositioning, TheFreshBikeStartsWithNoStuntLabelLeftUp) {
+  TrackLab lab("Level1");
+  lab.menu().passCallsOn = true;
+  crashAfterTheFirstCheckpoint(lab);
+  UIManager1& menu = lab.controller();
+  // Labels the crashed bike put up and never took down (its hide died with it, or froze
+  // half-way while the in-game display was away), left as they were.
+  for (const auto& [label, text] :
+       {std::pair{menu.flipLabel, "Back Flip \n +200"}, std::pair{menu.AirTimeLabel, "Air Time\n  62"}}) {
+    label->text = text;
+    label->object().getComponent<ScaleTween>()->PlayReverse();
+  }
+  menu.OnRepos();
+  lab.ride().frames(2);
+  EXPECT_EQ(menu.flipLabel->text, "") << "nothing left over the new run";
+  EXPECT_EQ(menu.AirTimeLabel->text, "");
+  lab.ride().frames(60);
+  EXPECT_EQ(menu.AirTimeLabel->text, "") << "and nothing comes back by itself";
 }
 
 TEST(Repositioning, BeforeAnyCheckpointTheLevelIsReplayed) {

@@ -652,7 +652,11 @@ def in_game_page():
                    down="OnClickAccelrateDown", up="OnClickAccelrateUp", key="Up"),
         ]),
         popping(label("FlipLabel", (CX, 770), "", size=(900, 220), font=90, color=GOLD)),
-        popping(label("AirTimeLabel", (CX, 570), "", size=(900, 120), font=64, color=WHITE)),
+        # The air-time label sits at the right edge, under the coin counter and clear of the
+        # line of race messages: the camera keeps the bike low in the middle of the screen,
+        # within about 4 m of the centre across (its lead and the bike's reach, some 480
+        # units at the nearest zoom), so nothing there is ever under the bike or the rider.
+        popping(label("AirTimeLabel", (1700, 690), "", size=(400, 170), font=64, color=WHITE)),
         label("Messages", (CX, 820), "", size=(1400, 80), font=44, color=WHITE),
     ], active=False)
 

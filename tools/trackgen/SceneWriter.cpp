@@ -345,6 +345,9 @@ json writeScene(const Plan& plan) {
   objects.push_back({{"name", "Bike"},
                      {"template", "Bike"},
                      {"position", vec(plan.startX, plan.groundAt(plan.startX) + kBikeDrop, 0)}});
+  // The catch far under the level that puts to rest what falls off it (it sizes itself
+  // from the level's ground when the level starts).
+  objects.push_back({{"name", "FallCatch"}, {"components", json::array({{{"type", "FallCatcher"}}})}});
   // The level manager regenerates the bike from its template after a loss.
   objects.push_back(
       {{"name", "GameManager"},

@@ -6,14 +6,29 @@
 // and waits on it (a picture taken in the air or at the finish, say):
 //   until-bike-flag NAME true|false [S]   frames until the flag is so; fail after S s
 //   until-bike-x MIN [S]                  frames until the body's x is MIN or more
+// and where it is on the screen:
+//   expect clear-of-bike OBJECT   the widget's rectangle does not overlap the bike and rider
+//                                 as the level's camera shows them
+// and where the parts of a crash went:
+//   expect bodies-below-level N   N moving bodies in the world lie below the level's lowest
+//                                 solid static collider (broken-off parts and the ragdoll
+//                                 falling off the track, say)
 #include "drive/BikeCommands.hpp"
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <sstream>
 #include <string_view>
 
 #include "bike/BikeController.hpp"
+#include "multiplayer/RiderNameTag.hpp"
+#include "platform/input/InputService.hpp"
+#include "platform/physics/Colliders.hpp"
+#include "platform/physics/PhysicsWorld.hpp"
+#include "platform/physics/RigidBody.hpp"
+#include "platform/render/Camera.hpp"
+#include "platform/ui/Widget.hpp"
 
 namespace stuntline {
 namespace {
@@ -70,6 +85,48 @@ bool flag(DriveRunner& r, const DriveCommand& c, const BikeController& b) {
   r.scriptError(c, "no bike flag named " + quotedWord(name));
 }
 
+std::string text(const ScreenRect& r) {
+  return "(" + text(r.min.x) + ", " + text(r.min.y) + ") to (" + text(r.max.x) + ", " + text(r.max.y) + ")";
+}
+
+// The screen rectangle around the bike and its rider as the level's camera shows them: the
+// corners of the world box of every collider of the bike in the world (the frame, forks,
+// wheels and the rider's body), in pixels from the bottom-left.
+ScreenRect bikeOnScreen(DriveRunner& r, const DriveCommand& c, const BikeController& bike) {
+  const auto cameraObject = r.engine().findByTag("MainCamera");
+  const auto camera = cameraObject ? cameraObject->getComponent<Camera>() : Handle<Camera>{};
+  if (!camera) r.scriptError(c, "the scene has no camera tagged MainCamera");
+  const auto* input = r.engine().service<InputService>();
+  if (!input) r.scriptError(c, "this game has no input service");
+  const Vec2 screen(static_cast<float>(input->screenWidth()), static_cast<float>(input->screenHeight()));
+  std::optional<ScreenRect> around;
+  for (const auto& collider : bike.object().getComponentsInChildren<Collider>()) {
+    if (!collider->inWorld()) continue;
+    const Bounds b = collider->bounds();
+    for (int corner = 0; corner < 8; ++corner) {
+      const Vec3 p{corner & 1 ? b.max.x : b.min.x, corner & 2 ? b.max.y : b.min.y,
+                   corner & 4 ? b.max.z : b.min.z};
+      const auto at = worldToScreen(camera->view(), screen, p);
+      if (!at) continue;
+      if (!around) around = ScreenRect{*at, *at};
+      around->min = glm::min(around->min, *at);
+      around->max = glm::max(around->max, *at);
+    }
+  }
+  if (!around) r.expectationFailed(c, "expected the bike in front of the camera, found none of it");
+  return *around;
+}
+
+// The moving bodies in the world (not kinematic) whose object lies below `floor`, by path.
+std::vector<std::string> bodiesBelow(Engine& engine, float floor) {
+  std::vector<std::string> found;
+  for (const auto& root : engine.roots())
+    for (const auto& body : root->getComponentsInChildren<RigidBody>())
+      if (body->inWorld() && !body->isKinematic() && body->transform().position().y < floor)
+        found.push_back(body->object().path() + " at y " + text(body->transform().position().y));
+  return found;
+}
+
 }  // namespace
 
 void addBikeCommands(DriveRunner& runner) {
@@ -88,6 +145,36 @@ void addBikeCommands(DriveRunner& runner) {
                        if (found != want)
                          r.expectationFailed(c, "expected the bike's " + c.args[1] + " to be " + c.args[2] +
                                                     ", found " + (found ? "true" : "false"));
+                     }});
+  runner.addCommand("expect clear-of-bike",
+                    {2, 2, "expect clear-of-bike OBJECT", [](DriveRunner& r, const DriveCommand& c) {
+                       SceneObject& o = r.object(c, c.args[1]);
+                       const auto widget = o.getComponent<Widget>();
+                       if (!widget) r.scriptError(c, "'" + o.path() + "' is not an interface widget");
+                       const ScreenRect bike = bikeOnScreen(r, c, currentBike(r, c));
+                       const ScreenRect w = widget->screenRect();
+                       const bool overlaps = w.min.x < bike.max.x && bike.min.x < w.max.x &&
+                                             w.min.y < bike.max.y && bike.min.y < w.max.y;
+                       if (overlaps)
+                         r.expectationFailed(c, "expected '" + o.path() +
+                                                    "' clear of the bike, but it covers " + text(w) +
+                                                    " and the bike " + text(bike));
+                     }});
+  runner.addCommand("expect bodies-below-level",
+                    {2, 2, "expect bodies-below-level N", [](DriveRunner& r, const DriveCommand& c) {
+                       const long want = r.integer(c, 1);
+                       const auto* world = r.engine().service<PhysicsWorld>();
+                       const auto level = world ? world->staticBounds() : std::nullopt;
+                       if (!level)
+                         r.scriptError(c, "the scene has no solid static colliders to measure the level by");
+                       const auto below = bodiesBelow(r.engine(), level->min.y);
+                       if (static_cast<long>(below.size()) == want) return;
+                       std::string list;
+                       for (const auto& b : below) list += (list.empty() ? "" : ", ") + b;
+                       r.expectationFailed(
+                           c, "expected " + c.args[1] + " bodies below the level's lowest point (y " +
+                                  text(level->min.y) + "), found " + std::to_string(below.size()) +
+                                  (list.empty() ? "" : ": " + list));
                      }});
   runner.addCommand(
       "until-bike-flag",

@@ -128,6 +128,7 @@ class BulletWorld {
   // Where the collider's shape is now (its own frame in world space).
   btTransform colliderTransform(const ColliderRecord& c) const;
   Bounds bounds(const ColliderRecord& c) const;
+  std::optional<Bounds> staticBounds() const;
 
   std::size_t bodyCount() const { return bodies_.size(); }
   std::size_t colliderCount() const;

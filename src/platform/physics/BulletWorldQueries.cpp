@@ -1,5 +1,5 @@
-// The physics world's queries: ray casts (which skip a collider the ray starts inside) and
-// the world box around a collider's shape.
+// The physics world's queries: ray casts (which skip a collider the ray starts inside), the
+// world box around a collider's shape and the box around the static world.
 #include <algorithm>
 #include <cmath>
 
@@ -135,6 +135,21 @@ Bounds BulletWorld::bounds(const ColliderRecord& c) const {
     }
   }
   return Bounds{toVec(t.getOrigin() - ext), toVec(t.getOrigin() + ext)};
+}
+
+std::optional<Bounds> BulletWorld::staticBounds() const {
+  std::optional<Bounds> all;
+  for (const auto& c : colliders_) {
+    if (c->body || c->waiting || c->trigger || !c->own) continue;
+    const Bounds b = bounds(*c);
+    if (!all) {
+      all = b;
+      continue;
+    }
+    all->min = glm::min(all->min, b.min);
+    all->max = glm::max(all->max, b.max);
+  }
+  return all;
 }
 
 }  // namespace stuntline::detail

@@ -15,6 +15,8 @@ std::optional<RayHit> PhysicsWorld::rayCast(const Vec3& origin, const Vec3& dire
   return impl_->rayCast(origin, direction, maxDistance, layerMask, hitTriggers);
 }
 
+std::optional<Bounds> PhysicsWorld::staticBounds() const { return impl_->staticBounds(); }
+
 void PhysicsWorld::ignoreCollision(const Collider& a, const Collider& b, bool ignore) {
   impl_->ignoreCollision(a, b, ignore);
 }

@@ -46,6 +46,11 @@ class PhysicsWorld : public Service {
                                 float maxDistance = std::numeric_limits<float>::infinity(),
                                 std::uint32_t layerMask = kDefaultRayLayers, bool hitTriggers = true) const;
 
+  // The world box around every solid static collider in the world (triggers and the
+  // colliders of rigid bodies left out): how far the level's own ground and walls reach.
+  // Empty while there is none.
+  std::optional<Bounds> staticBounds() const;
+
   // Ignoring takes effect at the next step.
   void ignoreCollision(const Collider& a, const Collider& b, bool ignore = true);
   bool collisionIgnored(const Collider& a, const Collider& b) const;

@@ -1,4 +1,5 @@
-// Ray casts, collider bounds and static colliders that follow their transform.
+// Ray casts, collider bounds, the box around the static world and static colliders that
+// follow their transform.
 #include "testing/PhysicsFixture.hpp"
 
 namespace stuntline::testing {
@@ -98,6 +99,26 @@ TEST_F(PhysicsTest, AStaticColliderMovedByItsTransformIsFollowed) {
   EXPECT_EQ(hit->collider->object().name(), "Crate");
   EXPECT_NEAR(hit->distance, 1.5f, 1e-3f);
   EXPECT_NEAR(get<BoxCollider>("Crate").bounds().center().y, 8, 1e-4f);
+}
+
+TEST_F(PhysicsTest, TheStaticWorldsBoxHoldsTheSolidStaticCollidersOnly) {
+  EXPECT_FALSE(world.staticBounds()) << "an empty world";
+  load(kRange);
+  // A falling crate and a trigger far off count for nothing.
+  load(R"([
+    {"name": "Falling", "position": [0, -80, 0], "components": [{"type": "BoxCollider"}, {"type": "RigidBody"}]},
+    {"name": "Cloud", "position": [0, 90, 0], "components": [{"type": "BoxCollider", "isTrigger": true}]}
+  ])");
+  const auto box = world.staticBounds();
+  ASSERT_TRUE(box);
+  EXPECT_NEAR(box->min.x, -50, 1e-3f);
+  EXPECT_NEAR(box->min.y, -1, 1e-3f) << "the ground's underside";
+  EXPECT_NEAR(box->min.z, -5, 1e-3f);
+  EXPECT_NEAR(box->max.x, 50, 1e-3f);
+  EXPECT_NEAR(box->max.y, 3.5f, 1e-3f) << "the crate's top";
+  EXPECT_NEAR(box->max.z, 5, 1e-3f);
+  object("Ground").setActive(false);
+  EXPECT_NEAR(world.staticBounds()->min.y, 0.5f, 1e-3f) << "what leaves the world leaves the box";
 }
 
 }  // namespace
