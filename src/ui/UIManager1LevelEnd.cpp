@@ -120,12 +120,12 @@ Sequence UIManager1::waitForWin() {
   co_await waitSeconds(kWinPageDelay);
   show(levelCompletePanel, true);
   // Watch again is offered when the run was recorded (a level, not a race).
+  const auto* rides = engine().service<RideEvents>();
   if (levelCompletePanel)
-    if (const auto watch = levelCompletePanel->findChild("WatchAgain")) {
-      const auto* rides = engine().service<RideEvents>();
+    if (const auto watch = levelCompletePanel->findChild("WatchAgain"))
       watch->setActive(rides && rides->canWatchAgain());
-    }
-  if (korrinAds) korrinAds->ShowAd();
+  // A ride watched again brings no advert: its win page had one when it was ridden.
+  if (korrinAds && !(rides && rides->watching())) korrinAds->ShowAd();
   startSequence("ScoreCounting");
 }
 
@@ -188,7 +188,11 @@ void UIManager1::ResetStars() {
 void UIManager1::OnGameOver() {
   if (LevelCompleteCheck || gameOver) return;
   gameOver = true;
-  if (auto* rides = engine().service<RideEvents>()) rides->lost();
+  auto* rides = engine().service<RideEvents>();
+  if (rides) rides->lost();
+  // A loss in a ride watched again happens where nobody sees it (before its winning run):
+  // no loss page, no advert, and it counts towards no advert later.
+  if (rides && rides->watching()) return;
   ++i;
   show(inGamePlayPanel, false);
   startSequence(waitForlose(), "waitForlose");
