@@ -59,7 +59,7 @@ double RideDirector::frameSeconds(Engine&, double realSeconds) {
     case Mode::Playing:
       if (next_ < played_.frames.size()) return playFrame();
       endPlaying();
-      if (plan_.leaving) backToWinPage();
+      if (plan_.leaving) leaveWatching();
       break;
     case Mode::Idle:
     case Mode::Watched:
@@ -279,13 +279,21 @@ void RideDirector::stopWatching() {
   if (mode_ == Mode::Playing)
     plan_.leaving = true;  // the frames left run unseen before the next shown one
   else if (mode_ == Mode::Watched)
-    backToWinPage();
+    leaveWatching();
 }
 
 void RideDirector::setWatchSpeed(int framesPerShown) { plan_.speed = std::max(1, framesPerShown); }
 
-void RideDirector::backToWinPage() {
+void RideDirector::leaveWatching() {
   plan_.leaving = false;
+  showWatching(false);
+  UIManager1* menu = UIManager1::statics(engine_).instance.tryGet();
+  if (played_.end != RideEnd::Win) {
+    // No win page to go back to (a lost ride played from its file): the menu.
+    engine_.log().write("watch: left; " + played_.level + " was not won, back to the menu");
+    if (menu) menu->OnMenu();
+    return;
+  }
   // What the win page showed when the ride was ridden (a ride that ran off its recording
   // would show less).
   auto& run = engine_.state<BikeStatics>();
@@ -293,8 +301,7 @@ void RideDirector::backToWinPage() {
   run.coinsCollected = played_.coins;
   engine_.log().write("watch: left; the win page of " + played_.level + " again, score " +
                       std::to_string(played_.score));
-  showWatching(false);
-  if (UIManager1* menu = UIManager1::statics(engine_).instance.tryGet()) menu->showWinPageAgain();
+  if (menu) menu->showWinPageAgain();
 }
 
 void RideDirector::hideWatching(bool hidden) {

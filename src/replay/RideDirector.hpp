@@ -16,7 +16,8 @@
 // compares how it ended with the recorded end, score and final hash. Watched again from
 // the win page, only the winning run is shown (WatchPlan.hpp): the frames before it run
 // unseen and silenced, fast forward runs several frames per shown one, and leaving runs
-// the rest unseen and puts the win page back.
+// the rest unseen and puts the win page back (for a ride played from a file that was not
+// won, the menu).
 #pragma once
 
 #include <cstdint>
@@ -115,8 +116,8 @@ class RideDirector : public RiderFeed, public RideEvents, public FrameClock {
   void endRide(Ride ride);
   void endPlaying();
   // The watcher has left a watched ride and its frames are over: the ride's score and the
-  // win page as they were.
-  void backToWinPage();
+  // win page as they were (the menu, for a ride that was not won).
+  void leaveWatching();
   // The screen covered and the sound silenced while frames that are not watched run.
   void hideWatching(bool hidden);
   void startGhost(const std::string& level);
