@@ -403,6 +403,14 @@ void Engine::runPhysics() {
 }
 
 void Engine::runFrame(double realSeconds) {
+  const int unseen = frameClock_ ? frameClock_->unseenFrames(*this) : 0;
+  frameShown_ = false;
+  for (int k = 0; k < unseen && !quitRequested_; ++k) runOneFrame(time_.targetFrameSeconds());
+  frameShown_ = true;
+  runOneFrame(realSeconds);
+}
+
+void Engine::runOneFrame(double realSeconds) {
   if (frameClock_) realSeconds = frameClock_->frameSeconds(*this, realSeconds);
   if (realSeconds < 0) realSeconds = 0;
   ++time_.frameCount_;

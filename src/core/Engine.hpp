@@ -9,6 +9,9 @@
 //   7 late work        onLateWork, services' latePhase, then onIkPass
 //   8 interface, draw  onInterfacePass, services' drawPhase
 //   9 end of frame     deferred destroys, then services' endOfFrame (scene loads)
+// The frame clock may ask for frames to be run unseen before a frame that is shown (a
+// recorded ride run through fast): they run every phase, but frameShown() is false in them,
+// so nothing of them is drawn.
 // An exception escaping a hook is logged with the component and the hook; the frame goes on.
 #pragma once
 
@@ -125,7 +128,8 @@ class Engine {
   };
 
   // --- the frame ---------------------------------------------------------------------
-  // Runs one frame of `realSeconds` unscaled time.
+  // Runs one shown frame of `realSeconds` unscaled time, after the frames the frame clock
+  // asks to run unseen first (each of the target frame time).
   void runFrame(double realSeconds);
   // Runs one frame of the target frame time (headless pacing).
   void runFrame() { runFrame(time_.targetFrameSeconds()); }
@@ -135,6 +139,8 @@ class Engine {
   // starts from the carry its recording started from.
   double physicsCarry() const { return time_.physicsAccumulator_; }
   void setPhysicsCarry(double seconds) { time_.physicsAccumulator_ = seconds; }
+  // False while a frame runs unseen: drawing skips it.
+  bool frameShown() const { return frameShown_; }
   void requestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
@@ -174,6 +180,7 @@ class Engine {
   // Runs the sequence to its next wait; false when it is over.
   bool advance(RunningSequence& s);
   bool waitOver(const RunningSequence& s) const;
+  void runOneFrame(double realSeconds);
   void runFirstFrames();
   void runPhysics();
   // Calls `call` for each live component declaring the hook `bit`, in creation order; those
@@ -222,6 +229,7 @@ class Engine {
   int creationBatchDepth_ = 0;
   bool orderedDirty_ = false;
   bool quitRequested_ = false;
+  bool frameShown_ = true;
 };
 
 }  // namespace stuntline

@@ -8,6 +8,7 @@
 
 #include "bike/BikeController.hpp"
 #include "bike/BikeStatics.hpp"
+#include "platform/audio/AudioService.hpp"
 #include "platform/scene/SceneManager.hpp"
 #include "platform/ui/Slider.hpp"
 #include "replay/RideHash.hpp"
@@ -49,23 +50,36 @@ SceneManager* RideDirector::scenes() { return engine_.service<SceneManager>(); }
 
 // --- the frame clock -----------------------------------------------------------------------
 
-double RideDirector::frameSeconds(Engine&, double realSeconds) {
+void RideDirector::noticeSceneChange() {
   if (SceneManager* s = scenes(); s && s->loadCount() != loadsSeen_) {
     loadsSeen_ = s->loadCount();
     sceneChanged();
   }
+}
+
+double RideDirector::frameSeconds(Engine&, double realSeconds) {
+  noticeSceneChange();
   switch (mode_) {
     case Mode::Recording:
       return recordFrame(realSeconds);
     case Mode::Playing:
       if (next_ < played_.frames.size()) return playFrame();
       endPlaying();
+      if (plan_.leaving) leaveWatching();
       break;
     case Mode::Idle:
     case Mode::Watched:
       break;
   }
   return realSeconds;
+}
+
+int RideDirector::unseenFrames(Engine&) {
+  // A load at the end of the last frame starts the ride in the next: it is planned now.
+  noticeSceneChange();
+  if (mode_ != Mode::Playing) return 0;
+  hideWatching(plan_.hidden(next_));
+  return plan_.unseenBefore(next_);
 }
 
 void RideDirector::sceneChanged() {
@@ -82,6 +96,8 @@ void RideDirector::sceneChanged() {
   if (mode_ == Mode::Playing) endPlaying();
   dropGhost();
   if (watching()) showWatching(false);
+  hideWatching(false);
+  plan_ = WatchPlan{};
   mode_ = Mode::Idle;
 
   SceneManager* s = scenes();
@@ -93,6 +109,7 @@ void RideDirector::sceneChanged() {
       return;
     }
     pending_.reset();
+    pendingWatch_ = false;
   }
   if (levelNumber(name)) startRecording(name);
 }
@@ -250,6 +267,7 @@ void RideDirector::endRide(Ride ride) {
 void RideDirector::play(Ride ride) {
   const std::string level = ride.level;
   pending_ = std::move(ride);
+  pendingWatch_ = false;
   pendingFrom_ = scenes() ? scenes()->loadCount() : 0;
   result_.reset();
   if (UIManager1* menu = UIManager1::statics(engine_).instance.tryGet())
@@ -263,13 +281,55 @@ bool RideDirector::canWatchAgain() const {
   return lastRide_ && s && lastRide_->level == s->currentName();
 }
 
+void RideDirector::watch(Ride ride) {
+  play(std::move(ride));
+  pendingWatch_ = true;
+}
+
 void RideDirector::watchAgain() {
-  if (lastRide_) play(*lastRide_);
+  if (lastRide_) watch(*lastRide_);
+}
+
+void RideDirector::stopWatching() {
+  if (mode_ == Mode::Playing)
+    plan_.leaving = true;  // the frames left run unseen before the next shown one
+  else if (mode_ == Mode::Watched)
+    leaveWatching();
+}
+
+void RideDirector::setWatchSpeed(int framesPerShown) { plan_.speed = std::max(1, framesPerShown); }
+
+void RideDirector::leaveWatching() {
+  plan_.leaving = false;
+  showWatching(false);
+  UIManager1* menu = UIManager1::statics(engine_).instance.tryGet();
+  if (played_.end != RideEnd::Win) {
+    // No win page to go back to (a lost ride played from its file): the menu.
+    engine_.log().write("watch: left; " + played_.level + " was not won, back to the menu");
+    if (menu) menu->OnMenu();
+    return;
+  }
+  // What the win page showed when the ride was ridden (a ride that ran off its recording
+  // would show less).
+  auto& run = engine_.state<BikeStatics>();
+  run.score = played_.score;
+  run.coinsCollected = played_.coins;
+  engine_.log().write("watch: left; the win page of " + played_.level + " again, score " +
+                      std::to_string(played_.score));
+  if (menu) menu->showWinPageAgain();
+}
+
+void RideDirector::hideWatching(bool hidden) {
+  if (hidden == hidden_) return;
+  hidden_ = hidden;
+  if (UIManager1* menu = UIManager1::statics(engine_).instance.tryGet()) menu->coverWatching(hidden);
 }
 
 void RideDirector::startPlaying() {
   played_ = std::move(*pending_);
   pending_.reset();
+  plan_ = pendingWatch_ ? watchPlanFor(played_) : WatchPlan{.frames = played_.frames.size()};
+  pendingWatch_ = false;
   lastRide_ = played_;  // a watched ride can be watched again
   next_ = 0;
   playedEnd_ = RideEnd::None;
@@ -286,10 +346,15 @@ void RideDirector::startPlaying() {
   showWatching(true);
   engine_.log().write("replay: " + played_.level + ", " + std::to_string(played_.frames.size()) +
                       " frames (" + std::to_string(played_.seconds()) + " s)");
+  if (plan_.showFrom > 0)
+    engine_.log().write("watch: the winning run of " + played_.level + " from frame " +
+                        std::to_string(plan_.showFrom) + ", where the bike was put back at a checkpoint");
 }
 
 double RideDirector::playFrame() {
   const RideFrame& f = played_.frames[next_];
+  // Only the frames watched are heard; the others run with every source at no gain.
+  if (auto* audio = engine_.service<AudioService>()) audio->setSilenced(!plan_.watched(next_));
   engine_.time().setTimeScale(f.timeScale);
   UIManager1::statics(engine_).isGameStart = f.gate;
   // The bike was put back as this frame's input ran; the button's handler does it again.
@@ -318,6 +383,8 @@ void RideDirector::endPlaying() {
                  std::to_string(played_.score) + ", final state " + hashText(played_.finalHash) + ")"));
   result_ = r;
   mode_ = Mode::Watched;
+  if (auto* audio = engine_.service<AudioService>()) audio->setSilenced(false);
+  hideWatching(false);
 }
 
 double RideDirector::playedSeconds() const {

@@ -13,7 +13,11 @@
 // Playing, the keeper loads the ride's level, starts it from the recorded carry, seed and
 // step, and gives every frame its recorded length, time scale, play gate and rider
 // reading; nothing of a watched ride is banked or recorded. When its frames are played it
-// compares how it ended with the recorded end, score and final hash.
+// compares how it ended with the recorded end, score and final hash. Watched again from
+// the win page, only the winning run is shown (WatchPlan.hpp): the frames before it run
+// unseen and silenced, fast forward runs several frames per shown one, and leaving runs
+// the rest unseen and puts the win page back (for a ride played from a file that was not
+// won, the menu).
 #pragma once
 
 #include <cstdint>
@@ -29,6 +33,7 @@
 #include "replay/GhostRide.hpp"
 #include "replay/Ride.hpp"
 #include "replay/RideHash.hpp"
+#include "replay/WatchPlan.hpp"
 #include "ui/RideEvents.hpp"
 
 namespace stuntline {
@@ -58,6 +63,7 @@ class RideDirector : public RiderFeed, public RideEvents, public FrameClock {
 
   // --- FrameClock, RiderFeed, RideEvents --------------------------------------------------
   double frameSeconds(Engine& engine, double realSeconds) override;
+  int unseenFrames(Engine& engine) override;
   void read(rider::RiderSample& sample) override;
   void won(WinBank bank) override;
   void lost() override;
@@ -65,10 +71,15 @@ class RideDirector : public RiderFeed, public RideEvents, public FrameClock {
   bool watching() const override { return mode_ == Mode::Playing || mode_ == Mode::Watched; }
   bool canWatchAgain() const override;
   void watchAgain() override;
+  void stopWatching() override;
+  void setWatchSpeed(int framesPerShown) override;
+  int watchSpeed() const override { return plan_.speed; }
   void latePhase(Engine&) override;
 
   // Plays `ride` from the next frames on: its level loads at the end of this frame.
   void play(Ride ride);
+  // Plays the winning run of `ride` (see WatchPlan.hpp), as the win page's button does.
+  void watch(Ride ride);
   // The played ride's outcome once all its frames have run.
   const std::optional<ReplayResult>& replayResult() const { return result_; }
   bool playing() const { return mode_ == Mode::Playing || pending_.has_value(); }
@@ -92,6 +103,8 @@ class RideDirector : public RiderFeed, public RideEvents, public FrameClock {
   };
 
   SceneManager* scenes();
+  // Calls sceneChanged() once for each scene load since the last call.
+  void noticeSceneChange();
   void sceneChanged();
   void startRecording(const std::string& level);
   void startPlaying();
@@ -102,6 +115,11 @@ class RideDirector : public RiderFeed, public RideEvents, public FrameClock {
   static void close(Ride& ride, RideEnd end, const EndState& state);
   void endRide(Ride ride);
   void endPlaying();
+  // The watcher has left a watched ride and its frames are over: the ride's score and the
+  // win page as they were (the menu, for a ride that was not won).
+  void leaveWatching();
+  // The screen covered and the sound silenced while frames that are not watched run.
+  void hideWatching(bool hidden);
   void startGhost(const std::string& level);
   void poseGhost();
   void dropGhost();
@@ -131,6 +149,9 @@ class RideDirector : public RiderFeed, public RideEvents, public FrameClock {
   std::size_t next_ = 0;
   RideEnd playedEnd_ = RideEnd::None;
   std::optional<ReplayResult> result_;
+  bool pendingWatch_ = false;  // the pending ride is watched (its winning run), not played whole
+  WatchPlan plan_;
+  bool hidden_ = false;
 
   std::optional<Ride> lastRide_;
   std::unique_ptr<GhostRide> ghost_;

@@ -25,8 +25,13 @@ class RideEvents : public virtual Service {
   virtual bool watching() const = 0;
   // True when the last ride of this level can be watched again.
   virtual bool canWatchAgain() const = 0;
-  // Plays the last ride again (the win page's button).
+  // Plays the winning run of the last ride again (the win page's button).
   virtual void watchAgain() = 0;
+  // Ends watching: what is left of the ride runs unseen, then the win page shows again.
+  virtual void stopWatching() = 0;
+  // Recorded frames played per shown frame while watching: 1, or more for fast forward.
+  virtual void setWatchSpeed(int framesPerShown) = 0;
+  virtual int watchSpeed() const = 0;
 };
 
 }  // namespace stuntline

@@ -108,6 +108,8 @@ void UIManager1::describe(FieldList<UIManager1>& f) {
       .handler("OnNextLevel", &UIManager1::OnNextLevel)
       .handler("OnMenu", &UIManager1::OnMenu)
       .handler("OnWatchAgain", &UIManager1::OnWatchAgain)
+      .handler("OnWatchBack", &UIManager1::OnWatchBack)
+      .handler("OnWatchFast", &UIManager1::OnWatchFast)
       .handler("OnLobbyMenu", &UIManager1::OnLobbyMenu)
       .handler("OnClickLeftDown", &UIManager1::OnClickLeftDown)
       .handler("OnClickLeftUp", &UIManager1::OnClickLeftUp)
@@ -260,6 +262,8 @@ void UIManager1::onTick() {
 
   auto* input = engine().service<InputService>();
   if (input && input->keyDown(keys::kEscape)) {
+    // Watching a ride, Escape leaves it (before the win page is back).
+    if (rideWatched() && !(levelCompletePanel && levelCompletePanel->activeInHierarchy())) OnWatchBack();
     if (inGamePlayPanel && inGamePlayPanel->activeInHierarchy() && !rideWatched()) {
       OnPause();
       engine().log().write("OnPause Escape");

@@ -160,9 +160,20 @@ class UIManager1 : public Component {
   // Clears the run and the end pages and loads the level named, level number `number`, at
   // the end of this frame, for a recorded ride to play in it.
   void watchRide(const std::string& level, int number);
-  // The play page as a watched ride shows it (no controls, a "REPLAY" line) or as a
-  // ridden one does.
+  // The play page as a watched ride shows it (no controls, a "REPLAY" line, its own back
+  // and fast-forward buttons) or as a ridden one does.
   void showWatching(bool watching);
+  // The play page's back button (and Escape while watching): the watch ends and the win
+  // page shows again.
+  void OnWatchBack();
+  // The play page's fast-forward button (and its key): the watched ride plays faster, or
+  // at its own speed again.
+  void OnWatchFast();
+  // The screen covered while the frames of a watched ride that are not watched run.
+  void coverWatching(bool covered);
+  // The win page as the ride left it, once a watch has been left: the score and stars of
+  // the run, banked and recorded when it was ridden and not again.
+  void showWinPageAgain();
   void OnClickLeftDown() { bLeft = true; }
   void OnClickLeftUp() { bLeft = false; }
   void OnClickRightDown() { bRight = true; }

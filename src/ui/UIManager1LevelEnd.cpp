@@ -151,11 +151,12 @@ Sequence UIManager1::waitForWin() {
   show(levelCompletePanel, true);
   engine().log().write("level end: the win page opens");
   // Watch again is offered when the run was recorded (a level, not a race).
+  const auto* rides = engine().service<RideEvents>();
   if (levelCompletePanel)
-    if (const auto watch = levelCompletePanel->findChild("WatchAgain")) {
-      const auto* rides = engine().service<RideEvents>();
+    if (const auto watch = levelCompletePanel->findChild("WatchAgain"))
       watch->setActive(rides && rides->canWatchAgain());
-    }
+  // A ride watched again brings no advert (showVideoAdvert asks): its win page had one when
+  // it was ridden.
   showVideoAdvert();
   startSequence("ScoreCounting");
 }
@@ -213,7 +214,11 @@ void UIManager1::ResetStars() {
 void UIManager1::OnGameOver() {
   if (LevelCompleteCheck || gameOver) return;
   gameOver = true;
-  if (auto* rides = engine().service<RideEvents>()) rides->lost();
+  auto* rides = engine().service<RideEvents>();
+  if (rides) rides->lost();
+  // A loss in a ride watched again happens where nobody sees it (before its winning run):
+  // no loss page, no advert, and it counts towards no advert later.
+  if (rides && rides->watching()) return;
   ++i;
   show(inGamePlayPanel, false);
   startSequence(waitForlose(), "waitForlose");

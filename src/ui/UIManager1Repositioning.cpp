@@ -18,9 +18,12 @@ constexpr double kStandStillSeconds = 0.7;
 
 void UIManager1::OnRepos() {
   gameOver = false;
-  if (auto* rides = engine().service<RideEvents>()) rides->repositioned();
+  auto* rides = engine().service<RideEvents>();
+  if (rides) rides->repositioned();
   auto& prefs = engine().preferences();
-  if (prefs.getInt(prefkeys::IsForFirstTime) == 1 && prefs.getString(prefkeys::Controls) == "Tilt") {
+  // The tilt help opens for a rider, not for a ride watched again.
+  if (!(rides && rides->watching()) && prefs.getInt(prefkeys::IsForFirstTime) == 1 &&
+      prefs.getString(prefkeys::Controls) == "Tilt") {
     show(instructionPanel, true);
     prefs.setInt(prefkeys::IsForFirstTime, 0);
   }

@@ -1,5 +1,5 @@
-// The frame loop: hook order across frames, physics step counts, sequences, and hooks
-// that create, destroy or fail.
+// The frame loop: hook order across frames, physics step counts, frames run unseen,
+// sequences, and hooks that create, destroy or fail.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,6 +69,38 @@ TEST(FrameLoop, PhysicsStepsPerFrame) {
         << "delta " << c.delta << " fixed " << c.fixed << " scale " << c.scale;
     EXPECT_EQ(static_cast<int>(only(j, "tick").size()), c.frames);
   }
+}
+
+// A clock that asks for a given number of unseen frames before each shown one, and notes
+// the real seconds each frame was given.
+class UnseenClock : public FrameClock {
+ public:
+  std::vector<int> unseen;  // per shown frame, in order; none left: 0
+  std::vector<double> given;
+  std::size_t asked = 0;
+  double frameSeconds(Engine&, double realSeconds) override {
+    given.push_back(realSeconds);
+    return realSeconds;
+  }
+  int unseenFrames(Engine&) override { return asked < unseen.size() ? unseen[asked++] : 0; }
+};
+
+TEST(FrameLoop, FramesTheClockAsksForRunUnseenBeforeTheShownOne) {
+  Engine e;
+  auto clock = std::make_shared<UnseenClock>();
+  clock->unseen = {3, 0, 1};
+  e.setFrameClock(clock);
+  std::vector<bool> shown;
+  e.createObject("a")->addComponent<Recorder>()->onTickDo = [&](Recorder& r) {
+    shown.push_back(r.engine().frameShown());
+  };
+  for (int i = 0; i < 3; ++i) e.runFrame(0.05);
+  EXPECT_EQ(shown, (std::vector<bool>{false, false, false, true, true, false, true}));
+  EXPECT_EQ(e.time().frameCount(), 7u);
+  // Unseen frames run the target frame time; the shown one the real seconds given.
+  const double t = e.time().targetFrameSeconds();
+  EXPECT_EQ(clock->given, (std::vector<double>{t, t, t, 0.05, 0.05, t, 0.05}));
+  EXPECT_TRUE(e.frameShown());
 }
 
 TEST(FrameLoop, ObjectsMadeAndDestroyedInsideHooks) {

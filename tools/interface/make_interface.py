@@ -658,6 +658,12 @@ def in_game_page():
         # units at the nearest zoom), so nothing there is ever under the bike or the rider.
         popping(label("AirTimeLabel", (1700, 690), "", size=(400, 170), font=64, color=WHITE)),
         label("Messages", (CX, 820), "", size=(1400, 80), font=44, color=WHITE),
+        # A ride watched again: back to the win page (Escape too), and fast forward (F).
+        obj("WatchControls", None, None, [
+            button("WatchBack", (190, 990), "< BACK", "OnWatchBack", size=(300, 120), color=GREY, font=52),
+            button("WatchFast", (1690, 150), "FAST >>", "OnWatchFast", size=(380, 130), color="#7b5bd1",
+                   font=52, key="F"),
+        ], active=False),
     ], active=False)
 
 

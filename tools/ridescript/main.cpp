@@ -12,9 +12,11 @@
 // With --find the ride is searched for instead (RideFinder.hpp), for levels a steady
 // rider cannot finish; --three-stars searches for a ride that lights all three stars.
 // A level past the first starts from a store where the levels before it are done.
+// --crash-first rides under throttle alone until the rider crashes, takes the loss page's
+// fresh bike at the last checkpoint and rides on from there (a run with a loss in it).
 // RIDESCRIPT_VERBOSE=1 prints where the search got stuck and the coins left at the end.
 //   ridescript LEVEL OUT.drive [--back-flip [--lean-at X] [--release-at DEG] | --find |
-//              --three-stars] [--prefs DB] [--seconds S]
+//              --three-stars] [--crash-first] [--prefs DB] [--seconds S]
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -75,7 +77,7 @@ int main(int argc, char** argv) {
   using namespace stuntline;
   if (argc < 3) {
     std::cerr << "usage: ridescript LEVEL OUT.drive [--back-flip [--lean-at X] [--release-at DEG] | --find | "
-                 "--three-stars] [--prefs DB] [--seconds S]\n";
+                 "--three-stars] [--crash-first] [--prefs DB] [--seconds S]\n";
     return 2;
   }
   const std::string level = argv[1];
@@ -84,6 +86,7 @@ int main(int argc, char** argv) {
   double limit = 120;
   bool backFlip = false;
   bool find = false;
+  bool crashFirst = false;
   FinderGoal goal;
   float leanFrom = 1e9f;      // x at which to start leaning back, if before the take-off
   float releaseAt = -120.0f;  // nose angle past upside down at which to let go
@@ -93,6 +96,8 @@ int main(int argc, char** argv) {
       backFlip = true;
     else if (a == "--find")
       find = true;
+    else if (a == "--crash-first")
+      crashFirst = true;
     else if (a == "--three-stars")
       find = goal.threeStars = true;
     else if (a == "--prefs" && i + 1 < argc)
@@ -210,6 +215,17 @@ int main(int argc, char** argv) {
          ++f)
       rec.frame();
   }
+  if (crashFirst) {
+    rec.comment("Throttle alone until the rider crashes; then a fresh bike at the last checkpoint.");
+    rec.run("down Accelerate");
+    for (int f = 0; f < 40 * 60 && !(ui && ui->gameOverPanel && ui->gameOverPanel->activeInHierarchy()); ++f)
+      rec.frame();
+    rec.run("expect active GameOverPanel true");
+    rec.run("up Accelerate");
+    rec.run("click Reposition");
+    rec.run("seconds 1");
+    rec.run("expect static UIManager1.isGameStart true");
+  }
   if (!find) rec.comment("A steady rider: throttle held, leaning to keep the bike level.");
   if (!find) rec.run("down Accelerate");
   LeanButtons lean(rec);
@@ -282,8 +298,9 @@ int main(int argc, char** argv) {
                      (goal.threeStars ? "--three-stars" : "--find") +
                      "): a search over the buttons' inputs\n# with the headless game; rerun it when the "
                      "level or the bike changes.\n"
-               : "# Written by tools/ridescript (ridescript " + level +
-                     " FILE): a steady rider holding the\n# throttle and leaning to keep the bike level; "
+               : "# Written by tools/ridescript (ridescript " + level + " FILE" +
+                     (crashFirst ? " --crash-first" : "") +
+                     "): a steady rider holding the\n# throttle and leaning to keep the bike level; "
                      "rerun it when the level or the bike changes.\n")
       << body.str();
   std::cout << "ridescript: " << level << " finished with score " << score << " and " << coins << " coins\n";

@@ -219,6 +219,16 @@ void DriveRunner::addCoreCommands() {
                               if (!r.engine().log().contains(c.args[1]))
                                 r.expectationFailed(c, "expected a log line containing '" + c.args[1] + "'");
                             }});
+  addCommand("expect log-count", {3, 3, "expect log-count TEXT N", [](DriveRunner& r, const DriveCommand& c) {
+                                    const long want = r.integer(c, 2);
+                                    long found = 0;
+                                    for (const auto& line : r.engine().log().lines())
+                                      if (line.find(c.args[1]) != std::string::npos) ++found;
+                                    if (found != want)
+                                      r.expectationFailed(c, "expected " + std::to_string(want) +
+                                                                 " log lines containing '" + c.args[1] +
+                                                                 "', found " + std::to_string(found));
+                                  }});
   addCommand("expect static", {3, 3, "expect static NAME VALUE", [](DriveRunner& r, const DriveCommand& c) {
                                  auto v = r.engine().statics().read(c.args[1]);
                                  if (!v) r.scriptError(c, "no game static " + quotedWord(c.args[1]));

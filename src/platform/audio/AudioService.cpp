@@ -46,6 +46,10 @@ void AudioService::latePhase(Engine& engine) {
   const bool hasListener = !listeners_.empty();
   const Vec3 ears = hasListener ? listeners_.front()->transform().position() : Vec3(0);
   for (AudioSource* s : sources_) {
+    if (silenced_) {
+      s->applyAttenuation(0);
+      continue;
+    }
     if (!s->spatial() || !hasListener) {
       s->applyAttenuation(1);
       continue;

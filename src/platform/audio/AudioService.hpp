@@ -1,6 +1,8 @@
 // The audio service: owns the sound device, loads clips once from the content folders, and
 // each frame moves spatial sources' gain with their distance to the live listener. With
-// no sound device (or in headless runs) it records to the log instead.
+// no sound device (or in headless runs) it records to the log instead. While silenced (a
+// recorded ride run through unseen) every source plays on at no gain, so that what
+// starts and stops is as ever and only nothing is heard.
 #pragma once
 
 #include <filesystem>
@@ -34,6 +36,10 @@ class AudioService : public Service {
 
   void latePhase(Engine& engine) override;
 
+  // Silenced from the next late phase on, until it is called again with false.
+  void setSilenced(bool silenced) { silenced_ = silenced; }
+  bool silenced() const { return silenced_; }
+
   // Sources and listeners say when they take part.
   void join(AudioSource& s) { sources_.push_back(&s); }
   void leave(AudioSource& s) { std::erase(sources_, &s); }
@@ -46,6 +52,7 @@ class AudioService : public Service {
   std::map<std::string, std::shared_ptr<const AudioClip>> clips_;
   std::vector<AudioSource*> sources_;      // live sources (non-owning; they leave before they go)
   std::vector<AudioListener*> listeners_;  // live listeners, the first one hears
+  bool silenced_ = false;
 };
 
 }  // namespace stuntline

@@ -104,8 +104,10 @@ void BulletWorld::renewIfEmpty() {
   // order they hand out pairs in follows it; and the layer-pair matrix is the scene's (the
   // bike sets it on its first frame, after its colliders have entered, so a matrix kept from
   // the last scene would have them enter differently). So a level plays the same, bit for
-  // bit, whatever was played before it in the same run.
-  if (!used_ || !bodies_.empty() || !colliders_.empty() || !joints_.empty() || !pendingExits_.empty()) return;
+  // bit, whatever was played before it in the same run. Trigger exits still to be told
+  // (a scene unloaded while the bike stood in a trigger) hold no part of Bullet: they are
+  // told at the next step as ever, and do not keep the old world.
+  if (!used_ || !bodies_.empty() || !colliders_.empty() || !joints_.empty()) return;
   build();
   active_.clear();
   layerIgnores_ = {};

@@ -115,6 +115,8 @@ void RenderService::gather(Engine&, FrameScene& f) const {
 void RenderService::drawPhase(Engine& engine) {
   log_ = &engine.log();
   for (Animator* a : animators_) engine.guarded(*a, "IK goals", [&] { a->applyIk(); });
+  // A frame run unseen is not drawn: the window shows the last one drawn until the next.
+  if (!engine.frameShown()) return;
   if (!device_->drawsFrames()) {
     // Nothing will be drawn: hand over the empty frame without gathering the scene.
     device_->draw(emptyFrame_, *this);

@@ -1,11 +1,12 @@
-// Audio sources against the recording device, the fallback to it, rolloff, and the checks
-// that stop a content load at a missing or broken clip.
+// Audio sources against the recording device, the fallback to it, rolloff, silencing, and
+// the checks that stop a content load at a missing or broken clip.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "platform/audio/AudioModule.hpp"
 #include "platform/audio/AudioService.hpp"
@@ -18,6 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using Kind = RecordingAudioDevice::Event::Kind;
+
+// The recording device, also keeping the last gain given to each voice.
+class GainDevice : public RecordingAudioDevice {
+ public:
+  using RecordingAudioDevice::RecordingAudioDevice;
+  void setGain(VoiceId voice, float gain) override { gains[voice] = gain; }
+  std::map<VoiceId, float> gains;
+};
 
 // A content folder of its own with one short clip, sounds/beep.wav.
 class AudioTest : public ::testing::Test {
@@ -33,10 +42,9 @@ class AudioTest : public ::testing::Test {
     beep.sampleRate = 8000;
     beep.samples.assign(800, 1000);  // 0.1 s
     writeWav(root / "sounds/beep.wav", beep);
-    auto owned =
-        std::make_unique<RecordingAudioDevice>([this](const std::string& l) { engine.log().write(l); });
+    auto owned = std::make_unique<GainDevice>([this](const std::string& l) { engine.log().write(l); });
     device = owned.get();
-    engine.addService(std::make_shared<AudioService>(std::move(owned), root));
+    service = &engine.addService(std::make_shared<AudioService>(std::move(owned), root));
   }
   void TearDown() override { fs::remove_all(root); }
 
@@ -51,7 +59,8 @@ class AudioTest : public ::testing::Test {
 
   fs::path root;
   Engine engine;
-  RecordingAudioDevice* device = nullptr;
+  GainDevice* device = nullptr;
+  AudioService* service = nullptr;
 };
 
 TEST_F(AudioTest, RecordingDeviceSeesPlayPitchAndStopInOrder) {
@@ -90,6 +99,23 @@ TEST_F(AudioTest, APitchGlideIsLoggedInAudibleStepsOnly) {
       std::count_if(engine.log().lines().begin(), engine.log().lines().end(),
                     [](const auto& l) { return l.find("audio: pitch Engine") != std::string::npos; });
   EXPECT_EQ(static_cast<std::size_t>(lines), logged.size());
+}
+
+TEST_F(AudioTest, SilencedSourcesPlayOnAtNoGainAndComeBackAtTheirVolume) {
+  AudioSource& s = source(false);
+  s.setLoop(true);
+  s.setVolume(0.8f);
+  s.play();
+  service->setSilenced(true);
+  engine.runFrame(1.0 / 60);
+  ASSERT_EQ(device->gains.size(), 1u);
+  const VoiceId voice = device->gains.begin()->first;
+  EXPECT_EQ(device->gains[voice], 0.0f);
+  EXPECT_TRUE(s.isPlaying());  // what plays is as ever; only nothing is heard
+  service->setSilenced(false);
+  engine.runFrame(1.0 / 60);
+  EXPECT_FLOAT_EQ(device->gains[voice], 0.8f);
+  EXPECT_TRUE(s.isPlaying());
 }
 
 TEST_F(AudioTest, PlayRestartsAndAClipEndsUnlessItLoops) {

@@ -1,6 +1,7 @@
 // Scene files: bad physics values stop the load naming object and field; a jointed cart
-// on a ribbon track runs the same, bit for bit, every time.
+// on a ribbon track runs the same, bit for bit, every time, and after any earlier scene.
 #include <cstring>
+#include <functional>
 
 #include "testing/PhysicsFixture.hpp"
 
@@ -86,11 +87,15 @@ const char* kCart = R"([
   ]}
 ])";
 
-std::vector<float> runCart(int steps) {
+// The cart's poses after `steps` steps of a torque on its rear wheel; `before` plays in the
+// same world first (an earlier scene).
+std::vector<float> runCart(int steps, const std::function<void(PhysicsTest&)>& before = {}) {
   struct Run : PhysicsTest {
     void TestBody() override {}
   } run;
+  if (before) before(run);
   run.load(kCart);
+  EXPECT_FALSE(run.world.layerCollisionIgnored(0, 10));
   std::vector<float> out;
   for (int i = 0; i < steps; ++i) {
     run.get<RigidBody>("Cart/RearWheel").addTorque({0, 0, -2}, ForceMode::Impulse);
@@ -112,6 +117,26 @@ TEST_F(PhysicsTest, TheSameSceneAndCallsGiveBitwiseTheSamePosesOver2000Steps) {
   ASSERT_EQ(a.size(), b.size());
   EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
   EXPECT_GT(a[0], 10) << "the cart went somewhere";
+}
+
+TEST_F(PhysicsTest, ASceneLeftWhileABodyStoodInATriggerLeavesTheNextOneAsIfFirst) {
+  // The earlier scene ignores the cart's layer against the track's, and ends with the
+  // trigger exits of its ball still to be told.
+  const auto ballInAGate = [](PhysicsTest& t) {
+    t.load(
+        R"([{"name": "Gate", "position": [0, 3, 0], "components": [{"type": "BoxCollider", "isTrigger": true,
+        "size": [2, 1, 2]}]},
+      {"name": "Ball", "position": [0, 3, 0], "components": [{"type": "SphereCollider", "radius": 0.3},
+        {"type": "RigidBody", "useGravity": false}]}])");
+    t.steps(5);
+    t.world.ignoreLayerCollision(0, 10);
+    for (const auto& r : std::vector(t.engine.roots())) t.engine.destroy(*r);
+    t.engine.flushDestroys();
+  };
+  const std::vector<float> first = runCart(600);
+  const std::vector<float> after = runCart(600, ballInAGate);
+  ASSERT_EQ(first.size(), after.size());
+  EXPECT_EQ(std::memcmp(first.data(), after.data(), first.size() * sizeof(float)), 0);
 }
 
 TEST_F(PhysicsTest, TheCartRollsDownTheRampInOnePiece) {
