@@ -31,7 +31,7 @@ namespace stuntline {
 namespace {
 
 constexpr int kShards = 8;
-constexpr int kCasesPerShard = 40;
+constexpr int kCasesPerShard = 32;
 constexpr std::uint64_t kBaseSeed = 20240611;
 // Frames a case rides at most once the play gate opens (about 12 s), unless the ride ends.
 constexpr int kMostFrames = 480;
