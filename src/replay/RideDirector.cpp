@@ -51,6 +51,13 @@ SceneManager* RideDirector::scenes() { return engine_.service<SceneManager>(); }
 // --- the frame clock -----------------------------------------------------------------------
 
 void RideDirector::noticeSceneChange() {
+  // A load asked for in the last frame (REPLAY, MENU, a fresh bike before any checkpoint)
+  // leaves the level: the ride ends before that frame, whose button already reset the
+  // run, as the scene change would end it when the load is immediate.
+  if (SceneManager* s = scenes(); s && s->loadRequestCount() != requestsSeen_) {
+    requestsSeen_ = s->loadRequestCount();
+    if (mode_ == Mode::Recording) endLeftRide();
+  }
   if (SceneManager* s = scenes(); s && s->loadCount() != loadsSeen_) {
     loadsSeen_ = s->loadCount();
     sceneChanged();
@@ -83,16 +90,8 @@ int RideDirector::unseenFrames(Engine&) {
 }
 
 void RideDirector::sceneChanged() {
-  if (mode_ == Mode::Recording) {
-    // The old scene is gone with the frame that loaded the new one: the ride ends with the
-    // frame before it, whose end state was hashed as that frame began.
-    Ride ride = std::move(ride_);
-    if (loss_)
-      close(ride, RideEnd::Loss, *loss_);
-    else
-      close(ride, RideEnd::None, atFrameStart_);
-    endRide(std::move(ride));
-  }
+  // The old scene is gone with the frame that loaded the new one.
+  if (mode_ == Mode::Recording) endLeftRide();
   if (mode_ == Mode::Playing) endPlaying();
   dropGhost();
   if (watching()) showWatching(false);
@@ -116,6 +115,18 @@ void RideDirector::sceneChanged() {
 
 // --- recording -----------------------------------------------------------------------------
 
+void RideDirector::endLeftRide() {
+  // The ride ends with the frame before the last one, whose end state was taken as the
+  // last one began; a loss reported before it ends the ride at the report.
+  Ride ride = std::move(ride_);
+  if (loss_)
+    close(ride, RideEnd::Loss, *loss_);
+  else
+    close(ride, RideEnd::None, atFrameStart_);
+  mode_ = Mode::Idle;
+  endRide(std::move(ride));
+}
+
 void RideDirector::startRecording(const std::string& level) {
   ride_ = Ride{};
   ride_.level = level;
@@ -133,8 +144,9 @@ void RideDirector::startRecording(const std::string& level) {
   run.score = 0;
   run.coinsCollected = 0;
   quantumCarry_ = 0;
-  wonInFrame_ = lostInFrame_ = false;
+  wonInFrame_ = lostInFrame_ = repositionedInFrame_ = false;
   loss_.reset();
+  takeEndState(atFrameStart_);  // a ride left in its first frame ends with no frames
   mode_ = Mode::Recording;
   startGameTime_ = engine_.time().gameTime();
   startGhost(level);
@@ -144,6 +156,7 @@ double RideDirector::recordFrame(double realSeconds) {
   if (!ride_.frames.empty()) {
     // The previous frame's end state.
     takeEndState(atFrameStart_);
+    if (std::exchange(repositionedInFrame_, false)) loss_.reset();
     if (lostInFrame_) {
       loss_ = atFrameStart_;
       lostInFrame_ = false;
@@ -197,7 +210,9 @@ void RideDirector::lost() {
 void RideDirector::repositioned() {
   if (mode_ == Mode::Playing) playedEnd_ = RideEnd::None;
   if (mode_ != Mode::Recording || ride_.frames.empty()) return;
-  loss_.reset();
+  // The loss stands until the frame is over: a fresh bike before any checkpoint is the
+  // level loaded again, which ends the ride at its loss in this very frame.
+  repositionedInFrame_ = true;
   lostInFrame_ = false;
   ride_.repositions.push_back(static_cast<std::uint32_t>(ride_.frames.size() - 1));
 }
@@ -206,6 +221,9 @@ void RideDirector::finish() {
   if (mode_ != Mode::Recording) return;
   EndState now;
   takeEndState(now);
+  // The frame just run as the next frame would take it.
+  if (std::exchange(repositionedInFrame_, false)) loss_.reset();
+  if (lostInFrame_) loss_ = now;
   Ride ride = std::move(ride_);
   if (loss_ && !wonInFrame_)
     close(ride, RideEnd::Loss, *loss_);

@@ -3,7 +3,8 @@
 // controller's ride events (ends, repositions, watch again).
 //
 // A ride begins with the first frame after a level's scene loads and ends when the level
-// is won (the frame the finish is reached), when it is left (a loss ends it at the loss
+// is won (the frame the finish is reached), when it is left (with the frame before the
+// one that asked for a scene load, as REPLAY and MENU do; a loss ends it at the loss
 // report unless the bike is put back at a checkpoint after it) or when the game ends.
 // While recording, each frame's real length is taken in whole units of 1/10 of the
 // target frame time, the remainder carried to the next frame, so that the length the
@@ -107,6 +108,8 @@ class RideDirector : public RiderFeed, public RideEvents, public FrameClock {
   void noticeSceneChange();
   void sceneChanged();
   void startRecording(const std::string& level);
+  // The level is being left (a load asked for, or done): the ride being recorded ends.
+  void endLeftRide();
   void startPlaying();
   double recordFrame(double realSeconds);
   double playFrame();
@@ -129,7 +132,8 @@ class RideDirector : public RiderFeed, public RideEvents, public FrameClock {
   RideSettings settings_;
   Mode mode_ = Mode::Idle;
   std::uint64_t loadsSeen_ = 0;
-  RideStateHasher hasher_;  // hashes the end state each recorded frame
+  std::uint64_t requestsSeen_ = 0;  // the scene loads asked for, as last seen
+  RideStateHasher hasher_;          // hashes the end state each recorded frame
   double startGameTime_ = 0;
 
   // Recording.
@@ -138,6 +142,7 @@ class RideDirector : public RiderFeed, public RideEvents, public FrameClock {
   bool wonInFrame_ = false;
   bool lostInFrame_ = false;
   WinBank bank_;  // banks the win when its ride is closed
+  bool repositionedInFrame_ = false;
   std::optional<EndState> loss_;
   EndState atFrameStart_;  // the ride as it would end at the frame being run, had it not run
   bool written_ = false;   // --record has written a ride that ended

@@ -1,6 +1,7 @@
 // Rides played back through the whole game, headless: the committed Level1 ride ends on
 // its pinned final state; a ride recorded with a window's irregular frame lengths plays
-// to the same final state headless; a ride of a level the game does not have is refused.
+// to the same final state headless; a ride the game ends in the frame its loss is reported
+// is a loss, and plays as one; a ride of a level the game does not have is refused.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -96,6 +97,37 @@ TEST(RideReplay, ARidePlaysTheSameAfterItsLevelWasPlayedBeforeInTheSameGame) {
   std::ostringstream out;
   EXPECT_EQ(replayHeadless(game, ride, false, out), 0) << out.str();
   EXPECT_EQ(hashText(rideDirector(game.engine())->replayResult()->hash), kLevel1FinalState);
+}
+
+TEST(RideReplay, ARideEndedByTheGameInTheFrameItsLossIsReportedIsALoss) {
+  Ride recorded;
+  {
+    Game game(headless());
+    game.boot();
+    game.scenes().load("Level1");
+    game.runFrame();
+    UIManager1* menu = UIManager1::statics(game.engine()).instance.tryGet();
+    ASSERT_TRUE(menu);
+    UIManager1::statics(game.engine()).isGameStart = true;
+    // Throttle and leaning back: the bike goes over backwards, and the loss is reported.
+    menu->bAccelrate = true;
+    menu->bLeft = true;
+    for (int i = 0; i < 2000 && !game.engine().log().contains("Whether gameover"); ++i) game.runFrame();
+    ASSERT_TRUE(game.engine().log().contains("Whether gameover"));
+    RideDirector* rides = rideDirector(game.engine());
+    rides->finish();
+    ASSERT_TRUE(rides->lastRide());
+    recorded = *rides->lastRide();
+  }
+  EXPECT_EQ(recorded.end, RideEnd::Loss);
+  Game replay(headless());
+  replay.boot();
+  std::ostringstream out;
+  EXPECT_EQ(replayHeadless(replay, recorded, false, out), 0) << out.str();
+  const auto& result = rideDirector(replay.engine())->replayResult();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->end, RideEnd::Loss);
+  EXPECT_EQ(hashText(result->hash), hashText(recorded.finalHash));
 }
 
 TEST(RideReplay, ARideOfALevelTheGameLacksIsRefusedNamingTheFile) {

@@ -49,7 +49,9 @@ std::string SceneManager::nameOf(int buildIndex) {
 }
 
 void SceneManager::load(std::string_view name) {
-  if (checkName(name)) requests_.push_back({std::string(name), nullptr, engine_.time().frameCount()});
+  if (!checkName(name)) return;
+  requests_.push_back({std::string(name), nullptr, engine_.time().frameCount()});
+  ++requestCount_;
 }
 
 void SceneManager::load(int buildIndex) {
@@ -63,6 +65,7 @@ std::shared_ptr<AsyncOperation> SceneManager::loadAsync(std::string_view name) {
     return op;
   }
   requests_.push_back({std::string(name), op, engine_.time().frameCount()});
+  ++requestCount_;
   return op;
 }
 

@@ -32,6 +32,9 @@ class SceneManager : public Service {
   int currentBuildIndex() const { return currentIndex_; }
   // How many scenes have loaded so far: a level loaded again counts anew.
   std::uint64_t loadCount() const { return loadCount_; }
+  // How many loads have been asked for (by load or loadAsync, known names only): a
+  // level being left shows here from the frame it was asked, before the load itself.
+  std::uint64_t loadRequestCount() const { return requestCount_; }
 
   // Loads at the end of this frame. Unknown names are logged and ignored.
   void load(std::string_view name);
@@ -68,6 +71,7 @@ class SceneManager : public Service {
   std::string currentName_;
   int currentIndex_ = -1;
   std::uint64_t loadCount_ = 0;
+  std::uint64_t requestCount_ = 0;
   std::optional<std::string> failure_;
 };
 
