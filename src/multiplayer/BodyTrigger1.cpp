@@ -108,7 +108,12 @@ void BodyTrigger1::onTriggerEntry(const Contact& contact) {
     if (menu) menu->OnGameComplete();
     // Riders tell each other when they finished, so every peer can name the order.
     const auto* net = engine().service<net::NetworkService>();
-    if (net::NetworkIdentity* id = identity(); id && net) id->remoteCall("finishTime", {net->time()});
+    if (net::NetworkIdentity* id = identity(); id && net) {
+      char line[64];
+      std::snprintf(line, sizeof line, "finished at room time %.4f", net->time());
+      engine().log().write(line);
+      id->remoteCall("finishTime", {net->time()});
+    }
     return;
   }
   if (harmlessToRider(*other) || bike->crash) return;
