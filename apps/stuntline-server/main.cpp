@@ -24,7 +24,9 @@ constexpr const char* kUsage =
     "usage: stuntline-server [--port N] [--max-rooms N] [--log FILE] [--round-us N]\n"
     "                        [--max-peers-per-address N] [--figures-seconds N] [--shards N]\n"
     "                        [--public-address A] [--pin] [--redis H:P] [--redis-prefix P]\n"
-    "                        [--balance-rooms]\n"
+    "                        [--balance-rooms] [--max-rooms-per-address N]\n"
+    "                        [--room-create-rate R] [--room-create-burst N]\n"
+    "                        [--lone-room-seconds N]\n"
     "                        [--help]\n"
     "\n"
     "  --port N        UDP port to listen on (default 7350)\n"
@@ -48,9 +50,25 @@ constexpr const char* kUsage =
     "  --redis-prefix P  the lobby's key prefix in Redis (default stuntline)\n"
     "  --balance-rooms a new room goes to the shard (of any process sharing the lobby)\n"
     "                  that holds markedly fewer, for clients that all come in at one\n"
-    "                  address; off by default\n";
+    "                  address; off by default\n"
+    "  --max-rooms-per-address N\n"
+    "                  rooms the players of one IP address may be in at once, 1..1000\n"
+    "                  (default 4)\n"
+    "  --room-create-rate R\n"
+    "                  rooms one IP address may create a second, sustained, 0.001..1000\n"
+    "                  (default 0.2: one every 5 s)\n"
+    "  --room-create-burst N\n"
+    "                  rooms one IP address may create at once, 1..1000 (default 4)\n"
+    "  --lone-room-seconds N\n"
+    "                  a room that has held one player alone this long is closed and the\n"
+    "                  player taken out of it, 0..86400; 0 never (default 600)\n";
 
 bool parseNumber(const std::string& s, long min, long max, long& out) {
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && end == s.data() + s.size() && out >= min && out <= max;
+}
+
+bool parseDecimal(const std::string& s, double min, double max, double& out) {
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && end == s.data() + s.size() && out >= min && out <= max;
 }
@@ -186,6 +204,36 @@ int main(int argc, char** argv) {
       useRedis = true;
     } else if (a == "--redis-prefix") {
       redis.prefix = value();
+    } else if (a == "--max-rooms-per-address") {
+      const std::string v = value();
+      if (!parseNumber(v, 1, 1000, n)) {
+        std::cerr << "stuntline-server: --max-rooms-per-address takes 1..1000, not '" << v << "'\n";
+        return 2;
+      }
+      options.maxRoomsPerAddress = static_cast<std::size_t>(n);
+    } else if (a == "--room-create-rate") {
+      const std::string v = value();
+      double r = 0;
+      if (!parseDecimal(v, 0.001, 1000, r)) {
+        std::cerr << "stuntline-server: --room-create-rate takes 0.001..1000 rooms a second, not '" << v
+                  << "'\n";
+        return 2;
+      }
+      options.roomCreateRate = r;
+    } else if (a == "--room-create-burst") {
+      const std::string v = value();
+      if (!parseNumber(v, 1, 1000, n)) {
+        std::cerr << "stuntline-server: --room-create-burst takes 1..1000, not '" << v << "'\n";
+        return 2;
+      }
+      options.roomCreateBurst = static_cast<double>(n);
+    } else if (a == "--lone-room-seconds") {
+      const std::string v = value();
+      if (!parseNumber(v, 0, 86400, n)) {
+        std::cerr << "stuntline-server: --lone-room-seconds takes 0..86400, not '" << v << "'\n";
+        return 2;
+      }
+      options.loneRoomSeconds = static_cast<double>(n);
     } else if (a == "--balance-rooms") {
       options.balanceRooms = true;
     } else if (a == "--pin") {

@@ -1,6 +1,9 @@
 // The race's rider-body trigger (see BodyTrigger1.hpp).
 #include "multiplayer/BodyTrigger1.hpp"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "multiplayer/NetRaceManager.hpp"
 #include "multiplayer/PlayerDeath.hpp"
 #include "multiplayer/RaceChecks.hpp"
@@ -80,6 +83,8 @@ void BodyTrigger1::onTick() {
   const SceneObject* finish = finishobject.tryGet();
   if (!finish) return;
   coverdistance = between(object(), *finish);
+  closestToFinish_ = std::min(closestToFinish_, coverdistance);
+  if (heldFinish_) settleHeldFinish();
   const float total = totaldistance(engine());
   if (!isMine()) {
     if (net::NetworkIdentity* id = identity()) id->remoteCall("trackLength", {total, coverdistance});
@@ -103,7 +108,12 @@ void BodyTrigger1::onTriggerEntry(const Contact& contact) {
     if (menu) menu->OnGameComplete();
     // Riders tell each other when they finished, so every peer can name the order.
     const auto* net = engine().service<net::NetworkService>();
-    if (net::NetworkIdentity* id = identity(); id && net) id->remoteCall("finishTime", {net->time()});
+    if (net::NetworkIdentity* id = identity(); id && net) {
+      char line[64];
+      std::snprintf(line, sizeof line, "finished at room time %.4f", net->time());
+      engine().log().write(line);
+      id->remoteCall("finishTime", {net->time()});
+    }
     return;
   }
   if (harmlessToRider(*other) || bike->crash) return;
@@ -150,11 +160,44 @@ bool BodyTrigger1::onRemoteCall(std::string_view name, const net::RemoteArgs& ar
     const double now = net ? net->time() : 0;
     const auto t = race::doubleArg(args, 0, 0, now + kClockSlack, &why);
     if (!t) return race::dropped(engine(), name, info, why);
-    if (NetRaceManager* race = NetRaceManager::instance(engine()))
-      race->riderFinished(info.fromHere ? (net ? net->localActor() : 0) : info.senderActor, *t);
+    if (info.fromHere) {
+      if (NetRaceManager* race = NetRaceManager::instance(engine()))
+        race->riderFinished(net ? net->localActor() : 0, *t);
+      return true;
+    }
+    finishReported(*t, info);
     return true;
   }
   return false;
+}
+
+void BodyTrigger1::finishReported(double claimed, const net::RemoteCallInfo& info) {
+  const NetRaceManager* manager = NetRaceManager::instance(engine());
+  if (!manager) return;
+  const race::FinishReport report = manager->finishReport(claimed);
+  if (auto why = race::tooEarly(report)) {
+    race::dropped(engine(), "finishTime", info, *why);
+    return;
+  }
+  heldFinish_ = HeldFinish{claimed, report.arrived + race::kNearWait, info};
+  settleHeldFinish();
+}
+
+void BodyTrigger1::settleHeldFinish() {
+  if (closestToFinish_ <= race::kNearFinish) {
+    const HeldFinish held = *heldFinish_;
+    heldFinish_.reset();
+    if (NetRaceManager* manager = NetRaceManager::instance(engine()))
+      manager->riderFinished(held.info.senderActor, held.claimed);
+    return;
+  }
+  const auto* net = engine().service<net::NetworkService>();
+  if (net && net->time() <= heldFinish_->until) return;
+  char closest[32];
+  std::snprintf(closest, sizeof closest, "%.1f", static_cast<double>(closestToFinish_));
+  race::dropped(engine(), "finishTime", heldFinish_->info,
+                "the rider's bike came no nearer the finish than " + std::string(closest) + " m here");
+  heldFinish_.reset();
 }
 
 void BodyTrigger1::startTrack(float distance) {

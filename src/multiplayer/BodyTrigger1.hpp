@@ -3,9 +3,12 @@
 // crashes it (the loss page at once, and "PlayerDeath" to every peer). It also drives the
 // progress bars: bar 0 is this peer's own rider, bar 1 an opponent, filled from the
 // "trackLength" calls each peer sends for the other riders' bikes. Every call from a peer
-// is checked before it touches a bar or a bike.
+// is checked before it touches a bar or a bike; another rider's "finishTime" is ranked
+// only when it can have been ridden (see FinishClaim.hpp).
 #pragma once
 
+#include <limits>
+#include <optional>
 #include <vector>
 
 #include "bike/BikeController.hpp"
@@ -72,6 +75,19 @@ class BodyTrigger1 : public Component, public net::RemoteCallReceiver {
   bool bindBars();
   void startTrack(float distance);
   void trackLength(float dist, float coverDist);
+  // Another rider's finish, reported through his bike's trigger: ranked when it can have
+  // been ridden, held until his bike reaches the gate on this screen.
+  void finishReported(double claimed, const net::RemoteCallInfo& info);
+  void settleHeldFinish();
+
+  // A reported finish that waits for the rider's bike to come near the gate here.
+  struct HeldFinish {
+    double claimed = 0;
+    double until = 0;  // room time after which it is given up
+    net::RemoteCallInfo info;
+  };
+  std::optional<HeldFinish> heldFinish_;
+  float closestToFinish_ = std::numeric_limits<float>::infinity();
 };
 
 // Where an engine keeps the race's rider-trigger statics (engine.state<BodyTrigger1Statics>()).

@@ -40,6 +40,10 @@ void LobbyMenu::onRoomEvent(const net::RoomEvent& event) {
     case K::JoinRoomFailed:
     case K::Disconnected:
       return onFailure(event);
+    case K::RoomClosed:
+      showOutsideRoom();
+      setStatus("The room was closed: nobody else came");
+      return;
     case K::HostChanged:
       return;
   }

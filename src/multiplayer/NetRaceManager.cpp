@@ -233,6 +233,31 @@ void NetRaceManager::riderFinished(std::int32_t actor, double t) {
         }
 }
 
+float NetRaceManager::shortestTrack() const {
+  const SceneObject* finish = engine().findByTag("Finish").tryGet();
+  if (!finish) return 0;
+  float shortest = 0;
+  bool any = false;
+  for (const auto& spawn : spawnPoints)
+    if (const SceneObject* at = spawn.tryGet()) {
+      const float d = between(*at, *finish);
+      shortest = any ? std::min(shortest, d) : d;
+      any = true;
+    }
+  return shortest;
+}
+
+race::FinishReport NetRaceManager::finishReport(double claimed) const {
+  race::FinishReport r;
+  r.started = state == RaceState::COUNTDOWN || state == RaceState::RACING;
+  r.start = startTimestamp;
+  r.shortestRide = race::shortestRide(shortestTrack());
+  r.claimed = claimed;
+  const net::NetworkService* service = net();
+  r.arrived = service ? service->time() : 0;
+  return r;
+}
+
 void NetRaceManager::onDestroying() {
   engine().state<coins::CoinCount>().onTrack.reset();
   if (TextLabel* title = winTitle_.tryGet()) title->text = winTitleText_;

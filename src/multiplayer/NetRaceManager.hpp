@@ -3,7 +3,8 @@
 // common countdown against the room clock once every peer has loaded or 5 s have passed
 // ("StartCountdown"), shows the count and "GO!" on the status line and sets up the
 // progress bars ("bodyTriggerTrack"). Riders tell each other their finish times, and the
-// status line names each finisher's place ("2nd of 4").
+// status line names each finisher's place ("2nd of 4"); each game ranks the finishes it
+// was told of, those of other riders only when they can have been ridden.
 #pragma once
 
 #include <map>
@@ -13,6 +14,7 @@
 
 #include "core/Engine.hpp"
 #include "core/Fields.hpp"
+#include "multiplayer/FinishClaim.hpp"
 #include "multiplayer/RaceState.hpp"
 #include "platform/net/RemoteCall.hpp"
 #include "platform/net/RoomEvents.hpp"
@@ -73,6 +75,11 @@ class NetRaceManager : public Component, public net::RemoteCallReceiver, public 
 
   // A rider (by actor) finished at room time t: the status line names his place.
   void riderFinished(std::int32_t actor, double t);
+  // The straight distance from the start nearest the finish to the finish; 0 when the
+  // track has no finish or no start.
+  float shortestTrack() const;
+  // What this game knows of a finish another rider reports for room time `claimed`.
+  race::FinishReport finishReport(double claimed) const;
   // "1st", "2nd", "3rd", "4th", ...
   static std::string ordinal(int place);
   // The count shown with `remaining` seconds to the start: truncated toward zero, plus 1.

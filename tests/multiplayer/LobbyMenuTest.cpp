@@ -449,6 +449,43 @@ TEST_F(Lobby, ConfirmingANameWhileConnectedGoesOnToTheLobby) {
   EXPECT_EQ(a.engine().preferences().getString("playerName"), "Annie");
 }
 
+TEST_F(Lobby, ANameTypedWithDirectionOrZeroWidthCharactersGoesOnWithoutThem) {
+  const struct {
+    std::string typed, nick;
+  } cases[] = {
+      {"\u202Ereversed", "reversed"},    // right-to-left override
+      {"Ann\u2066a\u2069", "Anna"},      // a left-to-right isolate around a letter
+      {"\u200FBob\u200E", "Bob"},        // right-to-left and left-to-right marks
+      {"\u061CCy", "Cy"},                // the Arabic letter mark
+      {"D\u200Bo\u200C\u200Dt", "Dot"},  // zero-width space, non-joiner and joiner
+      {"\uFEFFEve\u2060", "Eve"},        // byte order mark and word joiner
+      {"\u202A\u202B\u202C\u202D", ""},  // nothing that draws: a guest name instead
+  };
+  Peer& host = enterLobby("Host");
+  host.click("CreateRoom");
+  ASSERT_TRUE(pump([&] { return host.active("RoomPage"); }));
+  Peer& p = enterLobby("Rider");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    p.click("ChangeName");
+    p.type(c.typed);
+    p.click("NicknameOK");
+    ASSERT_TRUE(pump([&] { return p.active("RoomsPage"); }));
+    const std::string nick = p.net().nickName();
+    if (c.nick.empty())
+      EXPECT_EQ(nick.rfind("Guest", 0), 0u) << nick;
+    else
+      EXPECT_EQ(nick, c.nick);
+    EXPECT_EQ(p.engine().preferences().getString("playerName"), nick);
+    // The room the name is taken into shows it as it went on.
+    p.click("JoinRandom");
+    ASSERT_TRUE(roomSettled(2));
+    EXPECT_EQ(host.playerLines()[1], "Player 2:" + nick);
+    p.click("LeaveRoom");
+    ASSERT_TRUE(pump([&] { return host.net().playerCount() == 1 && p.active("RoomsPage"); }));
+  }
+}
+
 TEST_F(Lobby, LeavingFromARaceSceneComesBackToTheLobbyPageOfTheMenu) {
   Peer& a = enterLobby("Ann");
   a.click("CreateRoom");

@@ -1,13 +1,53 @@
-// The countdown's text, the finishing places and the copies' smoothing, as numbers.
+// The countdown's text, the finishing places, the checks on a reported finish and the
+// copies' smoothing, as numbers.
 #include <gtest/gtest.h>
 
 #include "multiplayer/BikeSmoothing.hpp"
+#include "multiplayer/FinishClaim.hpp"
 #include "multiplayer/NetBikeSync.hpp"
 #include "multiplayer/NetRaceManager.hpp"
 #include "multiplayer/RiderNameTag.hpp"
 
 namespace stuntline {
 namespace {
+
+TEST(FinishClaim, AFinishCountsNoEarlierThanTheTrackCanBeRiddenAtTheTopSpeed) {
+  // A track whose finish lies 400 m from the nearest start: 10 s at 40 m/s.
+  EXPECT_DOUBLE_EQ(race::shortestRide(400), 10);
+  EXPECT_DOUBLE_EQ(race::shortestRide(0), 0);
+  const double start = 100;
+  const struct {
+    bool started;
+    double claimed, arrived;
+    const char* refusal;  // the start of the reason; null when the finish counts
+  } cases[] = {
+      {false, 130, 130, "the race has not started"},
+      {true, 0, 100.1, "it claims a finish -100.00 s after the start"},
+      {true, 100, 100.1, "it claims a finish 0.00 s after the start, and the track takes 10.00 s"},
+      {true, 109.99, 115, "it claims a finish 9.99 s after the start"},
+      {true, 110, 100.5, "it came 0.50 s after the start, and the track takes 10.00 s"},
+      {true, 110, 108.99, "it came 8.99 s"},
+      {true, 110, 109, nullptr},  // this game's clock may run up to a second behind the rider's
+      {true, 110, 110.02, nullptr},
+      {true, 125.5, 125.6, nullptr},
+  };
+  for (const auto& c : cases) {
+    race::FinishReport r;
+    r.started = c.started;
+    r.start = start;
+    r.shortestRide = race::shortestRide(400);
+    r.claimed = c.claimed;
+    r.arrived = c.arrived;
+    const auto why = race::tooEarly(r);
+    SCOPED_TRACE(::testing::Message() << "claimed " << c.claimed << ", arrived " << c.arrived);
+    if (!c.refusal) {
+      EXPECT_FALSE(why) << *why;
+    } else {
+      ASSERT_TRUE(why);
+      EXPECT_EQ(why->rfind(c.refusal, 0), 0u) << *why;
+    }
+  }
+}
 
 TEST(Countdown, ShowsTheRemainingSecondsTruncatedPlusOne) {
   const struct {

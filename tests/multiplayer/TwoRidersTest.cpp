@@ -9,9 +9,11 @@
 #include <thread>
 
 #include "RaceLab.hpp"
+#include "multiplayer/FinishClaim.hpp"
 #include "multiplayer/RiderNameTag.hpp"
 #include "platform/net/EmbeddedServer.hpp"
 #include "platform/net/NetworkIdentity.hpp"
+#include "platform/physics/RigidBody.hpp"
 #include "platform/render/Camera.hpp"
 #include "track/CheckPointManager.hpp"
 
@@ -76,6 +78,17 @@ class TwoRiders : public ::testing::Test {
       return seen(*guest, *guest, guestCar) && seen(*host, *guest, guestCar) && seen(*host, *host, hostCar) &&
              seen(*guest, *host, hostCar);
     }));
+  }
+  // The lab's own bike put down just before the finish gate, as if ridden there, and its
+  // rider touching the gate.
+  static void rideToFinish(RaceLab& lab) {
+    SceneObject& finish = *lab.engine().findByTag("Finish");
+    const Vec3 offset =
+        finish.transform().position() - lab.bike().body->transform().position() + Vec3(-3, 0, 0);
+    for (const auto& body : lab.bike().object().getComponentsInChildren<RigidBody>())
+      body->setPose(body->object().transform().position() + offset, body->object().transform().rotation());
+    lab.frames(2);
+    lab.rider().onTriggerEntry(RaceLab::touching(finish));
   }
   void joinAndRace(int hostCar = 0, int guestCar = 0) {
     join(hostCar, guestCar);
@@ -194,23 +207,49 @@ TEST_F(TwoRiders, WithoutAPeersLoadTheHostStartsTheCountdownAfterFiveSeconds) {
   EXPECT_LT(waited, NetRaceManager::kLoadWait) << "not a frame later than needed";
 }
 
-TEST_F(TwoRiders, TheFinishersAreNamedInTheOrderOfTheirFinishTimesAndALeaverIsLogged) {
+// The guest's game cheats: it reports finishes its rider never rode. The host's game
+// ranks only the finishes that were ridden.
+TEST_F(TwoRiders, FinishesNotRiddenAreRefusedAndRiddenOnesAreNamedInOrderAndALeaverIsLogged) {
   joinAndRace();
-  SceneObject& finish = *host->engine().findByTag("Finish");
-  host->rider().onTriggerEntry(RaceLab::touching(finish));
-  ASSERT_TRUE(pump([&] { return guest->logged("Ann finished 1st of 2"); }));
-  // Finishes are ordered by each game's reckoning of the network clock, which a busy
-  // machine can put some frames out: the second rider crosses well after the first.
-  pump([] { return false; }, 0.5);
-  SceneObject& theirs = *guest->engine().findByTag("Finish");
-  guest->rider().onTriggerEntry(RaceLab::touching(theirs));
-  ASSERT_TRUE(pump([&] { return host->logged("Bob finished 2nd of 2"); }));
-  EXPECT_TRUE(guest->logged("Bob finished 2nd of 2"));
-  auto title = [](RaceLab& lab) {
-    return lab.menu().levelCompletePanel->findChild("Title")->getComponent<TextLabel>()->text;
+  ASSERT_TRUE(pump(
+      [&] { return host->race().state == RaceState::RACING && guest->race().state == RaceState::RACING; }));
+  const double start = host->race().startTimestamp;
+  const double shortest = race::shortestRide(host->race().shortestTrack());
+  ASSERT_GT(shortest, 5) << "the track is some hundred metres long";
+  const std::string refused = "race: dropped the remote call 'finishTime' from player " +
+                              std::to_string(guest->net().localActor()) + ": ";
+
+  // Right after "GO!": a finish at room time 0, one at the start, and one at the earliest
+  // time the track allows but sent long before it.
+  const struct {
+    double claimed;
+    const char* why;
+  } tooSoon[] = {
+      {0.0, "it claims a finish -"},
+      {start, "it claims a finish 0.00 s after the start, and the track takes "},
+      {start + shortest, "it came "},
   };
-  EXPECT_EQ(title(*host), "FINISHED 1st of 2");
-  EXPECT_EQ(title(*guest), "FINISHED 2nd of 2");
+  for (const auto& c : tooSoon) {
+    guest->rider().identity()->remoteCall("finishTime", {c.claimed});
+    ASSERT_TRUE(pump([&] { return host->logged(refused + c.why); })) << c.why;
+  }
+
+  // Once the track could have been ridden: a finish from a bike still at its start.
+  ASSERT_TRUE(pump([&] { return host->net().time() > start + shortest + race::kClockSkew; }, 60));
+  guest->rider().identity()->remoteCall("finishTime", {guest->net().time()});
+  // The host rides to the finish meanwhile, and is ranked first.
+  rideToFinish(*host);
+  ASSERT_TRUE(pump([&] { return guest->logged("Ann finished"); }));
+  ASSERT_TRUE(pump([&] { return host->logged(refused + "the rider's bike came no nearer the finish than "); },
+                   race::kNearWait + 30));
+  EXPECT_TRUE(host->logged("Ann finished 1st of 2"));
+  EXPECT_FALSE(host->logged("Bob finished"));
+
+  // The guest rides to the finish too; his ridden finish is ranked behind the host's.
+  rideToFinish(*guest);
+  ASSERT_TRUE(pump([&] { return host->logged("Bob finished 2nd of 2"); }));
+  const auto& title = *host->menu().levelCompletePanel->findChild("Title")->getComponent<TextLabel>();
+  EXPECT_EQ(title.text, "FINISHED 1st of 2");
   guest->race().ResetToMenu();
   ASSERT_TRUE(pump([&] { return host->logged("Bob disconnected..."); }));
   EXPECT_FALSE(guest->net().inRoom());

@@ -91,6 +91,19 @@ std::size_t maxMessageBytes(MessageType type) {
 
 // --- 2. Printable names ----------------------------------------------------------------
 
+namespace {
+
+// Characters that draw nothing but change how the text around them is drawn: the
+// direction marks, embeddings, overrides and isolates, which can show a name reversed or
+// make it look like another, and the zero-width spaces and joiners, which make two names
+// that read alike differ or a name read as nothing at all.
+bool isInvisibleFormatting(std::uint32_t cp) {
+  return (cp >= 0x202a && cp <= 0x202e) || (cp >= 0x2066 && cp <= 0x2069) || cp == 0x200e || cp == 0x200f ||
+         cp == 0x061c || (cp >= 0x200b && cp <= 0x200d) || cp == 0x2060 || cp == 0xfeff;
+}
+
+}  // namespace
+
 bool isPrintableName(std::string_view s, bool allowEmpty) {
   if (s.empty()) return allowEmpty;
   std::size_t chars = 0;
@@ -118,6 +131,7 @@ bool isPrintableName(std::string_view s, bool allowEmpty) {
     static constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
     if (cp < kMin[len] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
     if (cp < 0x20 || (cp >= 0x7f && cp < 0xa0)) return false;  // control characters
+    if (isInvisibleFormatting(cp)) return false;
     i += len;
     if (++chars > L::kMaxNameChars) return false;
   }

@@ -154,9 +154,11 @@ std::size_t maxPlayerPropertyBytes(std::size_t maxPlayers);
 std::string clipText(std::string_view s, std::size_t maxBytes);
 
 // Names shown to players and used as keys: valid UTF-8 of 1..32 characters with no
-// control characters. `allowEmpty` admits "" (a nick not chosen yet).
+// control characters, no direction marks, embeddings, overrides or isolates (U+061C,
+// U+200E, U+200F, U+202A..U+202E, U+2066..U+2069) and no zero-width characters (U+200B..
+// U+200D, U+2060, U+FEFF). `allowEmpty` admits "" (a nick not chosen yet).
 bool isPrintableName(std::string_view s, bool allowEmpty = false);
-// The longest printable name in `s`: broken UTF-8 and control characters dropped, cut
+// The longest printable name in `s`: broken UTF-8 and the characters above dropped, cut
 // after 32 characters.
 std::string toPrintableName(std::string_view s);
 

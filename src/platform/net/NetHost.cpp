@@ -474,4 +474,9 @@ std::uint32_t NetHost::roundTripMs(PeerId peer) const {
   return p ? p->roundTripTime : 0;
 }
 
+std::uint32_t NetHost::peerAddress(PeerId peer) const {
+  ENetPeer* p = impl_->find(peer);
+  return p ? p->address.host : 0;
+}
+
 }  // namespace stuntline::net

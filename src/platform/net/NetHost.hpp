@@ -109,6 +109,8 @@ class NetHost {
   DatagramFigures datagrams() const;
   // Round-trip time ENet measures for the peer, in milliseconds.
   std::uint32_t roundTripMs(PeerId peer) const;
+  // The peer's IPv4 address as ENet holds it (network byte order); 0 for no such peer.
+  std::uint32_t peerAddress(PeerId peer) const;
 
  private:
   struct Impl;

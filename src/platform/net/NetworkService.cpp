@@ -110,6 +110,8 @@ const char* eventName(RoomEvent::Kind kind) {
       return "properties changed";
     case K::Disconnected:
       return "disconnected";
+    case K::RoomClosed:
+      return "room closed";
   }
   return "unknown";
 }
@@ -873,6 +875,15 @@ void NetworkService::handle(const Message& m) {
     case MessageType::StateRelay:
     case MessageType::BikeStateRelay:
       if (room_) deliverState(m.identity, m.values);
+      break;
+    case MessageType::LeftRoom:
+      // The answer to a leave comes after this game has let the room go; one that finds
+      // a room here is the server closing it.
+      if (room_) {
+        engine_.log().write("room service: the server closed the room '" + room_->name + "'");
+        clearRoom();
+        emit({K::RoomClosed});
+      }
       break;
     case MessageType::Refused:
       engine_.log().write(std::string("room service: the server refused '") +

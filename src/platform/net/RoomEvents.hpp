@@ -55,6 +55,7 @@ struct RoomEvent {
     HostChanged,
     PropertiesChanged,
     Disconnected,
+    RoomClosed,  // the server took this game out of its room (it held nobody else too long)
   };
   RoomEvent() = default;
   RoomEvent(Kind k) : kind(k) {}  // NOLINT: events are made from their kind

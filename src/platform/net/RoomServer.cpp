@@ -4,7 +4,8 @@
 // Sections, in order:
 //   1. Records          a peer, a room object, a room, the server's own state and counts
 //   2. Sending          to a peer, to a room, relays, refusals, strikes for broken messages
-//   3. Rooms            finding a room, entering it, leaving it (objects, host hand-over)
+//   3. Rooms            finding a room, entering it, leaving it (objects, host hand-over),
+//                       the rooms of one address, closing rooms left to one player
 //   4. One message      the rate limit, decoding, who may send what, the action per kind
 //   5. Events, figures  connections coming and going, the periodic figures line
 //   6. Server           create, poll, run, clock, stats
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <list>
 #include <map>
@@ -40,6 +42,7 @@ struct Room;
 
 struct Peer {
   PeerId id = 0;
+  std::uint32_t address = 0;  // IPv4, as the host holds it
   bool greeted = false;
   bool inLobby = false;
   std::string nick;
@@ -68,9 +71,16 @@ struct Room {
   bool visible = true, open = true;
   std::vector<Peer*> members;  // join order
   std::int32_t host = 0;
+  Clock::time_point aloneSince;  // when it came to hold one player; max while it holds more
   ActorNumbers actors;
   std::map<std::int32_t, RoomObject> objects;            // by first identity, creation order of numbers
   std::unordered_map<std::int32_t, std::int32_t> owner;  // every identity -> first identity
+};
+
+// Room creations one address has left: a bucket refilled at a steady rate.
+struct CreationBucket {
+  double tokens = 0;
+  Clock::time_point refilled;
 };
 
 }  // namespace
@@ -85,10 +95,12 @@ struct RoomServer::Impl {
   std::list<Room> rooms;  // creation order; stable addresses
   std::vector<std::uint8_t> relayBuffer;
   std::vector<PeerId> relayTargets;
+  std::unordered_map<std::uint32_t, CreationBucket> creations;  // by address
+  Clock::time_point nextSweep;
 
   std::atomic<std::uint64_t> messagesIn{0}, messagesOut{0}, malformed{0}, refused{0}, rateLimited{0},
       kicked{0};
-  std::atomic<std::uint64_t> peerCount{0}, roomCount{0};
+  std::atomic<std::uint64_t> peerCount{0}, roomCount{0}, roomsRefusedForAddress{0}, loneRoomsClosed{0};
   std::atomic<std::uint64_t> datagramsIn{0}, datagramsOut{0}, cutDatagrams{0}, refusedConnects{0};
   // Counts at the last figures line.
   ServerStats last;
@@ -187,6 +199,7 @@ struct RoomServer::Impl {
     p.inLobby = false;
     room.members.push_back(&p);
     if (room.members.size() == 1) room.host = p.actor;
+    room.aloneSince = room.members.size() == 1 ? Clock::now() : Clock::time_point::max();
     advertise(room);
 
     Message joined;
@@ -256,7 +269,64 @@ struct RoomServer::Impl {
       rooms.remove_if([room](const Room& r) { return &r == room; });
       roomCount = rooms.size();
     } else {
+      if (room->members.size() == 1) room->aloneSince = Clock::now();
       advertise(*room);
+    }
+  }
+
+  // Rooms in which a player at `address` is.
+  std::size_t roomsAt(std::uint32_t address) const {
+    return static_cast<std::size_t>(std::count_if(rooms.begin(), rooms.end(), [&](const Room& r) {
+      return std::any_of(r.members.begin(), r.members.end(),
+                         [&](const Peer* m) { return m->address == address; });
+    }));
+  }
+  // Takes one creation from the address's bucket; false when it is empty, with the
+  // seconds until the next one in `wait`.
+  bool takeCreation(std::uint32_t address, double& wait) {
+    const auto t = Clock::now();
+    auto [it, fresh] = creations.try_emplace(address, CreationBucket{options.roomCreateBurst, t});
+    CreationBucket& b = it->second;
+    if (!fresh)
+      b.tokens =
+          std::min(options.roomCreateBurst,
+                   b.tokens + std::chrono::duration<double>(t - b.refilled).count() * options.roomCreateRate);
+    b.refilled = t;
+    if (b.tokens < 1) {
+      wait = options.roomCreateRate > 0 ? (1 - b.tokens) / options.roomCreateRate : 0;
+      return false;
+    }
+    b.tokens -= 1;
+    return true;
+  }
+  // Once a second: closes the rooms that have held one player alone too long, and forgets
+  // the addresses whose bucket has filled again.
+  void sweep() {
+    const auto t = Clock::now();
+    if (t < nextSweep) return;
+    nextSweep = t + std::chrono::seconds(1);
+    for (auto it = creations.begin(); it != creations.end();) {
+      const double since = std::chrono::duration<double>(t - it->second.refilled).count();
+      if (it->second.tokens + since * options.roomCreateRate >= options.roomCreateBurst)
+        it = creations.erase(it);
+      else
+        ++it;
+    }
+    if (options.loneRoomSeconds <= 0) return;
+    const auto longest =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.loneRoomSeconds));
+    std::vector<Peer*> alone;
+    for (const Room& r : rooms)
+      if (r.members.size() == 1 && r.aloneSince != Clock::time_point::max() && t - r.aloneSince >= longest)
+        alone.push_back(r.members.front());
+    for (Peer* p : alone) {
+      ++loneRoomsClosed;
+      log("room server: closing the room '" + p->room->name + "', which peer " + std::to_string(p->id) +
+          " had to himself for " + std::to_string(static_cast<long>(options.loneRoomSeconds)) + " s");
+      leaveRoom(*p);
+      Message l;
+      l.type = MessageType::LeftRoom;
+      sendTo(*p, l);
     }
   }
 
@@ -336,6 +406,16 @@ struct RoomServer::Impl {
         if (f.reason.empty() && options.lobby && options.balanceRooms && m.open) {
           // A new room goes to a shard that holds fewer; the name is taken there.
           if (auto better = options.lobby->lessLoaded(here)) return redirect(p, *better);
+        }
+        double wait = 0;
+        if (f.reason.empty() && roomsAt(p.address) >= options.maxRoomsPerAddress) {
+          ++roomsRefusedForAddress;
+          f.reason = "the players at this address are in " + std::to_string(options.maxRoomsPerAddress) +
+                     " rooms, the most one address may be in";
+        } else if (f.reason.empty() && !takeCreation(p.address, wait)) {
+          ++roomsRefusedForAddress;
+          f.reason = "rooms are made too fast from this address; try again in " +
+                     std::to_string(static_cast<long>(std::ceil(wait))) + " s";
         }
         if (f.reason.empty() && rooms.size() >= options.maxRooms)
           f.reason = "the server holds its most rooms";
@@ -509,6 +589,7 @@ struct RoomServer::Impl {
       case NetHost::Event::Kind::Connected: {
         Peer& p = peers[e.peer];
         p.id = e.peer;
+        p.address = host->peerAddress(e.peer);
         p.tokens = options.rateBurst;
         p.refilled = Clock::now();
         peerCount = peers.size();
@@ -547,6 +628,8 @@ struct RoomServer::Impl {
     s.refused = refused;
     s.rateLimited = rateLimited;
     s.disconnectedForAbuse = kicked;
+    s.roomsRefusedForAddress = roomsRefusedForAddress;
+    s.loneRoomsClosed = loneRoomsClosed;
     s.datagramsIn = datagramsIn;
     s.datagramsOut = datagramsOut;
     s.cutDatagrams = cutDatagrams;
@@ -601,6 +684,7 @@ void RoomServer::poll(int timeoutMs) {
   // Everything waiting is taken in and handled before anything is sent; the one flush
   // then carries each peer's acknowledgements together with its relays.
   impl_->host->receiveRound(timeoutMs, [this](const NetHost::Event& e) { impl_->handle(e); });
+  impl_->sweep();
   impl_->host->flush();
   impl_->takeDatagramCounts();
   impl_->figures();

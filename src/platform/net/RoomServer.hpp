@@ -34,6 +34,16 @@ struct ServerOptions {
   int malformedLimit = 16;
   // Objects one player may have in a room at a time.
   std::size_t maxObjectsPerPlayer = 128;
+  // Rooms the players of one IP address may be in at once, so that a few addresses
+  // cannot take every room. A room counts for each address one of its players is at.
+  std::size_t maxRoomsPerAddress = 4;
+  // Rooms one IP address may create: a bucket of roomCreateBurst creations, refilled at
+  // roomCreateRate a second.
+  double roomCreateRate = 0.2;
+  double roomCreateBurst = 4;
+  // A room that has held one player, and nobody else, for this long is closed: the player
+  // is taken out of it. 0 keeps such rooms open.
+  double loneRoomSeconds = 600;
   double figuresIntervalSeconds = 60;
   // run(): the shortest round of receive, handle and send. Longer rounds put more
   // messages into each datagram (fewer system calls) and add up to that much latency.
@@ -58,6 +68,9 @@ struct ServerStats {
   std::uint64_t peers = 0, rooms = 0;
   std::uint64_t messagesIn = 0, messagesOut = 0;
   std::uint64_t malformed = 0, refused = 0, rateLimited = 0, disconnectedForAbuse = 0;
+  // Room creations turned away for the creator's address (too many rooms, or too fast),
+  // and rooms closed after holding one player alone too long.
+  std::uint64_t roomsRefusedForAddress = 0, loneRoomsClosed = 0;
   // Datagrams: on and off the wire, cut at the receive buffer, and connection requests
   // turned away before a handshake (too many from one address, or too many at once).
   std::uint64_t datagramsIn = 0, datagramsOut = 0, cutDatagrams = 0, refusedConnects = 0;

@@ -413,6 +413,41 @@ TEST_F(NetworkServiceTest, JoinRandomWithNoOpenRoomFailsWithTheEvent) {
   ASSERT_TRUE(pump([&] { return h.saw(RoomEvent::Kind::CreateRoomFailed); }));
 }
 
+TEST_F(NetworkServiceTest, ARoomTheServerClosesIsLeftHereWithTheEventAndALeaveIsNoClosing) {
+  // A leave asked for here is answered, and is no closing.
+  Game& b = addGame("B");
+  b.net->connect();
+  ASSERT_TRUE(pump([&] { return b.net->connected(); }));
+  b.net->createRoom("left");
+  ASSERT_TRUE(pump([&] { return b.net->inRoom(); }));
+  b.net->leaveRoom();
+  b.net->createRoom("again");
+  ASSERT_TRUE(pump([&] { return b.net->inRoom(); }));
+  EXPECT_FALSE(b.saw(RoomEvent::Kind::RoomClosed));
+
+  // A server that closes a room its creator has had to himself half a second.
+  ServerOptions o;
+  o.bindAddress = "127.0.0.1";
+  o.port = 0;
+  o.loneRoomSeconds = 0.5;
+  std::string error;
+  auto closing = EmbeddedServer::start(o, &error);
+  ASSERT_TRUE(closing) << error;
+  games.push_back(std::make_unique<Game>(contentRoot, closing->port()));
+  Game& a = *games.back();
+  a.net->setNickName("A");
+  a.net->connect();
+  ASSERT_TRUE(pump([&] { return a.net->connected(); }));
+  a.net->createRoom("solo");
+  ASSERT_TRUE(pump([&] { return a.net->inRoom(); }));
+  ASSERT_TRUE(pump([&] { return a.saw(RoomEvent::Kind::RoomClosed); }, 30));
+  EXPECT_FALSE(a.net->inRoom());
+  EXPECT_TRUE(a.net->connected());
+  EXPECT_TRUE(a.engine.log().contains("room service: the server closed the room 'solo'"));
+  a.net->createRoom("solo");
+  ASSERT_TRUE(pump([&] { return a.net->inRoom(); }));
+}
+
 TEST_F(NetworkServiceTest, TheClockStaysWithinFiveMillisecondsOfTheServerAndNeverRunsBackwards) {
   Game& g = addGame("A");
   g.net->connect();

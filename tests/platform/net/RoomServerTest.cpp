@@ -3,6 +3,7 @@
 // broken, oversized and unknown messages and to the peer that keeps sending them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <set>
@@ -317,6 +318,165 @@ TEST_F(RoomServerTest, IdentitiesFarOutsideTheSendersRangeAreRefusedWithoutWrapp
   }));
   ASSERT_TRUE(pumpUntil({a.get(), b.get()}, [&] { return b->first(MessageType::Instantiated); }));
   EXPECT_EQ(b->count(MessageType::Instantiated), 1u);
+}
+
+TEST_F(RoomServerTest, ANickWithDirectionControlsOrZeroWidthCharactersIsRefused) {
+  auto a = join("a");
+  auto b = join("b");
+  for (const char* bad : {"\u202Eevil", "ev\u200Bil", "evil\u2067", "\uFEFFevil"}) {
+    a->send(make(MessageType::SetNick, [&](Message& m) { m.name = bad; }));
+    a->send(make(MessageType::SetNick, [&](Message& m) { m.name = "good"; }));
+  }
+  // Each refused change is followed by a good one, which arrives in order after it.
+  ASSERT_TRUE(pumpUntil({a.get(), b.get()}, [&] { return b->count(MessageType::NickChanged) == 4; }));
+  for (const auto& m : b->received) {
+    if (m.type == MessageType::NickChanged) {
+      EXPECT_EQ(m.name, "good");
+    }
+  }
+  EXPECT_EQ(server->stats().malformed, 4u);
+}
+
+// The players of a handful of addresses that each open a room and never leave it.
+class RoomFloodTest : public ::testing::Test {
+ protected:
+  void start(ServerOptions o) {
+    o.bindAddress = "127.0.0.1";
+    o.port = 0;
+    std::string error;
+    server = EmbeddedServer::start(o, &error);
+    ASSERT_TRUE(server) << error;
+  }
+  // A client at 127.0.0.`host` that said hello and asked for the room `name`; its answer
+  // (RoomJoined or CreateFailed) is waited for by the caller.
+  std::unique_ptr<RawClient> creator(int host, const std::string& name) {
+    auto c = std::make_unique<RawClient>(server->port(), "127.0.0." + std::to_string(host));
+    EXPECT_TRUE(pumpUntil(
+        {c.get()}, [&] { return c->connected; }, 30))
+        << name;
+    c->send(make(MessageType::Hello, [&](Message& m) { m.name = name; }));
+    c->send(create(name));
+    return c;
+  }
+  static Message create(const std::string& name) {
+    return make(MessageType::CreateRoom, [&](Message& m) {
+      m.name = name;
+      m.maxPlayers = 4;
+    });
+  }
+  static bool answered(const RawClient& c) {
+    return c.first(MessageType::RoomJoined) || c.first(MessageType::CreateFailed);
+  }
+  std::unique_ptr<EmbeddedServer> server;
+};
+
+TEST_F(RoomFloodTest, ManyAddressesEachOpeningRoomsLeaveRoomForAnHonestPlayer) {
+  start({});  // the defaults: 256 rooms, 4 rooms an address
+  constexpr int kClients = 300, kAddresses = 38;
+  std::vector<std::unique_ptr<RawClient>> flood;
+  std::vector<RawClient*> all;
+  // In waves, so that the handshakes under way at once stay below the server's limit.
+  for (int wave = 0; wave < kClients; wave += 50) {
+    std::vector<std::unique_ptr<RawClient>> made;
+    for (int i = wave; i < std::min(kClients, wave + 50); ++i)
+      made.push_back(
+          std::make_unique<RawClient>(server->port(), "127.0.0." + std::to_string(2 + i % kAddresses)));
+    std::vector<RawClient*> these, polled = all;
+    for (auto& c : made) these.push_back(c.get()), polled.push_back(c.get());
+    // The earlier waves are polled too: a client acknowledges its handshake only when it
+    // is polled, and one that does not in time is given up by the server.
+    ASSERT_TRUE(pumpUntil(
+        polled, [&] { return std::all_of(these.begin(), these.end(), [](auto* c) { return c->connected; }); },
+        30));
+    for (std::size_t k = 0; k < made.size(); ++k) {
+      const std::string name = "flood" + std::to_string(wave + static_cast<int>(k));
+      made[k]->send(make(MessageType::Hello, [&](Message& m) { m.name = name; }));
+      made[k]->send(create(name));
+    }
+    for (auto& c : made) {
+      all.push_back(c.get());
+      flood.push_back(std::move(c));
+    }
+  }
+  ASSERT_TRUE(pumpUntil(
+      all, [&] { return std::all_of(all.begin(), all.end(), [](auto* c) { return answered(*c); }); }, 30));
+  std::size_t made = 0, forAddress = 0;
+  for (const auto* c : all) {
+    if (c->first(MessageType::RoomJoined)) ++made;
+    if (const Message* f = c->first(MessageType::CreateFailed))
+      forAddress += f->reason.find("this address") != std::string::npos;
+  }
+  EXPECT_EQ(made, std::size_t{kAddresses} * 4) << "each address holds its four rooms";
+  EXPECT_EQ(made + forAddress, std::size_t{kClients});
+  EXPECT_EQ(server->stats().rooms, made);
+  EXPECT_EQ(server->stats().roomsRefusedForAddress, forAddress);
+
+  auto honest = creator(1, "honest");
+  ASSERT_TRUE(pumpUntil(
+      {honest.get()}, [&] { return answered(*honest); }, 30));
+  ASSERT_TRUE(honest->first(MessageType::RoomJoined)) << honest->first(MessageType::CreateFailed)->reason;
+}
+
+TEST_F(RoomFloodTest, AnAddressCreatingRoomsFasterThanItsBucketRefillsIsToldToWait) {
+  ServerOptions o;
+  o.maxRoomsPerAddress = 100;
+  o.roomCreateBurst = 2;
+  o.roomCreateRate = 0.01;  // one more every 100 s
+  start(o);
+  auto c = creator(2, "one");
+  for (const char* next : {"two", "three"}) {
+    ASSERT_TRUE(pumpUntil({c.get()}, [&] { return c->first(MessageType::RoomJoined); }));
+    c->send(make(MessageType::LeaveRoom));
+    ASSERT_TRUE(pumpUntil({c.get()}, [&] { return c->first(MessageType::LeftRoom); }));
+    c->received.clear();
+    c->send(create(next));
+  }
+  ASSERT_TRUE(pumpUntil({c.get()}, [&] { return answered(*c); }));
+  ASSERT_TRUE(c->first(MessageType::CreateFailed));
+  EXPECT_NE(c->first(MessageType::CreateFailed)
+                ->reason.find("rooms are made too fast from this address; try again in "),
+            std::string::npos)
+      << c->first(MessageType::CreateFailed)->reason;
+  // Another address has a bucket of its own.
+  auto other = creator(3, "elsewhere");
+  ASSERT_TRUE(pumpUntil({other.get()}, [&] { return answered(*other); }));
+  EXPECT_TRUE(other->first(MessageType::RoomJoined));
+}
+
+TEST_F(RoomFloodTest, ARoomLeftToOnePlayerIsClosedAfterAWhileAndOneWithTwoStaysOpen) {
+  ServerOptions o;
+  o.loneRoomSeconds = 0.5;
+  start(o);
+  auto alone = creator(2, "alone");
+  auto host = creator(3, "pair");
+  ASSERT_TRUE(pumpUntil({alone.get(), host.get()}, [&] { return answered(*alone) && answered(*host); }));
+  ASSERT_TRUE(alone->first(MessageType::RoomJoined));
+  auto guest = std::make_unique<RawClient>(server->port(), "127.0.0.4");
+  ASSERT_TRUE(pumpUntil({guest.get()}, [&] { return guest->connected; }));
+  guest->send(make(MessageType::Hello, [](Message& m) { m.name = "guest"; }));
+  guest->send(make(MessageType::JoinNamed, [](Message& m) { m.name = "pair"; }));
+  ASSERT_TRUE(pumpUntil({guest.get(), host.get()}, [&] { return guest->first(MessageType::RoomJoined); }));
+
+  std::vector<RawClient*> all = {alone.get(), host.get(), guest.get()};
+  ASSERT_TRUE(pumpUntil(
+      all, [&] { return alone->first(MessageType::LeftRoom); }, 30));
+  EXPECT_EQ(server->stats().loneRoomsClosed, 1u);
+  // Two more sweeps of the server pass; the room of two is kept.
+  pumpUntil(
+      all, [] { return false; }, 2.5);
+  EXPECT_FALSE(host->first(MessageType::LeftRoom));
+  EXPECT_EQ(server->stats().rooms, 1u);
+
+  // Once its guest has gone, the host has it to himself, and it closes too.
+  guest->send(make(MessageType::LeaveRoom));
+  ASSERT_TRUE(pumpUntil(
+      all, [&] { return host->first(MessageType::LeftRoom); }, 30));
+  EXPECT_EQ(server->stats().loneRoomsClosed, 2u);
+  EXPECT_EQ(server->stats().rooms, 0u);
+  // The closed room's name can be taken again.
+  alone->received.clear();
+  alone->send(create("alone"));
+  ASSERT_TRUE(pumpUntil(all, [&] { return alone->first(MessageType::RoomJoined); }));
 }
 
 TEST(RoomServerStartTest, MoreConnectionSlotsThanOneSocketHoldsAreRefusedWithTheReason) {

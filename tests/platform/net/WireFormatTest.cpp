@@ -489,5 +489,75 @@ TEST(WireFormat, PrintableNames) {
   EXPECT_EQ(toPrintableName("  a\tb\xff" + std::string(40, 'c')), "  ab" + std::string(28, 'c'));
 }
 
+// A code point as UTF-8.
+std::string utf8(std::uint32_t cp) {
+  std::string s;
+  if (cp < 0x80) {
+    s += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    s += static_cast<char>(0xc0 | (cp >> 6));
+    s += static_cast<char>(0x80 | (cp & 0x3f));
+  } else {
+    s += static_cast<char>(0xe0 | (cp >> 12));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+    s += static_cast<char>(0x80 | (cp & 0x3f));
+  }
+  return s;
+}
+
+TEST(WireFormat, NamesHoldNoDirectionControlsOrZeroWidthCharacters) {
+  const struct {
+    std::uint32_t cp;
+    bool printable;
+  } cases[] = {
+      // Direction marks, embeddings, overrides and isolates.
+      {0x061c, false},
+      {0x200e, false},
+      {0x200f, false},
+      {0x202a, false},
+      {0x202b, false},
+      {0x202c, false},
+      {0x202d, false},
+      {0x202e, false},
+      {0x2066, false},
+      {0x2067, false},
+      {0x2068, false},
+      {0x2069, false},
+      // Zero-width space, non-joiner, joiner, word joiner, byte order mark.
+      {0x200b, false},
+      {0x200c, false},
+      {0x200d, false},
+      {0x2060, false},
+      {0xfeff, false},
+      // Their neighbours draw something and stay.
+      {0x061b, true},
+      {0x200a, true},
+      {0x2010, true},
+      {0x202f, true},
+      {0x2070, true},
+      {0xfefe, true},
+  };
+  for (const auto& c : cases) {
+    const std::string ch = utf8(c.cp);
+    SCOPED_TRACE(::testing::Message() << "U+" << std::hex << c.cp);
+    for (const std::string& name : {ch + "Ann", "An" + ch + "n", "Ann" + ch}) {
+      EXPECT_EQ(isPrintableName(name), c.printable);
+      EXPECT_EQ(toPrintableName(name), c.printable ? name : "Ann");
+    }
+    EXPECT_EQ(isPrintableName(ch, true), c.printable);
+    // The server's decoder refuses such a nick, in a hello as in a change of name.
+    for (MessageType t : {MessageType::Hello, MessageType::SetNick}) {
+      Message m;
+      m.type = t;
+      m.name = "Ann" + ch;
+      const auto d = decode(encode(m));
+      EXPECT_EQ(d.message.has_value(), c.printable) << messageTypeName(t);
+      if (!c.printable) {
+        EXPECT_NE(d.error.find("nick name"), std::string::npos) << d.error;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace stuntline::net

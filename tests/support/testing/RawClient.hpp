@@ -16,17 +16,18 @@ namespace stuntline::net::testing {
 
 class RawClient {
  public:
-  explicit RawClient(std::uint16_t port) {
+  // `from`: the loopback address to send from (127.0.0.1 when empty).
+  explicit RawClient(std::uint16_t port, const std::string& from = {}) {
     std::string error;
-    host_ = NetHost::client(1, &error);
-    peer_ = host_->connect("127.0.0.1", port, 2000, &error);
+    host_ = NetHost::client(1, &error, from);
+    if (host_) peer_ = host_->connect("127.0.0.1", port, 2000, &error);
   }
   void sendBytes(const std::vector<std::uint8_t>& bytes, Delivery d = Delivery::Reliable) {
     host_->send(peer_, bytes, d);
   }
   void send(const Message& m, Delivery d = Delivery::Reliable) { sendBytes(encode(m), d); }
-  void poll() {
-    host_->service(1, [&](const NetHost::Event& e) {
+  void poll(int timeoutMs = 1) {
+    host_->service(timeoutMs, [&](const NetHost::Event& e) {
       if (e.kind == NetHost::Event::Kind::Connected) connected = true;
       if (e.kind == NetHost::Event::Kind::Disconnected) disconnected = true, disconnectCode = e.code;
       if (e.kind == NetHost::Event::Kind::Received)
@@ -53,12 +54,15 @@ class RawClient {
   NetHost::PeerId peer_ = 0;
 };
 
-// Polls every client until `done` holds or a few seconds have passed.
+// Polls every client until `done` holds or a few seconds have passed. Many clients are
+// polled without waiting on each.
 inline bool pumpUntil(std::vector<RawClient*> clients, const std::function<bool()>& done,
                       double seconds = 5) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  const int wait = clients.size() > 8 ? 0 : 1;
   while (std::chrono::steady_clock::now() < until) {
-    for (auto* c : clients) c->poll();
+    for (auto* c : clients) c->poll(wait);
+    if (wait == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
     if (done()) return true;
   }
   return done();
