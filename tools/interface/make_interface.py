@@ -81,6 +81,8 @@ MIN_SCORE = [min_score(n, c) for n, c in enumerate(COINS_PER_LEVEL, start=1)]
 # Checkpoint marks the progress bar holds; a level shows one per checkpoint.
 TRACK_MARKS = 4
 CAR_PRICE = [500, 1200, 2500]
+# The win page's bonus lines: the first win and three stars.
+WIN_BONUS_LINES = 4
 
 UI = "MainParent/"  # references are paths inside this template
 
@@ -686,9 +688,19 @@ def end_pages():
     race_menu = button("RaceMenu", (CX + 340, 260), "LOBBY", "OnLobbyMenu", size=(310, 110), color=GREY, font=48)
     race_menu["active"] = False  # shown in place of the menu button after a race only
     win_page = UI + "LevelCompletePanel/"
+    # The coins a win brings beside those picked up: a line per bonus (first win, each new
+    # star), in a column right of the stars and the buttons.
+    bonus_lines = [label("BonusLine%d" % k, (CX + 410, 640 - 50 * k), "", size=(250, 50), font=34, color=GOLD)
+                   for k in range(1, WIN_BONUS_LINES + 1)]
+    bonuses = obj("WinBonuses", None, None, [
+        label("BonusCaption", (CX + 410, 650), "BONUS COINS", size=(250, 40), font=28, color="#9fb6d4"),
+    ] + bonus_lines, active=False)
     win = obj("LevelCompletePanel", None, [
         {"type": "LevelComplete", "stars": [win_page + "StarSlot%d" % k for k in (1, 2, 3)],
-         "score": win_page + "WinScore"}], card("LEVEL COMPLETE", GOLD) + [
+         "score": win_page + "WinScore", "bonuses": win_page + "WinBonuses",
+         "bonusLines": [win_page + "WinBonuses/BonusLine%d" % k for k in range(1, WIN_BONUS_LINES + 1)]}],
+        card("LEVEL COMPLETE", GOLD) + [
+        bonuses,
         star(1, CX - 200, 690, 150),
         star(2, CX, 720, 180),
         star(3, CX + 200, 690, 150),
