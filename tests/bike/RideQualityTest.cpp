@@ -1,6 +1,7 @@
 // How the bike rides on the flat start of Level1, headless, with the on-screen buttons:
 // top speed and time to reach it, wheelies, in-air rotation, braking, reversing, and a
-// ramp jump with its landing sound. Each case prints its figures.
+// ramp jump with its landing sound; and every garage bike, with its own handling, through
+// Level1. Each case prints its figures.
 #include <gtest/gtest.h>
 
 #include <cstdio>
