@@ -10,10 +10,12 @@
 #include "bike/RiderFeed.hpp"
 #include "platform/input/InputService.hpp"
 #include "platform/input/KeyCodes.hpp"
+#include "platform/physics/Joints.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
 #include "platform/render/MeshRenderer.hpp"
 #include "platform/render/SideFollow.hpp"
 #include "platform/render/SmoothFollow.hpp"
+#include "platform/scene/NumberFiles.hpp"
 #include "storage/PreferenceKeys.hpp"
 #include "track/SoundManger.hpp"
 
@@ -77,6 +79,7 @@ void BikeController::describe(FieldList<BikeController>& f) {
       .field("scoreTextColor", &BikeController::scoreTextColor)
       .field("bikeTextures", &BikeController::bikeTextures)
       .field("bikeModels", &BikeController::bikeModels)
+      .field("bikeHandling", &BikeController::bikeHandling)
       .field("bikerTextures", &BikeController::bikerTextures)
       .field("bikeBody", &BikeController::bikeBody)
       .field("bikerBody", &BikeController::bikerBody)
@@ -130,6 +133,46 @@ void BikeController::dressAs(int selected) {
   if (frontFork && frontFork->getComponent<MeshRenderer>()) dress(frontFork, bikeTextures, "bike");
   dress(bikerBody, bikerTextures, "rider");
   dress(bikerRagdoll, bikerTextures, "rider");  // the ragdoll wears the rider's outfit
+  takeHandlingOf(selected);
+}
+
+void BikeController::takeHandlingOf(int bike) {
+  if (bike < 0 || static_cast<std::size_t>(bike) >= bikeHandling.size()) return;
+  const std::string& file = bikeHandling[static_cast<std::size_t>(bike)].path;
+  const auto* files = engine().service<NumberFiles>();
+  if (!files) return;
+  const std::string shown = files->shown(file);
+  const auto refuse = [&](const std::string& why) {
+    engine().log().write("BikeController: refused the handling of bike " + std::to_string(bike) + ": " + why +
+                         "; the bike keeps the handling it has");
+  };
+  const NumberFiles::Answer& numbers = files->read(file);
+  if (const auto* why = std::get_if<std::string>(&numbers)) return refuse(*why);
+  const auto read = handling::fromNumbers(std::get<NumberTable>(numbers), shown);
+  if (const auto* why = std::get_if<std::string>(&read)) return refuse(*why);
+  const BikeHandling& h = std::get<BikeHandling>(read);
+  speed = h.topSpeed;
+  inAirRotationSpeed = h.inAirRotation;
+  wheelieStrength = h.wheelieStrength;
+  // A body or a joint is built again in the world when it changes; one that already has
+  // the value is left as it is, so a bike keeps its state to the bit.
+  if (RigidBody* rear = rearBody_.tryGet(); rear && rear->maxAngularVelocity() != speed)
+    rear->setMaxAngularVelocity(speed);
+  if (body->mass() != h.mass) body->setMass(h.mass);
+  if (const auto arm = rearFork->getComponent<HingeJoint>())
+    if (!arm->useLimits() || arm->lowerLimit() != -h.suspension || arm->upperLimit() != h.suspension)
+      arm->setLimits(true, -h.suspension, h.suspension);
+}
+
+BikeHandling BikeController::handling() const {
+  BikeHandling h;
+  h.topSpeed = speed;
+  h.inAirRotation = inAirRotationSpeed;
+  h.wheelieStrength = wheelieStrength;
+  h.mass = body->mass();
+  const auto arm = rearFork->getComponent<HingeJoint>();
+  h.suspension = arm && arm->useLimits() ? arm->upperLimit() : 0;
+  return h;
 }
 
 Sequence BikeController::waitForPlayable() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bike/BikeHandling.hpp"
 #include "bike/BikeMenu.hpp"
 #include "bike/BikeStatics.hpp"
 #include "bike/RideRig.hpp"
@@ -69,7 +70,8 @@ class BikeController : public Component, private RideRig {
   Handle<TextLabel> scoreText;
   Color scoreTextColor;
   std::vector<std::string> bikeTextures, bikerTextures;
-  std::vector<AssetPath> bikeModels;  // one per garage bike, drawn on the parts that draw a model
+  std::vector<AssetPath> bikeModels;    // one per garage bike, drawn on the parts that draw a model
+  std::vector<AssetPath> bikeHandling;  // one handling file per garage bike (BikeHandling.hpp)
   Handle<SceneObject> bikeBody, bikerBody, bikerRagdoll;
   bool multiplayer = false;
 
@@ -91,9 +93,12 @@ class BikeController : public Component, private RideRig {
 
   void SetPitchForEngineSound();
   // Draws the bike as garage bike `bike`: its model on the parts that draw one, its paint,
-  // and the rider's outfit on the rider and the ragdoll. On creation a bike is dressed as
-  // the stored "selected"; a race dresses each rider's bike as he chose it in the room.
+  // and the rider's outfit on the rider and the ragdoll; and gives it that bike's handling
+  // from its file. On creation a bike is dressed as the stored "selected"; a race dresses
+  // each rider's bike as he chose it in the room.
   void dressAs(int bike);
+  // How the bike rides now: its strengths, the frame's mass and the swing arm's travel.
+  BikeHandling handling() const;
   // How many garage bikes this bike can be dressed as: one paint and one outfit each.
   int bikeChoices() const { return static_cast<int>(std::min(bikeTextures.size(), bikerTextures.size())); }
   // The crashed rider's ragdoll takes the rider's place (put where the rider sits, with
@@ -112,6 +117,9 @@ class BikeController : public Component, private RideRig {
   void InitConfig();
   void SetCollisions();
   void setBikeTextures();
+  // Takes on the handling in garage bike `bike`'s file; a file that cannot be read or is
+  // refused leaves the handling as it is, with a log line naming the file.
+  void takeHandlingOf(int bike);
   void SetControllFlags();
   void SetMobileInputs();
   void SetKorrinEditorInputs();

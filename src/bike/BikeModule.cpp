@@ -1,6 +1,7 @@
 // Installs the bike module (see BikeModule.hpp).
 #include "bike/BikeModule.hpp"
 
+#include <memory>
 #include <string>
 
 #include "bike/BikeController.hpp"
@@ -8,6 +9,7 @@
 #include "bike/BikeStatics.hpp"
 #include "bike/RagdollSkin.hpp"
 #include "bike/RiderPose.hpp"
+#include "platform/scene/NumberFiles.hpp"
 
 namespace stuntline {
 
@@ -30,6 +32,8 @@ void install(ModuleContext& m) {
   m.engine.statics().add("BikeController.coinsCollected",
                          [&statics] { return std::to_string(statics.coinsCollected); });
   m.engine.time().setFixedStep(kFixedStepSeconds);
+  // Each garage bike's handling file, read when a bike is dressed as it.
+  m.engine.addService(std::make_shared<NumberFiles>(m.content.folders()));
 }
 
 }  // namespace

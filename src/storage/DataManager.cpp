@@ -85,4 +85,16 @@ bool DataManager::keepBestStars(PreferenceStore& prefs, int level, int stars) {
   return true;
 }
 
+bool DataManager::keepWon(PreferenceStore& prefs, int level) {
+  const auto r = record(prefs, level);
+  if (r && r->isLevelCompleted && !r->isLevelLocked) return false;
+  writeRecord(prefs, level, false, true, r ? r->star : 0);
+  return true;
+}
+
+bool DataManager::wonBefore(const PreferenceStore& prefs, int level) {
+  const auto r = record(prefs, level);
+  return r && (r->isLevelCompleted || r->star > 0);
+}
+
 }  // namespace stuntline

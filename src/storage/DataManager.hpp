@@ -49,6 +49,13 @@ class DataManager {
   // damaged one) gets a record as won: unlocked, completed, with these stars. True when
   // it wrote.
   static bool keepBestStars(PreferenceStore& prefs, int level, int stars);
+  // The level was won: its record says so (unlocked, completed, its stars kept), whatever
+  // the progress rules wrote. They leave a level won below the stored progress unwritten,
+  // and its record is what tells a later win that the level was won before. True when it
+  // wrote.
+  static bool keepWon(PreferenceStore& prefs, int level);
+  // The level's record shows it won before: completed, or with a star.
+  static bool wonBefore(const PreferenceStore& prefs, int level);
 
  private:
   static void writeRecord(PreferenceStore& prefs, int level, bool locked, bool completed, int stars);

@@ -14,8 +14,13 @@ Banked bankWin(PreferenceStore& prefs, const Win& win, WinKeepsake* keepsake) {
   out.score = win.score;
   out.coins = win.coins;
   PreferenceStore::Batch batch(prefs);
+  if (win.recordsLevel && win.level >= 1) {
+    out.bonuses = winbonus::bonusesFor(win.level, DataManager::wonBefore(prefs, win.level),
+                                       DataManager::storedStars(prefs, win.level), win.stars);
+    out.coins = win.coins + winbonus::total(out.bonuses);
+  }
   prefs.addInt(prefkeys::Score, win.score);
-  prefs.addInt(prefkeys::Coins, win.coins);
+  prefs.addInt(prefkeys::Coins, out.coins);
   prefs.setInt(prefkeys::IsForFirstTime, 1);
   if (win.recordsLevel) {
     // The records the level rules may rewrite (the reached level's and the next one's),
@@ -32,7 +37,10 @@ Banked bankWin(PreferenceStore& prefs, const Win& win, WinKeepsake* keepsake) {
         DataManager::OnLevelComplete(prefs, win.loadedBuildIndex, win.reachedLevel, win.levelName, 0);
     for (const auto& [level, before] : starsBefore)
       DataManager::keepBestStars(prefs, level, level == win.level ? std::max(before, win.stars) : before);
-    if (win.level >= 1) out.stars = DataManager::storedStars(prefs, win.level);
+    if (win.level >= 1) {
+      DataManager::keepWon(prefs, win.level);
+      out.stars = DataManager::storedStars(prefs, win.level);
+    }
   }
   if (keepsake) keepsake->record(prefs);
   out.stored = batch.commit();

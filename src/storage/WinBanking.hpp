@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Preferences.hpp"
+#include "storage/WinBonus.hpp"
 
 namespace stuntline {
 
@@ -43,7 +44,10 @@ class WinKeepsake {
 struct Banked {
   int reachedLevel = 1;  // the reached level after the win
   int score = 0;         // what was added to the totals
-  int coins = 0;
+  int coins = 0;         // the run's coins and the bonuses
+  // The level's first-win and first-star bonuses, in the order the win page lists them
+  // (none for a race, a level won before, or stars earned there before).
+  std::vector<WinBonus> bonuses;
   int stars = 0;  // the won level's stars as the record now holds them
   // Every write is on the disk (false: the store keeps them and stores them later, all
   // together; a keepsake then waits for the next start).
@@ -52,8 +56,10 @@ struct Banked {
 };
 
 // Banks the win in one transaction. The level's record and unlock follow
-// DataManager::OnLevelComplete; on top of it no record's stars go down, and the won
-// level's rise to the stars won when they are more.
+// DataManager::OnLevelComplete; on top of it no record's stars go down, the won level's
+// rise to the stars won when they are more and its record says it was won. A level's
+// first win and each star earned there for the first time bring their bonus coins
+// (WinBonus), judged by the won level's record as it stood before the win.
 Banked bankWin(PreferenceStore& prefs, const Win& win, WinKeepsake* keepsake);
 
 }  // namespace stuntline

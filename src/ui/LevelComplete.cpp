@@ -5,7 +5,10 @@
 namespace stuntline {
 
 void LevelComplete::describe(FieldList<LevelComplete>& f) {
-  f.field("stars", &LevelComplete::stars).field("score", &LevelComplete::score);
+  f.field("stars", &LevelComplete::stars)
+      .field("score", &LevelComplete::score)
+      .field("bonuses", &LevelComplete::bonuses)
+      .field("bonusLines", &LevelComplete::bonusLines);
 }
 
 LevelComplete* LevelComplete::instance(const Engine& engine) {

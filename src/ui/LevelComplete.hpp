@@ -1,5 +1,6 @@
 // The win page's component: the three stars in order (each star's first child is its lit
-// image, which carries a scale tween) and the label the score counts up on. The menu
+// image, which carries a scale tween), the label the score counts up on and the lines
+// that list the win's bonus coins. The menu
 // controller's count-up reaches it through LevelComplete::instance.
 #pragma once
 
@@ -18,6 +19,9 @@ class LevelComplete : public Component {
 
   std::vector<Handle<SceneObject>> stars = std::vector<Handle<SceneObject>>(3);
   Handle<TextLabel> score;
+  // The bonus coins of the win, a line each, under `bonuses` (hidden when there are none).
+  Handle<SceneObject> bonuses;
+  std::vector<Handle<TextLabel>> bonusLines;
 
   static void describe(FieldList<LevelComplete>& f);
 

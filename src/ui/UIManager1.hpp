@@ -218,6 +218,9 @@ class UIManager1 : public Component {
 
   // --- level end (UIManager1LevelEnd.cpp) -----------------------------------------------
   Sequence waitForWin();
+  // The win page lists the banked win's bonus coins, a line each (nothing for a race or a
+  // ride watched again).
+  void showWinBonuses();
   Sequence ScoreCounting();
   Sequence waitForlose();
   Sequence FadeInOut();

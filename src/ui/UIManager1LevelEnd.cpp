@@ -9,6 +9,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ads/AdManager.hpp"
 #include "bike/BikeStatics.hpp"
@@ -124,6 +125,8 @@ void UIManager1::bankWin(WinKeepsake* bestRun) {
   e.log().write(
       "level end: banked score " + std::to_string(banked_->score) + ", coins " +
       std::to_string(banked_->coins) +
+      (banked_->bonuses.empty() ? ""
+                                : " (bonuses " + std::to_string(winbonus::total(banked_->bonuses)) + ")") +
       (win.recordsLevel ? ", " + std::to_string(banked_->stars) + " stars for " + win.levelName : "") +
       (bestRun ? ", with the best run" : "") +
       (banked_->stored ? "" : " (kept in memory until the stored preferences can be written)"));
@@ -149,6 +152,7 @@ void UIManager1::playCutScene() {
 Sequence UIManager1::waitForWin() {
   co_await waitSeconds(kWinPageDelay);
   show(levelCompletePanel, true);
+  showWinBonuses();
   engine().log().write("level end: the win page opens");
   // Watch again is offered when the run was recorded (a level, not a race).
   const auto* rides = engine().service<RideEvents>();
@@ -159,6 +163,20 @@ Sequence UIManager1::waitForWin() {
   // it was ridden.
   showVideoAdvert();
   startSequence("ScoreCounting");
+}
+
+void UIManager1::showWinBonuses() {
+  const LevelComplete* page = LevelComplete::instance(engine());
+  if (!page) return;
+  const std::vector<WinBonus> none;
+  const std::vector<WinBonus>& bonuses = banked_ ? banked_->bonuses : none;
+  if (page->bonuses) page->bonuses->setActive(!bonuses.empty());
+  for (std::size_t k = 0; k < page->bonusLines.size(); ++k)
+    if (TextLabel* line = page->bonusLines[k].tryGet())
+      line->text = k < bonuses.size() ? bonuses[k].line() : "";
+  if (bonuses.size() > page->bonusLines.size())
+    engine().log().write("level end: the win page has lines for " + std::to_string(page->bonusLines.size()) +
+                         " of the " + std::to_string(bonuses.size()) + " bonuses");
 }
 
 std::optional<int> UIManager1::starThreshold() const {

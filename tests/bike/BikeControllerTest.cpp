@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "bike/BikePos.hpp"
+#include "platform/physics/Joints.hpp"
 #include "platform/render/MeshRenderer.hpp"
+#include "testing/HandlingFiles.hpp"
 #include "testing/RideLab.hpp"
 #include "track/SoundManger.hpp"
 
@@ -40,6 +42,52 @@ TEST(BikeStart, TheChosenBikesPaintAndOutfitDressTheBikeRiderAndRagdoll) {
     }
     EXPECT_EQ(mainTexture(b.bikerBody), c.outfit);
     EXPECT_EQ(mainTexture(b.bikerRagdoll), c.outfit) << "the ragdoll wears the rider's outfit";
+  }
+}
+
+// Each garage bike rides with the handling of its own file: its strengths, the frame's
+// mass, the swing arm's travel and the rear wheel's top spin. The first bike's file holds
+// the template's own values, so a bike 0 is the bike it always was.
+TEST(BikeStart, EachChosenBikeRidesWithTheHandlingOfItsOwnFile) {
+  EXPECT_EQ(testing::handlingFile(0), BikeHandling{});
+  for (int k = 1; k < 4; ++k) EXPECT_NE(testing::handlingFile(k), testing::handlingFile(k - 1)) << k;
+  for (int k = -1; k < 4; ++k) {
+    RideLab lab("Level1", 1, [&](Game& g) {
+      if (k >= 0) g.engine().preferences().setInt("selected", k);
+    });
+    const BikeHandling file = testing::handlingFile(std::max(k, 0));
+    auto& b = lab.bike();
+    EXPECT_EQ(b.handling(), file) << "bike " << k;
+    EXPECT_EQ(b.body->mass(), file.mass);
+    EXPECT_EQ(b.rearWheelBody()->maxAngularVelocity(), file.topSpeed);
+    const auto arm = b.rearFork->getComponent<HingeJoint>();
+    EXPECT_EQ(arm->lowerLimit(), -file.suspension);
+    EXPECT_EQ(arm->upperLimit(), file.suspension);
+    EXPECT_FALSE(lab.engine().log().contains("refused the handling")) << "bike " << k;
+  }
+}
+
+// A handling file that is missing or holds anything but its numbers is refused with a
+// message naming it; the bike keeps the handling it has.
+TEST(BikeStart, AHandlingFileThatCannotBeTakenIsRefusedNamingItAndChangesNothing) {
+  RideLab lab("Level1");
+  auto& b = lab.bike();
+  const BikeHandling before = b.handling();
+  const struct {
+    const char* file;
+    const char* logged;
+  } cases[] = {
+      {"bikes/missing.json",
+       "BikeController: refused the handling of bike 2: content/bikes/missing.json is missing"},
+      {"links.json",
+       "BikeController: refused the handling of bike 2: content/links.json: \"rateUs\" is not a number"},
+      {"../bikes/bike1.json", "is not a file name inside the content folders"},
+  };
+  for (const auto& c : cases) {
+    b.bikeHandling[2].path = c.file;
+    b.dressAs(2);
+    EXPECT_TRUE(lab.engine().log().contains(c.logged)) << c.file;
+    EXPECT_EQ(b.handling(), before) << c.file;
   }
 }
 

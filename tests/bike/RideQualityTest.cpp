@@ -1,6 +1,7 @@
 // How the bike rides on the flat start of Level1, headless, with the on-screen buttons:
 // top speed and time to reach it, wheelies, in-air rotation, braking, reversing, and a
-// ramp jump with its landing sound. Each case prints its figures.
+// ramp jump with its landing sound; and every garage bike, with its own handling, through
+// Level1. Each case prints its figures.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -166,6 +167,34 @@ TEST(RideQuality, ARampJumpLeavesTheGroundAndLandsWithOneTyreSound) {
   EXPECT_TRUE(airborne);
   EXPECT_FALSE(lab.bike().ride.inAir);
   EXPECT_EQ(sounds, 1);
+}
+
+// Every garage bike, with the handling of its own file, keeps the feel of the first: under
+// throttle alone it reaches a top speed near the first bike's, and the steady rider (the
+// throttle held, leaning to keep the bike level) takes it through Level1 to the finish.
+TEST(RideQuality, EveryGarageBikeKeepsTheFeelOfTheFirstAndFinishesLevel1) {
+  float firstTop = 0;
+  for (int k = 0; k < 4; ++k) {
+    const auto choose = [k](Game& g) { g.engine().preferences().setInt("selected", k); };
+    float top = 0;
+    {
+      RideLab lab("Level1", 1, choose);
+      reachTopSpeed(lab, top);
+    }
+    if (k == 0) firstTop = top;
+    RideLab lab("Level1", 1, choose);
+    const double t0 = lab.engine().time().gameTime();
+    const auto won = [&] { return lab.engine().log().contains("level end: banked score"); };
+    lab.runUntil(90.0, [&] {
+      lab.rideKeepingLevel();
+      return won() || lab.bike().crashed;
+    });
+    const double took = lab.engine().time().gameTime() - t0;
+    std::printf("[ride] bike %d: top speed %.2f m/s; the steady rider %s Level1 after %.1f s\n", k, top,
+                won() ? "finishes" : "does not finish", took);
+    EXPECT_NEAR(top, firstTop, 0.25f * firstTop) << "bike " << k;
+    EXPECT_TRUE(won()) << "bike " << k << (lab.bike().crashed ? " crashed" : "");
+  }
 }
 
 }  // namespace

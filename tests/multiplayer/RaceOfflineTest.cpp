@@ -7,6 +7,7 @@
 #include "multiplayer/CoinManager1.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/physics/Colliders.hpp"
+#include "testing/HandlingFiles.hpp"
 #include "track/CheckPointManager.hpp"
 
 namespace stuntline {
@@ -126,6 +127,8 @@ TEST(OfflineRace, TheBikeIsDrawnAsTheRidersCarAndAValueThatIsNoBikeRidesAsTheFir
     lab.net().setPlayerProperties(lab.net().localActor(), properties);
     lab.loadTrack();
     EXPECT_EQ(RaceLab::dressOf(lab.bike()), RaceLab::garageBike(c.dressedAs)) << what;
+    // It rides as that bike too, with its handling.
+    EXPECT_EQ(lab.bike().handling(), testing::handlingFile(c.dressedAs)) << what;
     EXPECT_EQ(lab.logged("race: refused the \"car\""), *c.logged != '\0') << what;
     if (*c.logged) {
       EXPECT_TRUE(lab.logged(c.logged)) << what;

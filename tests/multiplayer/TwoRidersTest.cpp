@@ -15,6 +15,7 @@
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/physics/RigidBody.hpp"
 #include "platform/render/Camera.hpp"
+#include "testing/HandlingFiles.hpp"
 #include "track/CheckPointManager.hpp"
 
 namespace stuntline {
@@ -177,11 +178,21 @@ TEST_F(TwoRiders, EachRidersBikeIsDrawnOnBothScreensAsHeChoseItInTheRoom) {
   EXPECT_EQ(RaceLab::dressOf(guest->bike()), RaceLab::garageBike(2));
   EXPECT_EQ(RaceLab::dressOf(*copyIn(*guest)), RaceLab::garageBike(0))
       << "the host's bike, seen by the guest";
+  // And each rides, on both screens, with the handling of his bike's file.
+  using testing::handlingFile;
+  EXPECT_EQ(host->bike().handling(), handlingFile(0));
+  EXPECT_EQ(copyIn(*host)->handling(), handlingFile(2)) << "the guest's bike, seen by the host";
+  EXPECT_EQ(guest->bike().handling(), handlingFile(2));
+  EXPECT_EQ(copyIn(*guest)->handling(), handlingFile(0)) << "the host's bike, seen by the guest";
 
   // A choice that reaches a game after the bike was made dresses it then.
   guest->net().setPlayerProperties(guest->net().localActor(), {{"car", 1}});
   ASSERT_TRUE(pump([&] { return RaceLab::dressOf(*copyIn(*host)) == RaceLab::garageBike(1); }));
   EXPECT_EQ(RaceLab::dressOf(guest->bike()), RaceLab::garageBike(1));
+  EXPECT_EQ(copyIn(*host)->handling(), handlingFile(1));
+  EXPECT_EQ(guest->bike().handling(), handlingFile(1));
+  EXPECT_EQ(guest->bike().rearWheelBody()->maxAngularVelocity(), handlingFile(1).topSpeed)
+      << "a bike dressed while it rides takes the top speed at once";
 
   // A value no game could have picked is refused; the bike rides as the first one.
   guest->net().setPlayerProperties(guest->net().localActor(), {{"car", 40}});

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/prefs/MemoryPreferenceStore.hpp"
 #include "platform/prefs/SqlitePreferenceStore.hpp"
@@ -95,7 +96,8 @@ TEST(BankWin, ProgressAndUnlockFollowTheLevelRules) {
   EXPECT_EQ(prefs.getString("Lvl1"), DataStore(1, false, true, 2).toText());
   EXPECT_EQ(prefs.getString("Lvl2"), DataStore(2, false, false, 0).toText());
   EXPECT_EQ(prefs.getInt("score"), 1600);
-  EXPECT_EQ(prefs.getInt("coins"), 27);
+  // The run's 20 coins, level 1's first win (11) and its first two stars (5 each).
+  EXPECT_EQ(prefs.getInt("coins"), 7 + 20 + 11 + 5 + 5);
   EXPECT_EQ(prefs.getInt("isForFirstTime"), 1);
 
   // A level well below the progress: no progress, no unlock, only its stars.
@@ -109,13 +111,97 @@ TEST(BankWin, ProgressAndUnlockFollowTheLevelRules) {
   EXPECT_EQ(prefs.entries().size(), before.size());
 }
 
+// The bonuses of a win, judged by the won level's record as it stood: the first win pays
+// 10 + the level number, each star earned there for the first time 5 + half the level
+// number; what the record shows as already earned pays nothing again.
+TEST(BankWin, FirstWinAndNewStarsPayTheirBonusOnce) {
+  using K = WinBonus::Kind;
+  struct Case {
+    const char* record;  // the level's record before the win, or nullptr for none
+    int level, won;
+    std::vector<WinBonus> bonuses;
+  };
+  const auto first = [](int level) { return WinBonus{K::FirstWin, 0, 10 + level}; };
+  const auto star = [](int level, int k) { return WinBonus{K::Star, k, 5 + level / 2}; };
+  const Case cases[] = {
+      {nullptr, 3, 0, {first(3)}},
+      {nullptr, 3, 2, {first(3), star(3, 1), star(3, 2)}},
+      {R"({"levelNo":8,"isLevelLocked":false,"isLevelCompleted":false,"star":0})",
+       8,
+       3,
+       {first(8), star(8, 1), star(8, 2), star(8, 3)}},
+      {R"({"levelNo":8,"isLevelLocked":false,"isLevelCompleted":true,"star":0})", 8, 0, {}},
+      {R"({"levelNo":8,"isLevelLocked":false,"isLevelCompleted":true,"star":1})", 8, 1, {}},
+      {R"({"levelNo":8,"isLevelLocked":false,"isLevelCompleted":true,"star":1})",
+       8,
+       3,
+       {star(8, 2), star(8, 3)}},
+      {R"({"levelNo":8,"isLevelLocked":false,"isLevelCompleted":true,"star":3})", 8, 3, {}},
+      {R"({"levelNo":8,"isLevelLocked":false,"isLevelCompleted":true,"star":2})", 8, 1, {}},
+      // Stars without the completed mark: the level was won before all the same.
+      {R"({"levelNo":47,"isLevelLocked":false,"isLevelCompleted":false,"star":2})", 47, 3, {star(47, 3)}},
+      // A damaged record counts as no win and no stars.
+      {"garbled", 47, 1, {first(47), star(47, 1)}},
+  };
+  for (const auto& c : cases) {
+    MemoryPreferenceStore prefs;
+    prefs.setInt("LevelCompleted", c.level - 1);
+    prefs.setInt("coins", 100);
+    if (c.record) prefs.setString("Lvl" + std::to_string(c.level), c.record);
+    const Banked b = bankWin(prefs, winOfLevel(c.level, c.level, c.won), nullptr);
+    const std::string what =
+        std::string(c.record ? c.record : "no record") + ", won " + std::to_string(c.won);
+    EXPECT_EQ(b.bonuses, c.bonuses) << what;
+    EXPECT_EQ(b.coins, 20 + winbonus::total(c.bonuses)) << what;
+    EXPECT_EQ(prefs.getInt("coins"), 100 + b.coins) << what;
+  }
+}
+
+// The same level won over and over: each bonus is paid at the first win that earns it,
+// and the record that says so survives every later win, below the progress too.
+TEST(BankWin, ALevelWonAgainPaysOnlyStarsNotEarnedBefore) {
+  struct Step {
+    int level, reached, storedProgress, won, bonusCoins;
+  };
+  const Step steps[] = {
+      {4, 4, 3, 1, 14 + 7},  // the first win, one star
+      {4, 5, 4, 1, 0},       // the same again
+      {4, 5, 4, 0, 0},       // worse
+      {4, 9, 8, 3, 7 + 7},   // far below the progress: stars 2 and 3
+      {4, 9, 8, 3, 0},       // nothing left to earn
+  };
+  MemoryPreferenceStore prefs;
+  int coins = 0;
+  for (const auto& s : steps) {
+    prefs.setInt("LevelCompleted", s.storedProgress);
+    const Banked b = bankWin(prefs, winOfLevel(s.level, s.reached, s.won), nullptr);
+    coins += 20 + s.bonusCoins;
+    EXPECT_EQ(winbonus::total(b.bonuses), s.bonusCoins) << "reached " << s.reached << ", won " << s.won;
+    EXPECT_EQ(prefs.getInt("coins"), coins);
+  }
+  // A level won while the stored progress was already beyond it (the progress rules write
+  // nothing then) is still known as won at its next win.
+  MemoryPreferenceStore below;
+  below.setInt("LevelCompleted", 20);
+  EXPECT_EQ(winbonus::total(bankWin(below, winOfLevel(6, 21, 0), nullptr).bonuses), 16);
+  EXPECT_EQ(below.getString("Lvl6"), DataStore(6, false, true, 0).toText());
+  EXPECT_TRUE(bankWin(below, winOfLevel(6, 21, 0), nullptr).bonuses.empty());
+}
+
+// The win page's lines.
+TEST(WinBonusLine, SaysWhatPaidAndHowMuch) {
+  EXPECT_EQ((WinBonus{WinBonus::Kind::FirstWin, 0, 12}.line()), "First win +12");
+  EXPECT_EQ((WinBonus{WinBonus::Kind::Star, 2, 7}.line()), "Star 2 +7");
+}
+
 TEST(BankWin, ARaceBanksItsTotalsOnly) {
   MemoryPreferenceStore prefs;
   Win w = winOfLevel(1, 1, 3);
   w.recordsLevel = false;
   const Banked b = bankWin(prefs, w, nullptr);
   EXPECT_EQ(prefs.getInt("score"), 1500);
-  EXPECT_EQ(prefs.getInt("coins"), 20);
+  EXPECT_EQ(prefs.getInt("coins"), 20);  // no bonus in a race
+  EXPECT_TRUE(b.bonuses.empty());
   EXPECT_FALSE(prefs.hasKey("LevelCompleted"));
   EXPECT_FALSE(prefs.hasKey("Lvl1"));
   EXPECT_EQ(b.reachedLevel, 1);
@@ -169,7 +255,7 @@ TEST_F(BankWinFile, EveryKeyOfTheWinReachesTheFileInOneTransactionBeforeTheKeeps
   keepsake.onInPlace = [&] {
     auto reader = open();
     EXPECT_EQ(reader->getInt("score"), 1600);
-    EXPECT_EQ(reader->getInt("coins"), 27);
+    EXPECT_EQ(reader->getInt("coins"), 7 + 20 + 11 + 5 + 5);  // with the bonuses, in the same transaction
     EXPECT_EQ(reader->getInt("LevelCompleted"), 1);
     EXPECT_EQ(reader->getString("Lvl1"), DataStore(1, false, true, 2).toText());
     EXPECT_EQ(reader->getString("Lvl2"), DataStore(2, false, false, 0).toText());

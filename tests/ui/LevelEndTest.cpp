@@ -159,7 +159,7 @@ TEST_F(LevelEnd, AWinBanksTheRunOncePlaysTheCutSceneAndOpensTheWinPageSevenSecon
   EXPECT_TRUE(engine().log().contains("Complete"));
   frames(1);  // banked with the ride, which closes as the next frame starts
   EXPECT_EQ(prefs().getInt("score"), 440);
-  EXPECT_EQ(prefs().getInt("coins"), 9);
+  EXPECT_EQ(prefs().getInt("coins"), 5 + 4 + 11);  // with Level1's first-win bonus
   EXPECT_EQ(prefs().getInt("isForFirstTime"), 1);
   EXPECT_FALSE(UIManager1::statics(engine()).isGameStart);
   EXPECT_FALSE(ui->inGamePlayPanel->activeSelf());
@@ -167,7 +167,7 @@ TEST_F(LevelEnd, AWinBanksTheRunOncePlaysTheCutSceneAndOpensTheWinPageSevenSecon
   seconds(1);
   ui->OnGameComplete();  // the rider passes through the finish again
   EXPECT_EQ(prefs().getInt("score"), 440);
-  EXPECT_EQ(prefs().getInt("coins"), 9);
+  EXPECT_EQ(prefs().getInt("coins"), 20);
   seconds(5.9);
   EXPECT_FALSE(ui->levelCompletePanel->activeSelf());
   seconds(0.1);
@@ -190,7 +190,7 @@ TEST_F(LevelEnd, TheWholeWinIsBankedAtTheFinishAndTheWinPageWritesNothing) {
   ui->OnGameComplete();
   frames(1);
   EXPECT_EQ(prefs().getInt("score"), 1200);
-  EXPECT_EQ(prefs().getInt("coins"), 6);
+  EXPECT_EQ(prefs().getInt("coins"), 6 + 11 + 5 + 5);  // the first win and two stars
   EXPECT_EQ(prefs().getInt("LevelCompleted"), 1);
   EXPECT_EQ(prefs().getString("Lvl1"),
             R"({"levelNo":1,"isLevelLocked":false,"isLevelCompleted":true,"star":2})");
@@ -202,7 +202,7 @@ TEST_F(LevelEnd, TheWholeWinIsBankedAtTheFinishAndTheWinPageWritesNothing) {
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   EXPECT_EQ(prefs().getString("BestRide1"), BestRides::identityOf(bytes));
   EXPECT_TRUE(engine().log().contains(
-      "level end: banked score 1200, coins 6, 2 stars for Level1, with the best run"));
+      "level end: banked score 1200, coins 27 (bonuses 21), 2 stars for Level1, with the best run"));
 
   const auto banked = prefs().entries();
   seconds(7.2);
@@ -296,6 +296,42 @@ TEST_F(LevelEnd, AReplayedWinShowsOnlyTheStarsItEarnsAgain) {
   EXPECT_FLOAT_EQ(litStar(1)->transform().localScale().x, 1.0f);
   EXPECT_FLOAT_EQ(litStar(2)->transform().localScale().x, 0.0f);
   EXPECT_FLOAT_EQ(litStar(3)->transform().localScale().x, 0.0f);
+}
+
+// The win page lists the bonuses the win banked, a line each: the first win of Level1
+// and its stars; the same level won again brings only the star it had not earned yet.
+TEST_F(LevelEnd, TheWinPageListsTheBonusesBankedAndAWinAgainListsOnlyNewStars) {
+  const auto line = [this](int k) {
+    return engine()
+        .findByPath("MainParent/LevelCompletePanel/WinBonuses/BonusLine" + std::to_string(k))
+        ->getComponent<TextLabel>()
+        ->text;
+  };
+  const auto bonuses = [this] { return engine().findByPath("MainParent/LevelCompletePanel/WinBonuses"); };
+  run().coinsCollected = 3;
+  winAndCount(1200, 400);  // two stars
+  EXPECT_TRUE(bonuses()->activeInHierarchy());
+  EXPECT_EQ(line(1), "First win +11");
+  EXPECT_EQ(line(2), "Star 1 +5");
+  EXPECT_EQ(line(3), "Star 2 +5");
+  EXPECT_EQ(line(4), "");
+  EXPECT_EQ(prefs().getInt("coins"), 3 + 21);
+
+  ui->OnReplay();
+  seconds(1);
+  run().coinsCollected = 3;
+  winAndCount(1200, 400);  // the same two stars: nothing new
+  EXPECT_FALSE(bonuses()->activeSelf());
+  EXPECT_EQ(prefs().getInt("coins"), 3 + 21 + 3);
+
+  ui->OnReplay();
+  seconds(1);
+  run().coinsCollected = 3;
+  winAndCount(2000, 400);  // the third star, the first time
+  EXPECT_TRUE(bonuses()->activeInHierarchy());
+  EXPECT_EQ(line(1), "Star 3 +5");
+  EXPECT_EQ(line(2), "");
+  EXPECT_EQ(prefs().getInt("coins"), 3 + 21 + 3 + 3 + 5);
 }
 
 TEST_F(LevelEnd, EverySecondLossBringsAnInterstitialAndTwoReportsOfOneLossCountOnce) {

@@ -18,7 +18,8 @@ and rotation about x and y frozen). Hierarchy of the root "Bike" (BikeController
 The level managers follow child 2.
 
 It also writes the race bike content/templates/Dirt Bike 2 1.json: the same bike, drawn
-the same, for a race (see race_template). Run after a change and commit the outputs (a
+the same, for a race (see race_template), and each garage bike's handling, a file per
+bike (content/bikes/bikeK.json, see HANDLING), which the bike takes on with its looks. Run after a change and commit the outputs (a
 test regenerates them with --out and compares):
 
     python3 tools/bike/make_bike.py [--out CONTENT_DIR]
@@ -54,6 +55,28 @@ COIN_SCORE = 100
 SEAT = (0.9, 0.5)
 GRIP = (0.5, 0.32)  # the handlebar grips and pegs, seen from the seat
 PEG = (0.1, -0.34)
+# Each garage bike's handling, in bike-number order: top speed (the drive strength and
+# the rear wheel's top spin, rad/s), in-air rotation (the lean torque in the air), wheelie
+# strength (the lift of leaning back), mass (of the frame, kg) and suspension (the swing
+# arm's travel either way, degrees). The first bike's are the template's own values; the
+# others stay within HANDLING_RANGE of them, which the game checks each file against.
+HANDLING_FIELDS = ("topSpeed", "inAirRotation", "wheelieStrength", "mass", "suspension")
+HANDLING = [
+    {"topSpeed": 60, "inAirRotation": 15, "wheelieStrength": 30, "mass": BODY_MASS, "suspension": HINGE},
+    {"topSpeed": 63, "inAirRotation": 18, "wheelieStrength": 28, "mass": 18, "suspension": 5},
+    {"topSpeed": 66, "inAirRotation": 14, "wheelieStrength": 34, "mass": 19, "suspension": 3},
+    {"topSpeed": 70, "inAirRotation": 16, "wheelieStrength": 36, "mass": 23, "suspension": 6},
+]
+# The values a handling file may hold, each (lowest, highest): the feel of the first bike,
+# give or take. src/bike/BikeHandling.cpp holds the same; the garage's bars span them.
+HANDLING_RANGE = {"topSpeed": (45, 75), "inAirRotation": (10, 20), "wheelieStrength": (20, 40),
+                  "mass": (14, 26), "suspension": (2, 8)}
+
+
+def handling_file(k):
+    return "bikes/bike%d.json" % k
+
+
 BIKE_MODEL = "models/bike0.glb"
 RIDER_MODEL = "models/rider.glb"
 
@@ -263,7 +286,8 @@ def template():
         "body": B + "Body",
         "frontFork": B + "FrontFork", "frontWheel": B + "FrontWheel",
         "rearFork": B + "RearFork", "rearWheel": B + "RearWheel",
-        "speed": 60, "groundedWeightFactor": 20, "inAirRotationSpeed": 15, "wheelieStrength": 30,
+        "speed": HANDLING[0]["topSpeed"], "groundedWeightFactor": 20,
+        "inAirRotationSpeed": HANDLING[0]["inAirRotation"], "wheelieStrength": HANDLING[0]["wheelieStrength"],
         "character": B + "Body/Character", "characterRagdoll": B + "RiderRagdoll",
         "camPoint": B + "Body/CamPoint",
         "hips": B + "Body/Character/Hips", "leftHand": B + "Body/Character/LeftHand",
@@ -280,6 +304,7 @@ def template():
         "bikeTextures": ["textures/bike/paint%d.png" % i for i in range(len(PAINTS))],
         "bikerTextures": ["textures/bike/outfit%d.png" % i for i in range(len(OUTFITS))],
         "bikeModels": ["models/bike%d.glb" % i for i in range(len(PAINTS))],
+        "bikeHandling": [handling_file(i) for i in range(len(PAINTS))],
         "bikeBody": B + "Body", "bikerBody": B + "Body/Character/RiderModel",
         "bikerRagdoll": B + "RiderRagdoll/RiderModel",
     }
@@ -374,6 +399,11 @@ def main():
         png(os.path.join(tex, "paint%d.png" % i), 32, main_c, stripe)
     for i, (main_c, stripe) in enumerate(OUTFITS):
         png(os.path.join(tex, "outfit%d.png" % i), 32, main_c, stripe)
+    os.makedirs(os.path.join(out, "bikes"), exist_ok=True)
+    for k, handling in enumerate(HANDLING):
+        with open(os.path.join(out, handling_file(k)), "w") as f:
+            json.dump({name: handling[name] for name in HANDLING_FIELDS}, f, indent=1)
+            f.write("\n")
     with open(os.path.join(out, "templates", "Bike.json"), "w") as f:
         json.dump(template(), f, indent=1)
         f.write("\n")

@@ -12,6 +12,7 @@ outputs (a test regenerates them with --out and compares):
     python3 tools/interface/make_interface.py [--out CONTENT_DIR]
 """
 import argparse
+import importlib.util
 import json
 import math
 import os
@@ -81,6 +82,8 @@ MIN_SCORE = [min_score(n, c) for n, c in enumerate(COINS_PER_LEVEL, start=1)]
 # Checkpoint marks the progress bar holds; a level shows one per checkpoint.
 TRACK_MARKS = 4
 CAR_PRICE = [500, 1200, 2500]
+# The win page's bonus lines: the first win and three stars.
+WIN_BONUS_LINES = 4
 
 UI = "MainParent/"  # references are paths inside this template
 
@@ -373,6 +376,36 @@ SHOWROOM = (740, 590, 960, 560)  # centre x, centre y, width, height: the window
 STAGE = "#bcc2c7"  # the previews' own background, so a picture fills the window edge to edge
 
 
+def bike_handling():
+    """Each garage bike's handling as tools/bike/make_bike.py writes it to the bike's file,
+    with the ranges the game allows: the bars of the garage cards."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bike", "make_bike.py")
+    spec = importlib.util.spec_from_file_location("make_bike", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module.HANDLING, module.HANDLING_RANGE
+
+
+# The handling bars of a garage card, top to bottom: caption and the value it shows. A
+# bar's fill spans the value's allowed range; WEIGHT fills with the frame's mass.
+HANDLING_BARS = [("SPEED", "topSpeed"), ("AIR SPIN", "inAirRotation"), ("WHEELIE", "wheelieStrength"),
+                 ("WEIGHT", "mass"), ("SUSPENSION", "suspension")]
+
+
+def handling_bars(handling, ranges, color):
+    rows = []
+    for i, (caption, field) in enumerate(HANDLING_BARS):
+        lo, hi = ranges[field]
+        y = 20 - 38 * i
+        rows.append(obj("Handling" + caption.title().replace(" ", ""), None, None, [
+            label("Caption", (-125, y), caption, size=(190, 36), font=24, color="#9fb6d4", align="left"),
+            obj("Bar", (95, y), [{"type": "Slider", "size": [230, 16], "interactable": False, "blocksPointer": False,
+                                  "value": round((handling[field] - lo) / (hi - lo), 4),
+                                  "color": "#3a5070", "fillColor": color, "handleColor": "#00000000"}]),
+        ]))
+    return rows
+
+
 def bike_picture(k):
     return "textures/garage/bike%d.png" % k
 
@@ -396,19 +429,21 @@ def garage_page():
                                            "interactable": False}],
                    [obj("Bikes", (0, 0), None, bikes)])
     details = []
+    handling, ranges = bike_handling()
     for k, (name, lines, color) in enumerate(GARAGE_BIKES):
         # What the game writes when the garage opens: OWNED for the free first bike and for
         # every bike bought, the price for the others.
         price = "OWNED" if k == 0 else "%d COINS" % CAR_PRICE[k - 1]
         details.append(image("Details%d" % k, (1640, sy), (480, sh), PANEL, active=False, children=[
-            label("BikeNumber", (0, 220), "BIKE %d OF %d" % (k + 1, len(GARAGE_BIKES)), size=(440, 50), font=32,
+            label("BikeNumber", (0, 240), "BIKE %d OF %d" % (k + 1, len(GARAGE_BIKES)), size=(440, 40), font=28,
                   color="#9fb6d4"),
-            label("BikeName", (0, 140), name, size=(460, 100), font=60, color=color),
-            image("Rule", (0, 80), (380, 6), color),
-            label("Character1", (0, 20), lines[0], size=(460, 50), font=30, color="#e3e9f1"),
-            label("Character2", (0, -30), lines[1], size=(460, 50), font=30, color="#e3e9f1"),
-            label("PriceCaption", (0, -140), "PRICE", size=(440, 50), font=32, color="#9fb6d4"),
-            label("Price", (0, -205), price, size=(440, 80), font=56, color=GOLD),
+            label("BikeName", (0, 185), name, size=(460, 70), font=52, color=color),
+            image("Rule", (0, 143), (380, 6), color),
+            label("Character1", (0, 110), lines[0], size=(460, 40), font=26, color="#e3e9f1"),
+            label("Character2", (0, 75), lines[1], size=(460, 40), font=26, color="#e3e9f1"),
+        ] + handling_bars(handling[k], ranges, color) + [
+            label("PriceCaption", (0, -180), "PRICE", size=(440, 40), font=26, color="#9fb6d4"),
+            label("Price", (0, -230), price, size=(440, 70), font=50, color=GOLD),
         ]))
     return obj("BikeSelectionPanel", None, None, [
         image("GarageBackground", (CX, CY), (W, H), NIGHT),
@@ -686,9 +721,19 @@ def end_pages():
     race_menu = button("RaceMenu", (CX + 340, 260), "LOBBY", "OnLobbyMenu", size=(310, 110), color=GREY, font=48)
     race_menu["active"] = False  # shown in place of the menu button after a race only
     win_page = UI + "LevelCompletePanel/"
+    # The coins a win brings beside those picked up: a line per bonus (first win, each new
+    # star), in a column right of the stars and the buttons.
+    bonus_lines = [label("BonusLine%d" % k, (CX + 410, 640 - 50 * k), "", size=(250, 50), font=34, color=GOLD)
+                   for k in range(1, WIN_BONUS_LINES + 1)]
+    bonuses = obj("WinBonuses", None, None, [
+        label("BonusCaption", (CX + 410, 650), "BONUS COINS", size=(250, 40), font=28, color="#9fb6d4"),
+    ] + bonus_lines, active=False)
     win = obj("LevelCompletePanel", None, [
         {"type": "LevelComplete", "stars": [win_page + "StarSlot%d" % k for k in (1, 2, 3)],
-         "score": win_page + "WinScore"}], card("LEVEL COMPLETE", GOLD) + [
+         "score": win_page + "WinScore", "bonuses": win_page + "WinBonuses",
+         "bonusLines": [win_page + "WinBonuses/BonusLine%d" % k for k in range(1, WIN_BONUS_LINES + 1)]}],
+        card("LEVEL COMPLETE", GOLD) + [
+        bonuses,
         star(1, CX - 200, 690, 150),
         star(2, CX, 720, 180),
         star(3, CX + 200, 690, 150),

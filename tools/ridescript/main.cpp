@@ -269,9 +269,11 @@ int main(int argc, char** argv) {
   }
   for (int k = 1; k <= 3; ++k)
     rec.run("expect active Star" + std::to_string(k) + " " + (k <= stars ? "true" : "false"));
-  rec.comment("Banked: the totals and the reached level (a fresh install starts from 0).");
+  rec.comment(
+      "Banked: the totals and the reached level (a fresh install starts from 0); the coins\n# with the "
+      "first-win and star bonuses.");
   rec.run("expect pref score " + shown);
-  rec.run("expect pref coins " + std::to_string(coins));
+  rec.run("expect pref coins " + std::to_string(engine.preferences().getInt("coins")));
   rec.run("expect pref LevelCompleted " + number);
   const int next = levelNumber + 1;
   const bool lastLevel = static_cast<std::size_t>(levelNumber) >= ui->Levels.size();
