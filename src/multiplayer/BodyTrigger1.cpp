@@ -1,6 +1,7 @@
 // The race's rider-body trigger (see BodyTrigger1.hpp).
 #include "multiplayer/BodyTrigger1.hpp"
 
+#include "multiplayer/NetBikeSync.hpp"
 #include "multiplayer/NetRaceManager.hpp"
 #include "multiplayer/PlayerDeath.hpp"
 #include "multiplayer/RaceChecks.hpp"
@@ -80,9 +81,13 @@ void BodyTrigger1::onTick() {
   const SceneObject* finish = finishobject.tryGet();
   if (!finish) return;
   coverdistance = between(object(), *finish);
+  measured_ = true;
   const float total = totaldistance(engine());
   if (!isMine()) {
-    if (net::NetworkIdentity* id = identity()) id->remoteCall("trackLength", {total, coverdistance});
+    // Another rider's bike: his progress as he measured it came with his bike's state.
+    // Nothing is sent for it: every peer reads the same state.
+    const auto sync = object().getComponentInParent<NetBikeSync>();
+    if (sync && sync->riderToFinish) trackLength(total, *sync->riderToFinish);
     return;
   }
   if (!trackSlider.empty() && trackSlider[0]) trackSlider[0]->setValue(total - coverdistance);
