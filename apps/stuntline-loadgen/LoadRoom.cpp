@@ -49,7 +49,8 @@ Message bikeState(std::int32_t identity, double t, std::int32_t sequence) {
   m.identity = identity;
   for (int i = 0; i < 6; ++i) m.values.emplace_back(i % 2 == 0);
   const auto n = static_cast<float>(std::fmod(static_cast<double>(sequence), kStampWrap));
-  for (float v : {n, stampOf(t), 0.f, 0.f, 0.f, 0.f, 1.f, 10.f, 0.f, 0.f, 0.25f, 300.f}) m.values.emplace_back(v);
+  for (float v : {n, stampOf(t), 0.f, 0.f, 0.f, 0.f, 1.f, 10.f, 0.f, 0.f, 0.25f, 300.f})
+    m.values.emplace_back(v);
   return m;
 }
 

@@ -299,8 +299,7 @@ int main(int argc, char** argv) {
       static_cast<unsigned long long>(total.outOfOrder), static_cast<unsigned long long>(total.stateSent),
       static_cast<unsigned long long>(total.stateReceived), p50, p99, reliableP99,
       static_cast<unsigned long long>(stateLost), cpu.c_str(), total.stateMessageBytes, bikeBytesPerSecond,
-      bikeBytesInPerSecond,
-      static_cast<double>(datagramsEnd - datagramsStart) / countWall, servers.size(),
+      bikeBytesInPerSecond, static_cast<double>(datagramsEnd - datagramsStart) / countWall, servers.size(),
       static_cast<unsigned long long>(total.redirects), lostByServer.c_str(),
       static_cast<unsigned long long>(total.drops),
       static_cast<long long>(total.stayersExpected) - static_cast<long long>(total.stayersReceived));

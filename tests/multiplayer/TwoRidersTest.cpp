@@ -176,7 +176,8 @@ TEST_F(TwoRiders, TheOtherRidersBarShowsTheProgressHisOwnTriggerMeasuredCarriedI
   const Slider& bar = *guest->rider().trackSlider[1];
   ASSERT_TRUE(pump([&] {
     return hostRider.coverdistance < 40 && std::abs(bar.value() - (guestTotal - hostRider.coverdistance)) < 2;
-  })) << "bar " << bar.value() << ", the host's distance to his finish " << hostRider.coverdistance;
+  })) << "bar "
+      << bar.value() << ", the host's distance to his finish " << hostRider.coverdistance;
   const auto* sync = copyIn(*guest)->object().getComponent<NetBikeSync>().tryGet();
   ASSERT_TRUE(sync && sync->riderToFinish);
   EXPECT_NEAR(*sync->riderToFinish, hostRider.coverdistance, 2);

@@ -111,7 +111,8 @@ PackedBike packOnce(const std::vector<NetValue>& values) {
   // A negative or broken distance is one not measured; a longer one than travels is clamped.
   const float toFinish = floatAt(values, L::kValues - 1);
   if (std::isfinite(toFinish) && toFinish >= 0)
-    out.toFinish = static_cast<std::uint16_t>(std::lround(std::min(toFinish, L::kMaxToFinish) / L::kToFinishStep));
+    out.toFinish =
+        static_cast<std::uint16_t>(std::lround(std::min(toFinish, L::kMaxToFinish) / L::kToFinishStep));
   return out;
 }
 
@@ -162,8 +163,9 @@ std::optional<std::vector<NetValue>> unpackBikeState(const PackedBike& packed, s
   const std::uint32_t tilt = get(packed.motion, kTiltAt, kTiltBits);
   if (tilt > 2 * kTiltSteps) return fail("tilt", tilt, kTiltSteps);
   v.emplace_back(restore(tilt, L::kMaxTilt, kTiltSteps));
-  v.emplace_back(packed.toFinish == L::kToFinishUnknown ? L::kNotMeasured
-                                                        : static_cast<float>(packed.toFinish) * L::kToFinishStep);
+  v.emplace_back(packed.toFinish == L::kToFinishUnknown
+                     ? L::kNotMeasured
+                     : static_cast<float>(packed.toFinish) * L::kToFinishStep);
   return v;
 }
 

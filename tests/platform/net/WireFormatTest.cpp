@@ -216,8 +216,8 @@ std::vector<GoldenCase> goldenCases() {
   redirect.port = 7351;
   Message bike;  // accelerate and flip held, the identity rotation, values the layout keeps exactly
   bike.identity = 1001;
-  bike.values = {true, false, false, false, false, true,   1.f, -2.f, 0.5f,
-                 0.f,  0.f,   0.f,   1.f,   100.f, 0.f, -100.f, -4.f, 12.5f};
+  bike.values = {true, false, false, false, false, true, 1.f,    -2.f, 0.5f,
+                 0.f,  0.f,   0.f,   1.f,   100.f, 0.f,  -100.f, -4.f, 12.5f};
   Message relayedBike = bike;
   relayedBike.actor = 2;
   // clang-format off
@@ -288,7 +288,8 @@ TEST(WireFormat, ABikeStateFitsFourKilobytesASecondAndKeepsItsValuesClose) {
   Message m;
   m.type = MessageType::BikeState;
   m.identity = 2147482001;
-  m.values = {true, true, true, true, true, true, 1e6f, -3.f, 0.25f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f, -1.f};
+  m.values = {true, true, true, true, true, true, 1e6f, -3.f, 0.25f,
+              0.f,  0.f,  0.f,  1.f,  0.f,  0.f,  0.f,  0.f,  -1.f};
   EXPECT_EQ(encode(m).size(), 30u);
   EXPECT_LE(40 * (encode(m).size() + 20 + 8 + 2 + 8), 4000u);
 
@@ -302,11 +303,18 @@ TEST(WireFormat, ABikeStateFitsFourKilobytesASecondAndKeepsItsValuesClose) {
     float toFinishBack;  // in tenths of a metre up to 6553.4 m; -1 is "not measured"
   };
   const std::vector<Case> cases = {
-      {{0.f, 0.f, 0.3826834f, 0.9238795f}, {12.34f, -0.5f, 0.f}, 1.f, 312.34f, {12.34f, -0.5f, 0.f}, 1.f, 312.3f},
+      {{0.f, 0.f, 0.3826834f, 0.9238795f},
+       {12.34f, -0.5f, 0.f},
+       1.f,
+       312.34f,
+       {12.34f, -0.5f, 0.f},
+       1.f,
+       312.3f},
       {{0.5f, -0.5f, 0.5f, -0.5f}, {-99.9f, 99.9f, 3.f}, -2.5f, 0.f, {-99.9f, 99.9f, 3.f}, -2.5f, 0.f},
       {{-0.7f, 0.1f, 0.7f, 0.1f}, {250.f, -250.f, 0.f}, 9.f, 1e5f, {100.f, -100.f, 0.f}, 4.f, 6553.4f},
       {{0.f, 2.f, 0.f, 0.f}, {0.f, 0.f, 0.f}, -9.f, -1.f, {0.f, 0.f, 0.f}, -4.f, -1.f},  // |q| = 2
-      {{0.f, 0.f, 0.f, 0.f}, {0.f, 0.f, 0.f}, 0.f, -7.f, {0.f, 0.f, 0.f}, 0.f, -1.f},  // no rotation: identity
+      {{0.f, 0.f, 0.f, 0.f}, {0.f, 0.f, 0.f}, 0.f, -7.f, {0.f, 0.f, 0.f}, 0.f, -1.f},    // no rotation:
+                                                                                         // identity
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rotation[0]);
@@ -440,12 +448,12 @@ TEST(WireFormat, BrokenMessagesAreRefusedWithWhatAndWhere) {
       {"too many values", {kWireVersion, 12, 1, 0, 0, 0, 200}, "over the limit"},
       {"identity count 0", {kWireVersion, 10, 1, 0, 'B', 1, 0, 0, 0, 0}, "identity count"},
       {"bike motion past its codes",
-       {kWireVersion, 14,   0xe9, 0x03, 0,    0,    0xc0, 0,    0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+       {kWireVersion, 14,   0xe9, 0x03, 0,    0,    0xc0, 0,    0,    0,    0,   0, 0, 0, 0, 0, 0, 0, 0,
         0xff,         0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff},
        "rotation code 1023"},
       {"bike rotation not the smaller three of a unit rotation",  // found by the decoder fuzzer
-       {kWireVersion, 14,   0x56, 0x60, 0x2a, 0x30, 0x00, 0x02, 0x0e, 0x56, 0x30, 0x60, 0x2a, 0x00,
-        0x35,         0x60, 0x00, 0xc2, 0x2a, 0x60, 0x03, 0x00, 0xbf, 0x10, 0x21, 0x52, 0x13, 0xff, 0xff, 0xff},
+       {kWireVersion, 14,   0x56, 0x60, 0x2a, 0x30, 0x00, 0x02, 0x0e, 0x56, 0x30, 0x60, 0x2a, 0x00, 0x35,
+        0x60,         0x00, 0xc2, 0x2a, 0x60, 0x03, 0x00, 0xbf, 0x10, 0x21, 0x52, 0x13, 0xff, 0xff, 0xff},
        "not the three smaller components"},
       {"bike position not finite",
        {kWireVersion,
