@@ -7,6 +7,7 @@
 #include <random>
 #include <unordered_map>
 
+#include "platform/net/BikeState.hpp"
 #include "platform/net/Messages.hpp"
 
 namespace stuntline::loadgen {
@@ -19,8 +20,14 @@ using net::NetHost;
 namespace {
 
 constexpr int kPlayersPerRoom = 4;
-constexpr double kStateInterval = 1.0 / 60;
-constexpr double kCallInterval = 1.0 / 40;
+// The race plays 40 frames a second and its service streams the bike once a frame.
+constexpr double kStateInterval = 1.0 / 40;
+// The race's reliable calls come now and then (a crash, a finish); a probe call twice a
+// second stands for them, so that lost or reordered reliable messages are still counted.
+constexpr double kCallInterval = 1.0 / 2;
+// Send times and sequence numbers ride in the position of the bike state, which travels
+// exactly as floats: whole numbers below this bound are exact and within its range.
+constexpr double kStampWrap = 1e7;
 constexpr double kChurnStaySeconds = 8;  // a churning player's mean time in the room
 
 double now() {
@@ -29,15 +36,21 @@ double now() {
 
 std::string roomName(int room) { return "load-room-" + std::to_string(room); }
 
-// The state one bike streams: six input flags, position, rotation, velocity and tilt, in
-// the compact layout the game's service gives it.
-Message bikeState(std::int32_t identity, double t) {
+// Microseconds of `t`, wrapped so that they travel exactly in a float of the position.
+float stampOf(double t) { return static_cast<float>(std::fmod(std::floor(t * 1e6), kStampWrap)); }
+
+// The state one bike streams: six input flags, position, rotation, velocity, tilt and the
+// rider's distance to the finish, in the compact layout the game's service gives it. The
+// position carries the state's sequence number and its send time (stampOf), so that the
+// receivers can time the relay.
+Message bikeState(std::int32_t identity, double t, std::int32_t sequence) {
   Message m;
   m.type = MessageType::BikeState;
   m.identity = identity;
   for (int i = 0; i < 6; ++i) m.values.emplace_back(i % 2 == 0);
-  const float x = static_cast<float>(t);
-  for (float v : {x, 1.f, 0.f, 0.f, 0.f, 0.f, 1.f, 10.f, 0.f, 0.f, 0.25f}) m.values.emplace_back(v);
+  const auto n = static_cast<float>(std::fmod(static_cast<double>(sequence), kStampWrap));
+  for (float v : {n, stampOf(t), 0.f, 0.f, 0.f, 0.f, 1.f, 10.f, 0.f, 0.f, 0.25f, 300.f})
+    m.values.emplace_back(v);
   return m;
 }
 
@@ -58,7 +71,7 @@ struct LoadRooms::Client {
   std::int32_t actor = 0;
   int members = 0;
   double nextCall = 0, retryJoinAt = 0;
-  std::int32_t sequence = 0;
+  std::int32_t sequence = 0, stateSequence = 0;
   std::unordered_map<std::int32_t, std::int32_t> lastSequence;  // by sender actor
 };
 
@@ -125,7 +138,7 @@ LoadRooms::LoadRooms(std::vector<Endpoint> servers, int firstRoom, int rooms, in
   figures_.clients = clients_.size();
   figures_.expectedByServer.assign(servers_.size(), 0);
   figures_.receivedByServer.assign(servers_.size(), 0);
-  figures_.stateMessageBytes = net::encode(bikeState(1001, 0)).size();
+  figures_.stateMessageBytes = net::encode(bikeState(1001, 0, 0)).size();
 }
 
 LoadRooms::~LoadRooms() = default;
@@ -205,9 +218,17 @@ void LoadRooms::run(const std::atomic<int>& phase, int waitMs) {
       g.nextService = t + 0.001;
     }
     tick(now(), p);
-    std::uint64_t sent = 0;
-    for (const auto& g : groups_) sent += g.host->datagrams().sent;
+    std::uint64_t sent = 0, bytesOut = 0, bytesIn = 0;
+    for (const auto& g : groups_) {
+      const auto d = g.host->datagrams();
+      sent += d.sent;
+      // What went through the sockets, with the IPv4 and UDP headers of every datagram.
+      bytesOut += g.host->bytesSent() + kIpUdpHeaderBytes * d.sent;
+      bytesIn += g.host->bytesReceived() + kIpUdpHeaderBytes * d.received;
+    }
     datagramsSent_ = sent;
+    wireBytesSent_ = bytesOut;
+    wireBytesReceived_ = bytesIn;
   }
 }
 
@@ -311,7 +332,7 @@ void LoadRooms::onEvent(Group& g, const NetHost::Event& e, Phase phase) {
       const auto* sent = std::get_if<double>(&m.values[2]);
       const auto* seq = std::get_if<std::int32_t>(&m.values[3]);
       if (!sent || !seq) break;
-      figures_.relayMs.push_back(static_cast<float>((now() - *sent) * 1000));
+      figures_.reliableRelayMs.push_back(static_cast<float>((now() - *sent) * 1000));
       ++figures_.reliableReceived;
       ++figures_.receivedByServer[c.home];
       if (churn_ && !c.churner && isStayer(c.room, m.actor)) ++figures_.stayersReceived;
@@ -322,9 +343,18 @@ void LoadRooms::onEvent(Group& g, const NetHost::Event& e, Phase phase) {
       break;
     }
     case MessageType::StateRelay:
-    case MessageType::BikeStateRelay:
-      if (phase == Phase::Measuring || phase == Phase::Draining) ++figures_.stateReceived;
       break;
+    case MessageType::BikeStateRelay: {
+      if (phase != Phase::Measuring && phase != Phase::Draining) break;
+      if (m.values.size() != net::BikeStateLayout::kValues) break;
+      const auto* seq = std::get_if<float>(&m.values[6]);
+      const auto* sent = std::get_if<float>(&m.values[7]);
+      if (!seq || !sent) break;
+      ++figures_.stateReceived;
+      const double late = std::fmod(static_cast<double>(stampOf(now())) - *sent + kStampWrap, kStampWrap);
+      figures_.relayMs.push_back(static_cast<float>(late / 1000));
+      break;
+    }
     default:
       break;
   }
@@ -383,10 +413,11 @@ void LoadRooms::tick(double t, Phase phase) {
         // Without churn every room is full while measuring; with it, the players in a
         // room go on whoever is missing.
         if (!c.peer || !c.inRoom || (!churn_ && c.members != kPlayersPerRoom)) continue;
-        // One frame of the game's 60 Hz send rate: the bike state, and the remote call
-        // when one of the 40 Hz calls is due.
-        g.host->send(c.peer, net::encode(bikeState(c.actor * 1000 + 1, t)), Delivery::Sequenced);
+        // One frame of the race: the bike state, and the probe call when one is due.
+        g.host->send(c.peer, net::encode(bikeState(c.actor * 1000 + 1, t, ++c.stateSequence)),
+                     Delivery::Sequenced);
         ++figures_.stateSent;
+        figures_.stateExpected += static_cast<std::uint64_t>(c.members - 1);
         if (t >= c.nextCall) {
           Message call;
           call.type = MessageType::RemoteCall;

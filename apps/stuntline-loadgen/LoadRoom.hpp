@@ -1,12 +1,15 @@
 // One thread of the load generator: the connections of several rooms of four players.
-// Each player joins, creates its bike, streams its state at 60 Hz and sends a remote call
-// at 40 Hz while the run lasts, then leaves. The remote calls carry their send time and a
-// sequence number, so the receivers can time the relay and count what never arrived.
+// Each player joins, creates its bike and, while the run lasts, sends what a racing game
+// sends: its bike's state (with the rider's progress) once a frame of the race's 40 a
+// second, and now and then a reliable call (a probe twice a second, standing for a
+// crash's or a finish's); then it leaves. The states carry their send time and sequence
+// number, so the receivers can time the relay; the probe calls too, so that lost or
+// reordered reliable messages are counted.
 //
 // The players are spread over client sockets of at most 32 connections each, the four
 // players of a room on four different sockets. A socket sends once a frame, at its own
-// moment of the 60 Hz frame, as the game's service does: the frame's state and the call
-// due travel in one datagram per player. The sockets' moments are spread over the frame,
+// moment of the frame, as the game's service does: the frame's state and the call due
+// travel in one datagram per player. The sockets' moments are spread over the frame,
 // since the players of a real race are not in step. The sockets are read every
 // millisecond, to time the relays, and ENet acknowledges what arrived as it reads it; or,
 // with readPerFrame, once a frame right before the socket sends, as the game reads, so
@@ -36,7 +39,7 @@ struct Endpoint {
 struct LoadFigures {
   std::uint64_t clients = 0, joined = 0;
   std::uint64_t reliableSent = 0, reliableExpected = 0, reliableReceived = 0, outOfOrder = 0;
-  std::uint64_t stateSent = 0, stateReceived = 0;
+  std::uint64_t stateSent = 0, stateExpected = 0, stateReceived = 0;
   std::uint64_t bytesSent = 0, datagramsSent = 0, datagramsReceived = 0;
   std::uint64_t redirects = 0;
   // Reliable calls by the room's server (for a run in which one is killed), and between
@@ -44,7 +47,8 @@ struct LoadFigures {
   std::vector<std::uint64_t> expectedByServer, receivedByServer;
   std::uint64_t stayersExpected = 0, stayersReceived = 0, drops = 0;
   std::size_t stateMessageBytes = 0;
-  std::vector<float> relayMs;
+  std::vector<float> relayMs;          // bike states, sender to each receiver
+  std::vector<float> reliableRelayMs;  // the probe calls
 };
 
 class LoadRooms {
@@ -66,6 +70,10 @@ class LoadRooms {
   std::uint64_t ready() const { return ready_.load(); }
   // Datagrams these players have sent so far; readable while run() goes on.
   std::uint64_t datagramsSent() const { return datagramsSent_.load(); }
+  // Bytes these players' sockets sent and received so far, IPv4 and UDP headers included.
+  std::uint64_t wireBytesSent() const { return wireBytesSent_.load(); }
+  std::uint64_t wireBytesReceived() const { return wireBytesReceived_.load(); }
+  static constexpr std::uint64_t kIpUdpHeaderBytes = 20 + 8;
   int sockets() const;
   // Only once run() has returned.
   LoadFigures figures() const;
@@ -92,6 +100,7 @@ class LoadRooms {
   std::vector<Client> clients_;
   std::atomic<std::uint64_t> ready_{0};
   std::atomic<std::uint64_t> datagramsSent_{0};
+  std::atomic<std::uint64_t> wireBytesSent_{0}, wireBytesReceived_{0};
   LoadFigures figures_;
 };
 

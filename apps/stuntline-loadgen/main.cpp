@@ -1,7 +1,9 @@
 // stuntline-loadgen: N rooms of four players against a room server. Every player joins,
-// streams one bike state at 60 Hz and sends one remote call at 40 Hz for S seconds, then
-// leaves. Prints one JSON line with what was sent, what arrived, how long the relay took
-// and, when the server runs on this machine, how much CPU it used.
+// sends what a racing game sends for S seconds (its bike state once a frame of the race's
+// 40 a second, and a reliable probe call twice a second), then leaves. Prints one JSON
+// line with what was sent, what arrived, how long the relay took, what a player put on
+// the wire (counted at its socket) and, when the server runs on this machine, how much
+// CPU it used.
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -186,12 +188,23 @@ int main(int argc, char** argv) {
     for (auto& g : groups) n += g->datagramsSent();
     return n;
   };
+  auto wireOut = [&] {
+    std::uint64_t n = 0;
+    for (auto& g : groups) n += g->wireBytesSent();
+    return n;
+  };
+  auto wireIn = [&] {
+    std::uint64_t n = 0;
+    for (auto& g : groups) n += g->wireBytesReceived();
+    return n;
+  };
   const auto cpuStart = serverCpu();
   const auto wallStart = Clock::now();
   phase = static_cast<int>(Phase::Measuring);
   // The first second settles the frames; the datagram count is taken over the rest.
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const std::uint64_t datagramsStart = datagrams();
+  const std::uint64_t wireOutStart = wireOut(), wireInStart = wireIn();
   const auto countStart = Clock::now();
   if (memoryEvery > 0) {
     // The servers' resident memory now and then, to see it stay flat over a long run.
@@ -209,6 +222,7 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::seconds(seconds - 1));
   }
   const std::uint64_t datagramsEnd = datagrams();
+  const std::uint64_t wireOutEnd = wireOut(), wireInEnd = wireIn();
   const double countWall = std::chrono::duration<double>(Clock::now() - countStart).count();
   const auto cpuEnd = serverCpu();
   const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
@@ -220,7 +234,7 @@ int main(int argc, char** argv) {
   for (auto& w : workers) w.join();
 
   LoadFigures total;
-  std::vector<float> relay;
+  std::vector<float> relay, reliableRelay;
   for (auto& g : groups) {
     LoadFigures f = g->figures();
     total.clients += f.clients;
@@ -230,6 +244,7 @@ int main(int argc, char** argv) {
     total.reliableReceived += f.reliableReceived;
     total.outOfOrder += f.outOfOrder;
     total.stateSent += f.stateSent;
+    total.stateExpected += f.stateExpected;
     total.stateReceived += f.stateReceived;
     total.bytesSent += f.bytesSent;
     total.redirects += f.redirects;
@@ -244,6 +259,7 @@ int main(int argc, char** argv) {
     }
     total.stateMessageBytes = f.stateMessageBytes;
     relay.insert(relay.end(), f.relayMs.begin(), f.relayMs.end());
+    reliableRelay.insert(reliableRelay.end(), f.reliableRelayMs.begin(), f.reliableRelayMs.end());
   }
   const std::uint64_t lost =
       total.reliableExpected > total.reliableReceived ? total.reliableExpected - total.reliableReceived : 0;
@@ -258,28 +274,32 @@ int main(int argc, char** argv) {
     std::snprintf(buf, sizeof buf, "%.1f", 100.0 * (*cpuEnd - *cpuStart) / wall);
     cpu = buf;
   }
-  // What one bike's stream costs its owner on the wire when its state travels alone: the
-  // message, ENet's 8-byte command header for an unreliable sequenced send and its 2-byte
-  // datagram header, and the IPv4 and UDP headers (20 + 8), 60 times a second.
-  const double bikeBytesPerSecond = 60.0 * static_cast<double>(total.stateMessageBytes + 8 + 2 + 20 + 8);
+  // What one racing player put on the wire and took off it, counted at the sockets over
+  // the counted seconds: everything ENet sent and received, and the IPv4 and UDP headers
+  // of every datagram.
+  const double perPlayer = countWall * static_cast<double>(std::max<std::uint64_t>(1, total.clients));
+  const double bikeBytesPerSecond = static_cast<double>(wireOutEnd - wireOutStart) / perPlayer;
+  const double bikeBytesInPerSecond = static_cast<double>(wireInEnd - wireInStart) / perPlayer;
   const double p50 = percentile(relay, 0.50), p99 = percentile(relay, 0.99);
+  const double reliableP99 = percentile(reliableRelay, 0.99);
+  const std::uint64_t stateLost =
+      total.stateExpected > total.stateReceived ? total.stateExpected - total.stateReceived : 0;
   std::printf(
       "{\"clients\": %llu, \"rooms\": %ld, \"seconds\": %ld, \"reliable_sent\": %llu, \"reliable_lost\": "
       "%llu, "
       "\"reliable_out_of_order\": %llu, \"state_sent\": %llu, \"state_received\": %llu, \"relay_p50_ms\": "
       "%.3f, "
-      "\"relay_p99_ms\": %.3f, \"server_cpu_percent\": %s, \"state_message_bytes\": %zu, "
-      "\"bike_stream_bytes_per_second\": %.0f, \"client_sent_bytes_per_second\": %.0f, "
+      "\"relay_p99_ms\": %.3f, \"reliable_relay_p99_ms\": %.3f, \"state_lost\": %llu, "
+      "\"server_cpu_percent\": %s, \"state_message_bytes\": %zu, "
+      "\"player_wire_bytes_sent_per_second\": %.0f, \"player_wire_bytes_received_per_second\": %.0f, "
       "\"client_datagrams_per_second\": %.0f, \"servers\": %zu, \"redirects\": %llu, "
       "\"reliable_lost_by_server\": [%s], \"drops\": %llu, \"stayers_reliable_lost\": %lld}\n",
       static_cast<unsigned long long>(total.clients), rooms, seconds,
       static_cast<unsigned long long>(total.reliableSent), static_cast<unsigned long long>(lost),
       static_cast<unsigned long long>(total.outOfOrder), static_cast<unsigned long long>(total.stateSent),
-      static_cast<unsigned long long>(total.stateReceived), p50, p99, cpu.c_str(), total.stateMessageBytes,
-      bikeBytesPerSecond,
-      static_cast<double>(total.bytesSent) / (wall + 2.0) /
-          static_cast<double>(std::max<std::uint64_t>(1, total.clients)),
-      static_cast<double>(datagramsEnd - datagramsStart) / countWall, servers.size(),
+      static_cast<unsigned long long>(total.stateReceived), p50, p99, reliableP99,
+      static_cast<unsigned long long>(stateLost), cpu.c_str(), total.stateMessageBytes, bikeBytesPerSecond,
+      bikeBytesInPerSecond, static_cast<double>(datagramsEnd - datagramsStart) / countWall, servers.size(),
       static_cast<unsigned long long>(total.redirects), lostByServer.c_str(),
       static_cast<unsigned long long>(total.drops),
       static_cast<long long>(total.stayersExpected) - static_cast<long long>(total.stayersReceived));

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "multiplayer/NetBikeSync.hpp"
 #include "multiplayer/NetRaceManager.hpp"
 #include "multiplayer/PlayerDeath.hpp"
 #include "multiplayer/RaceChecks.hpp"
@@ -85,9 +86,13 @@ void BodyTrigger1::onTick() {
   coverdistance = between(object(), *finish);
   closestToFinish_ = std::min(closestToFinish_, coverdistance);
   if (heldFinish_) settleHeldFinish();
+  measured_ = true;
   const float total = totaldistance(engine());
   if (!isMine()) {
-    if (net::NetworkIdentity* id = identity()) id->remoteCall("trackLength", {total, coverdistance});
+    // Another rider's bike: his progress as he measured it came with his bike's state.
+    // Nothing is sent for it: every peer reads the same state.
+    const auto sync = object().getComponentInParent<NetBikeSync>();
+    if (sync && sync->riderToFinish) trackLength(total, *sync->riderToFinish);
     return;
   }
   if (!trackSlider.empty() && trackSlider[0]) trackSlider[0]->setValue(total - coverdistance);

@@ -2,9 +2,10 @@
 // race: the finish completes it, anything but a coin, a ramp trigger or a checkpoint
 // crashes it (the loss page at once, and "PlayerDeath" to every peer). It also drives the
 // progress bars: bar 0 is this peer's own rider, bar 1 an opponent, filled from the
-// "trackLength" calls each peer sends for the other riders' bikes. Every call from a peer
-// is checked before it touches a bar or a bike; another rider's "finishTime" is ranked
-// only when it can have been ridden (see FinishClaim.hpp).
+// distance to the finish that the opponent's own trigger measured and his bike's state
+// stream carried here (NetBikeSync), against this peer's own track length. Every call
+// from a peer is checked before it touches a bar or a bike; another rider's "finishTime"
+// is ranked only when it can have been ridden (see FinishClaim.hpp).
 #pragma once
 
 #include <limits>
@@ -67,6 +68,8 @@ class BodyTrigger1 : public Component, public net::RemoteCallReceiver {
 
   net::NetworkIdentity* identity() const;
   bool isMine() const;
+  // Whether coverdistance holds a measurement (the finish was there on a frame tick).
+  bool hasMeasured() const { return measured_; }
 
  private:
   bool barsBound() const { return trackSlider.size() >= 2 && trackSlider[0] && trackSlider[1]; }
@@ -88,6 +91,7 @@ class BodyTrigger1 : public Component, public net::RemoteCallReceiver {
   };
   std::optional<HeldFinish> heldFinish_;
   float closestToFinish_ = std::numeric_limits<float>::infinity();
+  bool measured_ = false;
 };
 
 // Where an engine keeps the race's rider-trigger statics (engine.state<BodyTrigger1Statics>()).

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "multiplayer/BikeStateTrace.hpp"
+#include "multiplayer/BodyTrigger1.hpp"
+#include "multiplayer/RaceChecks.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkService.hpp"
 
@@ -103,6 +105,9 @@ void NetBikeSync::onStateStream(net::StateStream& stream) {
     const RigidBody* r = rigid.tryGet();
     stream.write(r ? r->velocity() : Vec3(0, 0, 0));
     stream.write(c->ride.accleX);
+    // The rider's progress rides along in the same state instead of calls of its own.
+    const auto trigger = object().getComponentInChildren<BodyTrigger1>();
+    stream.write(trigger && trigger->hasMeasured() ? trigger->coverdistance : kNotMeasured);
     return;
   }
   try {
@@ -112,8 +117,13 @@ void NetBikeSync::onStateStream(net::StateStream& stream) {
     const Quat q = stream.readQuat();
     const Vec3 v = stream.readVec3();
     const float tilt = stream.readFloat();
+    const float toFinish = stream.readFloat();
     if (!std::isfinite(tilt) || std::fabs(tilt) > kMaxTilt) {
       refuse("a tilt that is not finite or out of range");
+      return;
+    }
+    if (toFinish != kNotMeasured && !(toFinish >= 0 && toFinish <= race::kMaxTrackLength)) {
+      refuse("a distance to the finish that is not finite or out of range");
       return;
     }
     if (!accept(p, q, v)) return;
@@ -126,6 +136,7 @@ void NetBikeSync::onStateStream(net::StateStream& stream) {
     leftORright = inputs[4];
     flip = inputs[5];
     accleX = tilt;
+    if (toFinish != kNotMeasured) riderToFinish = toFinish;
   } catch (const net::StateStreamError& e) {
     refuse(e.what());
   }

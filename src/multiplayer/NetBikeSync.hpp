@@ -4,9 +4,11 @@
 // checked whole (types, count, finite values within range) before any of it is kept; a
 // copy stays where it was made until its first good state arrives.
 //
-//   NetBikeSync   inputs, position, rotation, velocity and tilt of its `mainBody`; snap 10,
-//                 factor 60; the owner's bike is controllable from creation, and the copy's
-//                 controller rides with the owner's inputs
+//   NetBikeSync   inputs, position, rotation, velocity and tilt of its `mainBody`, and the
+//                 rider's distance to the finish as his own trigger measures it (the
+//                 opponents' progress bars fill from it); snap 10, factor 60; the owner's
+//                 bike is controllable from creation, and the copy's controller rides with
+//                 the owner's inputs
 //   NetBikeSync1  position and rotation of its own object; snap 15, factor 5
 //   NetBikeSync2  position, rotation and velocity of its own object; snap 15, factor 5
 #pragma once
@@ -18,6 +20,7 @@
 #include "core/Engine.hpp"
 #include "core/Fields.hpp"
 #include "multiplayer/BikeSmoothing.hpp"
+#include "platform/net/BikeState.hpp"
 #include "platform/net/StateStream.hpp"
 #include "platform/physics/RigidBody.hpp"
 
@@ -53,6 +56,8 @@ class NetBikeSync : public BikeStateFollower {
   static constexpr float kSnapDistance = 10;
   static constexpr float kSmoothing = 60;
   static constexpr int kRate = 60;
+  // Streamed for the distance to the finish while the rider's trigger has not measured it.
+  static constexpr float kNotMeasured = net::BikeStateLayout::kNotMeasured;
 
   Handle<BikeController> controllerScript;
   Handle<RigidBody> rigid;
@@ -61,6 +66,8 @@ class NetBikeSync : public BikeStateFollower {
   float accleX = 0;
   bool crash = false, crashed = false;
   bool accelerate = false, brake = false, left = false, right = false, leftORright = false, flip = false;
+  // The rider's distance to the finish, last received; empty until one measured arrives.
+  std::optional<float> riderToFinish;
 
   static void describe(FieldList<NetBikeSync>& f) {
     f.field("cameraScript", &NetBikeSync::cameraScript)

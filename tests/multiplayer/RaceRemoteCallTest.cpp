@@ -61,10 +61,12 @@ TEST(RaceRemoteCalls, BadArgumentsAreDroppedWithOneLogLine) {
   }
 }
 
-// A bike state as its owner writes it: six inputs, position, rotation, velocity, tilt.
+// A bike state as its owner writes it: six inputs, position, rotation, velocity, tilt and
+// the rider's distance to the finish (-1: not measured yet).
 std::vector<net::NetValue> bikeState(Vec3 p, Quat q = kIdentityRotation, Vec3 v = {1, 0, 0},
-                                     float tilt = 0.5f) {
-  return {true, false, false, false, false, false, p.x, p.y, p.z, q.x, q.y, q.z, q.w, v.x, v.y, v.z, tilt};
+                                     float tilt = 0.5f, float toFinish = 120) {
+  return {true, false, false, false, false, false, p.x, p.y,  p.z,
+          q.x,  q.y,   q.z,   q.w,   v.x,   v.y,   v.z, tilt, toFinish};
 }
 
 TEST(RaceStateStream, AGoodStateIsKeptWholeAndABadOneIsDroppedWithOneLogLine) {
@@ -76,6 +78,11 @@ TEST(RaceStateStream, AGoodStateIsKeptWholeAndABadOneIsDroppedWithOneLogLine) {
   ASSERT_TRUE(sync->hasState());
   EXPECT_EQ(sync->correctPlayerPos, Vec3(5, 1, 0));
   EXPECT_TRUE(sync->accelerate);
+  EXPECT_EQ(sync->riderToFinish, 120.f);
+  // A rider not measured yet leaves the last distance as it was.
+  net::StateStream unmeasured(bikeState({5, 1, 0}, kIdentityRotation, {1, 0, 0}, 0.5f, -1));
+  sync->onStateStream(unmeasured);
+  EXPECT_EQ(sync->riderToFinish, 120.f);
 
   const float nan = std::numeric_limits<float>::quiet_NaN();
   auto wrongType = bikeState({7, 1, 0});
@@ -88,6 +95,9 @@ TEST(RaceStateStream, AGoodStateIsKeptWholeAndABadOneIsDroppedWithOneLogLine) {
       bikeState({7, 1, 0}, Quat(0, 0, 0, 0)),
       bikeState({7, 1, 0}, kIdentityRotation, {0, -5000, 0}),
       bikeState({7, 1, 0}, kIdentityRotation, {1, 0, 0}, nan),
+      bikeState({7, 1, 0}, kIdentityRotation, {1, 0, 0}, 0.5f, nan),
+      bikeState({7, 1, 0}, kIdentityRotation, {1, 0, 0}, 0.5f, -5),
+      bikeState({7, 1, 0}, kIdentityRotation, {1, 0, 0}, 0.5f, 1e9f),
       cut,
       wrongType,
   };
@@ -99,6 +109,7 @@ TEST(RaceStateStream, AGoodStateIsKeptWholeAndABadOneIsDroppedWithOneLogLine) {
     EXPECT_NE(lab.engine().log().lines().back().find("race: dropped a bike state"), std::string::npos) << i;
     EXPECT_EQ(sync->correctPlayerPos, Vec3(5, 1, 0)) << i;
     EXPECT_FLOAT_EQ(sync->accleX, 0.5f) << i;
+    EXPECT_EQ(sync->riderToFinish, 120.f) << i;
   }
 }
 

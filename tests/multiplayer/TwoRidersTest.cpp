@@ -1,6 +1,7 @@
 // Two games in one process racing each other through a room server on loopback: both
 // load the track, count down together, and each sees the other's bike follow its owner,
-// the other's progress in its second bar and the other's crash. A peer cannot speak for
+// the other's progress (as his own trigger measured it) in its second bar and the other's
+// crash. A peer cannot speak for
 // another's bike, nor start the countdown unless it is the room host.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "RaceLab.hpp"
 #include "multiplayer/FinishClaim.hpp"
+#include "multiplayer/NetBikeSync.hpp"
 #include "multiplayer/RiderNameTag.hpp"
 #include "platform/net/EmbeddedServer.hpp"
 #include "platform/net/NetworkIdentity.hpp"
@@ -165,6 +167,34 @@ TEST_F(TwoRiders, BothCountDownTogetherAndEachSeesTheOtherRideFillHisBarAndCrash
   ASSERT_TRUE(pump([&] { return crashed.characterRagdoll->activeSelf(); }));
   EXPECT_FALSE(crashed.character->activeSelf());
   EXPECT_TRUE(guest->bike().characterRagdoll->activeSelf());
+}
+
+TEST_F(TwoRiders, TheOtherRidersBarShowsTheProgressHisOwnTriggerMeasuredCarriedInHisBikeState) {
+  joinAndRace();
+  ASSERT_TRUE(pump([&] { return host->status() == "GO!" && guest->status() == "GO!"; }));
+  UIManager1::statics(host->engine()).isGameStart = true;
+  host->menu().bAccelrate = true;
+  const float start = host->bike().body->transform().position().x;
+  ASSERT_TRUE(pump([&] { return host->bike().body->transform().position().x > start + 15; }));
+  host->menu().bAccelrate = false;
+
+  // On the host's screen alone the finish now hangs 30 m over his rider: he measures
+  // himself close to it. The guest's bar shows that measurement (against the guest's own
+  // track length), not what the guest would measure from his copy of the host's bike,
+  // which is still far from the guest's finish.
+  BodyTrigger1& hostRider = host->rider();
+  SceneObject& finish = *hostRider.finishobject;
+  finish.transform().setPosition(hostRider.transform().position() + Vec3(0, 30, 0));
+  const float guestTotal = BodyTrigger1::totaldistance(guest->engine());
+  ASSERT_GT(guestTotal, 100) << "the track is long enough to tell the two measurements apart";
+  const Slider& bar = *guest->rider().trackSlider[1];
+  ASSERT_TRUE(pump([&] {
+    return hostRider.coverdistance < 40 && std::abs(bar.value() - (guestTotal - hostRider.coverdistance)) < 2;
+  })) << "bar "
+      << bar.value() << ", the host's distance to his finish " << hostRider.coverdistance;
+  const auto* sync = copyIn(*guest)->object().getComponent<NetBikeSync>().tryGet();
+  ASSERT_TRUE(sync && sync->riderToFinish);
+  EXPECT_NEAR(*sync->riderToFinish, hostRider.coverdistance, 2);
 }
 
 TEST_F(TwoRiders, EachRidersBikeIsDrawnOnBothScreensAsHeChoseItInTheRoom) {

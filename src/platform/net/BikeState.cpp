@@ -107,12 +107,17 @@ PackedBike packOnce(const std::vector<NetValue>& values) {
   for (std::size_t i = 0; i < 3; ++i)
     put(out.motion, kVelocityAt + static_cast<int>(i) * kVelocityBits, kVelocityBits,
         quantise(floatAt(values, L::kInputs + 7 + i), L::kMaxSpeed, kVelocitySteps));
-  put(out.motion, kTiltAt, kTiltBits, quantise(floatAt(values, L::kValues - 1), L::kMaxTilt, kTiltSteps));
+  put(out.motion, kTiltAt, kTiltBits, quantise(floatAt(values, L::kValues - 2), L::kMaxTilt, kTiltSteps));
+  // A negative or broken distance is one not measured; a longer one than travels is clamped.
+  const float toFinish = floatAt(values, L::kValues - 1);
+  if (std::isfinite(toFinish) && toFinish >= 0)
+    out.toFinish =
+        static_cast<std::uint16_t>(std::lround(std::min(toFinish, L::kMaxToFinish) / L::kToFinishStep));
   return out;
 }
 
 bool same(const PackedBike& a, const PackedBike& b) {
-  return a.inputs == b.inputs && a.motion == b.motion &&
+  return a.inputs == b.inputs && a.motion == b.motion && a.toFinish == b.toFinish &&
          std::memcmp(a.position.data(), b.position.data(), sizeof a.position) == 0;
 }
 
@@ -158,6 +163,9 @@ std::optional<std::vector<NetValue>> unpackBikeState(const PackedBike& packed, s
   const std::uint32_t tilt = get(packed.motion, kTiltAt, kTiltBits);
   if (tilt > 2 * kTiltSteps) return fail("tilt", tilt, kTiltSteps);
   v.emplace_back(restore(tilt, L::kMaxTilt, kTiltSteps));
+  v.emplace_back(packed.toFinish == L::kToFinishUnknown
+                     ? L::kNotMeasured
+                     : static_cast<float>(packed.toFinish) * L::kToFinishStep);
   return v;
 }
 

@@ -196,6 +196,7 @@ class FieldWriter {
     w_.u8(p.inputs);
     for (float f : p.position) w_.f32(f);
     for (std::uint8_t b : p.motion) w_.u8(b);
+    w_.u16(p.toFinish);
   }
 
   void value(const NetValue& v) {
@@ -285,6 +286,7 @@ class FieldReader {
     for (float& f : p.position) f32(f, "position", 1e7f);
     const std::size_t at = r_.offset();
     for (std::uint8_t& b : p.motion) b = r_.u8("bike motion");
+    p.toFinish = r_.u16("bike distance to the finish");
     if (!r_.ok()) return;
     std::string why;
     auto v = unpackBikeState(p, &why);

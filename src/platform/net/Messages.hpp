@@ -16,7 +16,7 @@
 
 namespace stuntline::net {
 
-inline constexpr std::uint8_t kWireVersion = 2;
+inline constexpr std::uint8_t kWireVersion = 3;
 
 // Limits every peer keeps to and the server enforces.
 struct WireLimits {

@@ -93,13 +93,18 @@ struct NetHost::Impl {
   ListenLimits limits;
   bool admittedConnect = false;
 
-  // The round marker: a datagram the host sends to its own socket before it drains it.
-  // ENet processes every datagram queued ahead of it, and the marker ends the
-  // enet_host_service call before ENet sends anything after receiving (the
-  // acknowledgements). The token keeps anyone else from ending a round.
+  // The round marker: a datagram the host sends to its own socket in the middle of a
+  // round, when the round has taken in something ENet must acknowledge. ENet processes
+  // every datagram queued ahead of it, and the marker ends the enet_host_service call
+  // before ENet sends anything after receiving, so the acknowledgements wait for flush()
+  // and travel with what the round's handler queued. A round of unreliable datagrams
+  // alone (the racing bikes' states) has nothing to acknowledge: ENet has nothing to send
+  // when the socket runs dry, and no marker is needed. The token keeps anyone else from
+  // ending a round.
   std::array<enet_uint8, 16> token{};
   ENetAddress self{};
-  bool markerSeen = false;
+  bool markerSent = false, markerSeen = false, draining = false;
+  std::uint64_t markersSeen = 0;
   int readsThisCall = 0;
   DatagramFigures figures;
 
@@ -123,8 +128,13 @@ struct NetHost::Impl {
     if (size == self->token.size() && h->receivedAddress.host == self->self.host &&
         h->receivedAddress.port == self->self.port && std::memcmp(data, self->token.data(), size) == 0) {
       self->markerSeen = true;
+      ++self->markersSeen;
       return -1;  // ends this enet_host_service call here, before it sends
     }
+    // ENet stamps a datagram with its send time when it holds a command to acknowledge.
+    if (self->draining && !self->markerSent && size >= 2 &&
+        (data[0] & (ENET_PROTOCOL_HEADER_FLAG_SENT_TIME >> 8)))
+      self->sendMarker();
     if (self->limited && isConnectRequest(data, size) && !self->admit(h->receivedAddress)) {
       ++self->figures.refusedConnects;
       return 1;  // dropped before ENet gives it a slot
@@ -219,6 +229,14 @@ struct NetHost::Impl {
     return true;
   }
 
+  // Queues the marker behind what waits on the socket now; it ends the round there.
+  void sendMarker() {
+    if (!knowSelf()) return;
+    ENetBuffer marker{token.data(), token.size()};
+    markerSent = enet_socket_send(host->socket, &self, &marker, 1) > 0;
+    if (markerSent) ++figures.markers;
+  }
+
   // Takes in every datagram queued on the socket; events wait in ENet's dispatch queue.
   void drain() {
     if (!knowSelf()) {
@@ -226,9 +244,9 @@ struct NetHost::Impl {
       enet_host_service(host.get(), nullptr, 0);
       return;
     }
-    ENetBuffer marker{token.data(), token.size()};
-    const bool markerSent = enet_socket_send(host->socket, &self, &marker, 1) > 0;
-    markerSeen = false;
+    markerSent = markerSeen = false;
+    draining = true;
+    const std::uint64_t markersBefore = markersSeen;
     for (int call = 0; call < kCallsPerRound; ++call) {
       readsThisCall = 0;
       const int r = enet_host_service(host.get(), nullptr, 0);
@@ -239,9 +257,10 @@ struct NetHost::Impl {
         ++figures.cut;
         continue;
       }
-      if (readsThisCall < kReadsPerCall || !markerSent) break;  // the socket ran dry
+      if (readsThisCall < kReadsPerCall) break;  // the socket ran dry
     }
-    takeCounts(markerSeen ? 1 : 0);
+    draining = false;
+    takeCounts(markersSeen - markersBefore);
   }
 
   void takeCounts(std::uint64_t markers) {

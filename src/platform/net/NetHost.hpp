@@ -41,9 +41,11 @@ struct ListenLimits {
   std::uint32_t handshakeTimeoutMs = 2000;
 };
 
-// Datagram counts since the host opened (the host's own round markers left out).
+// Datagram counts since the host opened (the host's own round markers left out, and
+// counted apart).
 struct DatagramFigures {
   std::uint64_t sent = 0, received = 0;
+  std::uint64_t markers = 0;          // round markers sent to its own socket (see receiveRound)
   std::uint64_t cut = 0;              // longer than the receive buffer, or a receive error
   std::uint64_t refusedConnects = 0;  // CONNECT datagrams over the limits above
 };
@@ -93,8 +95,9 @@ class NetHost {
   // Waits up to timeoutMs for a datagram, then takes in every datagram waiting on the
   // socket (a datagram cut at the receive buffer is counted and skipped) and hands every
   // event to `handler`. Sends nothing of its own but ENet's resends and pings; flush()
-  // sends what the handler queued together with the acknowledgements. Returns the number
-  // of events.
+  // sends what the handler queued together with the acknowledgements. A round that takes
+  // in something to acknowledge ends at a marker datagram the host sends itself; one of
+  // unreliable datagrams alone needs none. Returns the number of events.
   int receiveRound(int timeoutMs, const Handler& handler);
   void flush();
   // Waits up to timeoutMs until one of the hosts has a datagram waiting; ready[i] tells

@@ -102,6 +102,7 @@ struct RoomServer::Impl {
       kicked{0};
   std::atomic<std::uint64_t> peerCount{0}, roomCount{0}, roomsRefusedForAddress{0}, loneRoomsClosed{0};
   std::atomic<std::uint64_t> datagramsIn{0}, datagramsOut{0}, cutDatagrams{0}, refusedConnects{0};
+  std::atomic<std::uint64_t> roundMarkers{0};
   // Counts at the last figures line.
   ServerStats last;
 
@@ -615,7 +616,7 @@ struct RoomServer::Impl {
   void takeDatagramCounts() {
     const DatagramFigures d = host->datagrams();
     datagramsIn = d.received, datagramsOut = d.sent, cutDatagrams = d.cut,
-    refusedConnects = d.refusedConnects;
+    refusedConnects = d.refusedConnects, roundMarkers = d.markers;
   }
 
   ServerStats snapshot() const {
@@ -633,6 +634,7 @@ struct RoomServer::Impl {
     s.datagramsIn = datagramsIn;
     s.datagramsOut = datagramsOut;
     s.cutDatagrams = cutDatagrams;
+    s.roundMarkers = roundMarkers;
     s.refusedConnects = refusedConnects;
     return s;
   }

@@ -74,6 +74,8 @@ struct ServerStats {
   // Datagrams: on and off the wire, cut at the receive buffer, and connection requests
   // turned away before a handshake (too many from one address, or too many at once).
   std::uint64_t datagramsIn = 0, datagramsOut = 0, cutDatagrams = 0, refusedConnects = 0;
+  // Datagrams the server sent its own socket to end a receive round (NetHost::receiveRound).
+  std::uint64_t roundMarkers = 0;
   // Messages dropped and datagrams turned away, all told.
   std::uint64_t dropped() const { return malformed + refused + rateLimited + cutDatagrams + refusedConnects; }
 };

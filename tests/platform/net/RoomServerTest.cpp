@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <set>
 #include <thread>
@@ -235,6 +236,54 @@ TEST_F(RoomServerTest, DatagramsCutAtTheReceiveBufferAreCountedAndTheRoomsGoOn) 
   EXPECT_GT(blasted.load(), 1000);
   EXPECT_TRUE(
       pumpUntil(all, [&] { return server->stats().cutDatagrams >= static_cast<std::uint64_t>(blasted); }));
+}
+
+TEST_F(RoomServerTest, RacingBikesStatesNeedNoRoundMarkerAndAReliableMessageStillWaitsForTheFlush) {
+  auto a = join("a");
+  auto b = join("b");
+  for (auto* c : {a.get(), b.get()})
+    c->send(make(MessageType::Instantiate, [&](Message& m) {
+      m.name = "Dirt Bike 2 1";
+      m.identity = (c == a.get() ? 1 : 2) * 1000 + 1;
+      m.count = 1;
+    }));
+  ASSERT_TRUE(pumpUntil({a.get(), b.get()}, [&] {
+    return a->first(MessageType::Instantiated) && b->first(MessageType::Instantiated);
+  }));
+  // Two bikes race: their states, and nothing else, reach the server a frame at a time.
+  auto bike = [](std::int32_t identity, float x) {
+    return make(MessageType::BikeState, [&](Message& m) {
+      m.identity = identity;
+      m.values.assign(6, false);
+      for (float v : {x, 0.f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f, 100.f}) m.values.emplace_back(v);
+    });
+  };
+  const std::uint64_t markersBefore = server->stats().roundMarkers;
+  const std::uint64_t inBefore = server->stats().datagramsIn;
+  for (int frame = 1; frame <= 100; ++frame) {
+    a->send(bike(1001, static_cast<float>(frame)), Delivery::Sequenced);
+    b->send(bike(2001, static_cast<float>(frame)), Delivery::Sequenced);
+    a->poll();
+    b->poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(pumpUntil({a.get(), b.get()}, [&] {
+    return server->stats().datagramsIn >= inBefore + 200 && a->count(MessageType::BikeStateRelay) > 0 &&
+           b->count(MessageType::BikeStateRelay) > 0;
+  }));
+  // Every round used to end at a datagram the server sent itself; rounds of states alone
+  // have nothing to acknowledge and need none. (One for a transport ping at most.)
+  EXPECT_LE(server->stats().roundMarkers - markersBefore, 2u);
+
+  // A reliable call still ends its round at a marker, so that its acknowledgement waits
+  // for the round's flush and travels with what the round sends.
+  const std::uint64_t markersAtCall = server->stats().roundMarkers;
+  a->send(make(MessageType::RemoteCall, [](Message& m) {
+    m.identity = 1001;
+    m.name = "PlayerDeath";
+  }));
+  ASSERT_TRUE(pumpUntil({a.get(), b.get()}, [&] { return b->first(MessageType::RemoteCallRelay); }));
+  EXPECT_GE(server->stats().roundMarkers, markersAtCall + 1);
 }
 
 TEST_F(RoomServerTest, AConnectFloodHoldsNoSlotsFromARealClient) {

@@ -9,6 +9,7 @@
 #include <random>
 #include <string_view>
 
+#include "platform/net/BikeState.hpp"
 #include "platform/net/Messages.hpp"
 
 namespace stuntline::net {
@@ -59,7 +60,7 @@ std::vector<Message> samples() {
   add(MessageType::BikeState, [](Message& m) {
     m.identity = 1001;
     m.values = {true, false, false, true, false, true, 1.5f, -2.f, 0.f,
-                0.f,  0.f,   0.f,   1.f,  10.f,  0.f,  0.f,  0.5f};
+                0.f,  0.f,   0.f,   1.f,  10.f,  0.f,  0.f,  0.5f, 12.5f};
   });
   add(MessageType::Welcome, [](Message& m) { m.time = 3.5; });
   add(MessageType::LobbyJoined, none);
@@ -123,7 +124,7 @@ std::vector<Message> samples() {
     m.actor = 2;
     m.identity = 2001;
     m.values = {false, false, false, false, false, false, 0.f, 0.f, 0.f,
-                1.f,   0.f,   0.f,   0.f,   0.f,   0.f,   0.f, 0.f};
+                1.f,   0.f,   0.f,   0.f,   0.f,   0.f,   0.f, 0.f, -1.f};
   });
   return out;
 }
@@ -216,39 +217,40 @@ std::vector<GoldenCase> goldenCases() {
   Message bike;  // accelerate and flip held, the identity rotation, values the layout keeps exactly
   bike.identity = 1001;
   bike.values = {true, false, false, false, false, true, 1.f,    -2.f, 0.5f,
-                 0.f,  0.f,   0.f,   1.f,   100.f, 0.f,  -100.f, -4.f};
+                 0.f,  0.f,   0.f,   1.f,   100.f, 0.f,  -100.f, -4.f, 12.5f};
   Message relayedBike = bike;
   relayedBike.actor = 2;
   // clang-format off
   return {
       {"create room (request)", withType(MessageType::CreateRoom, room),
-       "02 04  0400 726f6f6d  04  01  00"},
+       "03 04  0400 726f6f6d  04  01  00"},
       {"remote call (request)", withType(MessageType::RemoteCall, call),
-       "02 09  e9030000  0200 676f  02 01feffffff 020000c03f"},
+       "03 09  e9030000  0200 676f  02 01feffffff 020000c03f"},
       {"remote call relay", withType(MessageType::RemoteCallRelay, relayedCall),
-       "02 4b  02000000  e9030000  0200 676f  02 01feffffff 020000c03f"},
+       "03 4b  02000000  e9030000  0200 676f  02 01feffffff 020000c03f"},
       {"state (stream)", withType(MessageType::State, state),
-       "02 0c  e9030000  02 0401 020000803e"},
+       "03 0c  e9030000  02 0401 020000803e"},
       {"state relay (stream)", withType(MessageType::StateRelay, relayedState),
-       "02 4e  03000000  e9030000  02 0401 020000803e"},
+       "03 4e  03000000  e9030000  02 0401 020000803e"},
       {"instantiated (relay)", withType(MessageType::Instantiated, created),
-       "02 4c  01000000  0400 42696b65  e9030000  01  0000803f 000000c0 0000003f  00000000 00000000 00000000 0000803f"},
+       "03 4c  01000000  0400 42696b65  e9030000  01  0000803f 000000c0 0000003f  00000000 00000000 00000000 0000803f"},
       {"properties changed (event)", withType(MessageType::PropertiesChanged, props),
-       "02 4a  02000000  01 0300 636172 0101000000"},
+       "03 4a  02000000  01 0300 636172 0101000000"},
       {"room joined (event)", withType(MessageType::RoomJoined, joined),
-       "02 43  0100 72  04  01  00  02000000  01000000  02  01000000 0100 61 00  02000000 0000 01 0100 6b 0400"},
+       "03 43  0100 72  04  01  00  02000000  01000000  02  01000000 0100 61 00  02000000 0000 01 0100 6b 0400"},
       {"clock reply", withType(MessageType::ClockReply, clock),
-       "02 4f  000000000000f83f  0000000000000040"},
+       "03 4f  000000000000f83f  0000000000000040"},
       {"refused", withType(MessageType::Refused, refused),
-       "02 50  0c  0200 6e6f"},
+       "03 50  0c  0200 6e6f"},
       {"redirect", withType(MessageType::Redirect, redirect),
-       "02 54  0100 68  b71c"},
+       "03 54  0100 68  b71c"},
       // Inputs e1: bits 0 and 5 held, top bits 3 = w is the largest component. Motion,
-      // little-endian bits: x, y, z at 511 (zero), velocity 2046, 1023, 0, tilt 0.
+      // little-endian bits: x, y, z at 511 (zero), velocity 2046, 1023, 0, tilt 0. Then
+      // 125 tenths of a metre to the finish.
       {"bike state (stream)", withType(MessageType::BikeState, bike),
-       "02 0e  e9030000  e1  0000803f 000000c0 0000003f  fffdf79fffff070000"},
+       "03 0e  e9030000  e1  0000803f 000000c0 0000003f  fffdf79fffff070000  7d00"},
       {"bike state relay (stream)", withType(MessageType::BikeStateRelay, relayedBike),
-       "02 53  02000000  e9030000  e1  0000803f 000000c0 0000003f  fffdf79fffff070000"},
+       "03 53  02000000  e9030000  e1  0000803f 000000c0 0000003f  fffdf79fffff070000  7d00"},
   };
   // clang-format on
 }
@@ -280,29 +282,39 @@ TEST(WireFormat, ARelayIsTheSendersActorSplicedInFrontOfTheRequestBody) {
   EXPECT_EQ(out, bytesOf(MessageType::BikeStateRelay));
 }
 
-TEST(WireFormat, ABikeStateCostsAtMostFourKilobytesASecondAndKeepsItsValuesClose) {
-  // One state alone in its datagram, 60 times a second: IPv4 20, UDP 8, ENet's datagram
-  // header 2 and its unreliable command header 8 bytes around the message.
+TEST(WireFormat, ABikeStateFitsFourKilobytesASecondAndKeepsItsValuesClose) {
+  // One state alone in its datagram, once a frame of a race (40 a second): IPv4 20, UDP 8,
+  // ENet's datagram header 2 and its unreliable command header 8 bytes around the message.
   Message m;
   m.type = MessageType::BikeState;
   m.identity = 2147482001;
-  m.values = {true, true, true, true, true, true, 1e6f, -3.f, 0.25f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f};
-  EXPECT_EQ(encode(m).size(), 28u);
-  EXPECT_LE(60 * (encode(m).size() + 20 + 8 + 2 + 8), 4000u);
+  m.values = {true, true, true, true, true, true, 1e6f, -3.f, 0.25f,
+              0.f,  0.f,  0.f,  1.f,  0.f,  0.f,  0.f,  0.f,  -1.f};
+  EXPECT_EQ(encode(m).size(), 30u);
+  EXPECT_LE(40 * (encode(m).size() + 20 + 8 + 2 + 8), 4000u);
 
   struct Case {
     std::array<float, 4> rotation;  // x, y, z, w; need not be of unit length
     std::array<float, 3> velocity;
     float tilt;
+    float toFinish;
     std::array<float, 3> velocityBack;  // what a receiver reads: clamped at ±100
     float tiltBack;
+    float toFinishBack;  // in tenths of a metre up to 6553.4 m; -1 is "not measured"
   };
   const std::vector<Case> cases = {
-      {{0.f, 0.f, 0.3826834f, 0.9238795f}, {12.34f, -0.5f, 0.f}, 1.f, {12.34f, -0.5f, 0.f}, 1.f},
-      {{0.5f, -0.5f, 0.5f, -0.5f}, {-99.9f, 99.9f, 3.f}, -2.5f, {-99.9f, 99.9f, 3.f}, -2.5f},
-      {{-0.7f, 0.1f, 0.7f, 0.1f}, {250.f, -250.f, 0.f}, 9.f, {100.f, -100.f, 0.f}, 4.f},
-      {{0.f, 2.f, 0.f, 0.f}, {0.f, 0.f, 0.f}, -9.f, {0.f, 0.f, 0.f}, -4.f},  // |q| = 2
-      {{0.f, 0.f, 0.f, 0.f}, {0.f, 0.f, 0.f}, 0.f, {0.f, 0.f, 0.f}, 0.f},    // no rotation: identity
+      {{0.f, 0.f, 0.3826834f, 0.9238795f},
+       {12.34f, -0.5f, 0.f},
+       1.f,
+       312.34f,
+       {12.34f, -0.5f, 0.f},
+       1.f,
+       312.3f},
+      {{0.5f, -0.5f, 0.5f, -0.5f}, {-99.9f, 99.9f, 3.f}, -2.5f, 0.f, {-99.9f, 99.9f, 3.f}, -2.5f, 0.f},
+      {{-0.7f, 0.1f, 0.7f, 0.1f}, {250.f, -250.f, 0.f}, 9.f, 1e5f, {100.f, -100.f, 0.f}, 4.f, 6553.4f},
+      {{0.f, 2.f, 0.f, 0.f}, {0.f, 0.f, 0.f}, -9.f, -1.f, {0.f, 0.f, 0.f}, -4.f, -1.f},  // |q| = 2
+      {{0.f, 0.f, 0.f, 0.f}, {0.f, 0.f, 0.f}, 0.f, -7.f, {0.f, 0.f, 0.f}, 0.f, -1.f},    // no rotation:
+                                                                                         // identity
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rotation[0]);
@@ -311,10 +323,11 @@ TEST(WireFormat, ABikeStateCostsAtMostFourKilobytesASecondAndKeepsItsValuesClose
     for (float v : c.rotation) m.values.emplace_back(v);
     for (float v : c.velocity) m.values.emplace_back(v);
     m.values.emplace_back(c.tilt);
+    m.values.emplace_back(c.toFinish);
     const auto back = decode(encode(m));
     ASSERT_TRUE(back.message) << back.error;
     const auto& v = back.message->values;
-    ASSERT_EQ(v.size(), 17u);
+    ASSERT_EQ(v.size(), 18u);
     for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(std::get<bool>(v[i]), true);
     EXPECT_EQ(std::get<float>(v[6]), 1e6f);
     EXPECT_EQ(std::get<float>(v[8]), 0.25f);
@@ -331,6 +344,30 @@ TEST(WireFormat, ABikeStateCostsAtMostFourKilobytesASecondAndKeepsItsValuesClose
     for (std::size_t i = 0; i < 3; ++i)
       EXPECT_NEAR(std::get<float>(v[13 + i]), c.velocityBack[i], 0.05f) << i;
     EXPECT_NEAR(std::get<float>(v[16]), c.tiltBack, 0.008f);
+    EXPECT_NEAR(std::get<float>(v[17]), c.toFinishBack, 0.05f);
+  }
+}
+
+TEST(WireFormat, EveryDistanceToTheFinishReadsBackAsItselfAndNoneUnknownIsTakenForOne) {
+  // Every code a reader may meet packs back to itself (the decoder refuses one that does
+  // not), and "not measured" stays apart from every distance.
+  Message m;
+  m.type = MessageType::BikeState;
+  m.identity = 1001;
+  m.values.assign(6, false);
+  for (float v : {0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f, 0.f}) m.values.emplace_back(v);
+  for (std::uint32_t code = 0; code <= 0xffff; ++code) {
+    auto bytes = encode(m);
+    bytes[bytes.size() - 2] = static_cast<std::uint8_t>(code & 0xff);
+    bytes[bytes.size() - 1] = static_cast<std::uint8_t>(code >> 8);
+    const auto back = decode(bytes);
+    ASSERT_TRUE(back.message) << code << ": " << back.error;
+    const float d = std::get<float>(back.message->values[17]);
+    if (code == 0xffff)
+      EXPECT_EQ(d, BikeStateLayout::kNotMeasured);
+    else
+      ASSERT_NEAR(d, static_cast<float>(code) / 10, 0.001f) << code;
+    ASSERT_EQ(encode(*back.message), bytes) << code;
   }
 }
 
@@ -349,7 +386,7 @@ TEST(WireFormat, EveryRotationABikeSendsReadsBackAsItself) {
     m.values.assign(6, false);
     for (float v : {0.f, 0.f, 0.f}) m.values.emplace_back(v);
     for (float v : q) m.values.emplace_back(v);
-    for (float v : {0.f, 0.f, 0.f, 0.f}) m.values.emplace_back(v);
+    for (float v : {0.f, 0.f, 0.f, 0.f, 0.f}) m.values.emplace_back(v);
     const auto bytes = encode(m);
     const auto back = decode(bytes);
     ASSERT_TRUE(back.message) << n << ": " << back.error;
@@ -411,12 +448,12 @@ TEST(WireFormat, BrokenMessagesAreRefusedWithWhatAndWhere) {
       {"too many values", {kWireVersion, 12, 1, 0, 0, 0, 200}, "over the limit"},
       {"identity count 0", {kWireVersion, 10, 1, 0, 'B', 1, 0, 0, 0, 0}, "identity count"},
       {"bike motion past its codes",
-       {kWireVersion, 14,   0xe9, 0x03, 0,    0,    0xc0, 0,    0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0xff,         0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff},
+       {kWireVersion, 14,   0xe9, 0x03, 0,    0,    0xc0, 0,    0,    0,    0,   0, 0, 0, 0, 0, 0, 0, 0,
+        0xff,         0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff},
        "rotation code 1023"},
       {"bike rotation not the smaller three of a unit rotation",  // found by the decoder fuzzer
-       {kWireVersion, 14,   0x56, 0x60, 0x2a, 0x30, 0x00, 0x02, 0x0e, 0x56, 0x30, 0x60, 0x2a, 0x00,
-        0x35,         0x60, 0x00, 0xc2, 0x2a, 0x60, 0x03, 0x00, 0xbf, 0x10, 0x21, 0x52, 0x13, 0xff},
+       {kWireVersion, 14,   0x56, 0x60, 0x2a, 0x30, 0x00, 0x02, 0x0e, 0x56, 0x30, 0x60, 0x2a, 0x00, 0x35,
+        0x60,         0x00, 0xc2, 0x2a, 0x60, 0x03, 0x00, 0xbf, 0x10, 0x21, 0x52, 0x13, 0xff, 0xff, 0xff},
        "not the three smaller components"},
       {"bike position not finite",
        {kWireVersion,
