@@ -456,6 +456,9 @@ class WatchedRide : public RideEvents {
   bool watching() const override { return true; }
   bool canWatchAgain() const override { return true; }
   void watchAgain() override {}
+  void stopWatching() override {}
+  void setWatchSpeed(int) override {}
+  int watchSpeed() const override { return 1; }
 };
 
 TEST_F(LevelEnd, NoAdvertShowsWhileARecordedRideIsWatched) {
