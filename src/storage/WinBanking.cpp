@@ -32,7 +32,10 @@ Banked bankWin(PreferenceStore& prefs, const Win& win, WinKeepsake* keepsake) {
         DataManager::OnLevelComplete(prefs, win.loadedBuildIndex, win.reachedLevel, win.levelName, 0);
     for (const auto& [level, before] : starsBefore)
       DataManager::keepBestStars(prefs, level, level == win.level ? std::max(before, win.stars) : before);
-    if (win.level >= 1) out.stars = DataManager::storedStars(prefs, win.level);
+    if (win.level >= 1) {
+      out.stars = DataManager::storedStars(prefs, win.level);
+      out.bests = keepBests(prefs, win.level, win.timeMs, win.score);
+    }
   }
   if (keepsake) keepsake->record(prefs);
   out.stored = batch.commit();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Preferences.hpp"
+#include "storage/LevelBests.hpp"
 
 namespace stuntline {
 
@@ -22,7 +23,8 @@ struct Win {
   int reachedLevel = 1;       // the reached level before the win
   int level = 0;              // the won level's number
   std::string levelName;
-  int stars = 0;  // earned by the run's score
+  int stars = 0;   // earned by the run's score
+  int timeMs = 0;  // the run's time (0: not timed, no best time kept)
 };
 
 // A part of the win kept outside the stored preferences, as a file. It is written to the
@@ -44,7 +46,8 @@ struct Banked {
   int reachedLevel = 1;  // the reached level after the win
   int score = 0;         // what was added to the totals
   int coins = 0;
-  int stars = 0;  // the won level's stars as the record now holds them
+  int stars = 0;    // the won level's stars as the record now holds them
+  BestsKept bests;  // the won level's best time and score after the win
   // Every write is on the disk (false: the store keeps them and stores them later, all
   // together; a keepsake then waits for the next start).
   bool stored = false;
@@ -53,7 +56,8 @@ struct Banked {
 
 // Banks the win in one transaction. The level's record and unlock follow
 // DataManager::OnLevelComplete; on top of it no record's stars go down, and the won
-// level's rise to the stars won when they are more.
+// level's rise to the stars won when they are more; its best time and score are kept
+// beside it (LevelBests.hpp).
 Banked bankWin(PreferenceStore& prefs, const Win& win, WinKeepsake* keepsake);
 
 }  // namespace stuntline
