@@ -14,7 +14,7 @@ namespace stuntline {
 
 namespace {
 // The line's letters take this much of the board's height on the screen.
-constexpr float kLetterShare = 0.55f;
+constexpr float kLetterShare = 0.5f;
 }  // namespace
 
 void TrackHint::onFirstFrame() {
@@ -58,7 +58,8 @@ void TrackHint::onLateWork() {
   label->size = {wide, high};
   label->fontSize = std::clamp(high * kLetterShare, 8.0f, 200.0f);
   label->text = text;
-  label->object().transform().setPosition({at->x, at->y, 0});
+  // In the heads-up display's own units (it stands at the canvas's origin).
+  label->object().transform().setLocalPosition({at->x, at->y, 0});
 }
 
 void TrackHint::onDestroying() {

@@ -154,7 +154,7 @@ json hintSign(int n, const Point& at, float width, const std::string& text) {
   // The board's middle stands this high over the ground: over the rider's head (about 2 m
   // up on the bike), so its line never lies over the bike on the screen.
   constexpr float kBoardHeight = 4.2f, kBoardTall = 1.1f;
-  const float boardWide = 0.6f + 0.24f * static_cast<float>(text.size());
+  const float boardWide = 0.8f + 0.32f * static_cast<float>(text.size());
   const float far = width / 2 + 1.2f;
   const float postTall = kBoardHeight - kBoardTall / 2;
   json parts = json::array();
