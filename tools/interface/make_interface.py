@@ -332,7 +332,9 @@ def level_page():
         x = page * GRID_PAGE + GRID_PITCH / 2 + column * GRID_PITCH
         y = rows_y[row]
         # Named apart from the win page's Star1..Star3, which drive scripts reach by bare name.
-        stars = [image("LevelStar%d" % k, (-60 + 60 * (k - 1), -90), (44, 44), GOLD, active=False) for k in (1, 2, 3)]
+        stars = [image("LevelStar%d" % k, (-60 + 60 * (k - 1), -88), (48, 48), GOLD, active=False) for k in (1, 2, 3)]
+        for s in stars:  # drawn as stars, as the win page draws its own
+            s["components"][0]["texture"] = STAR_TEXTURE
         path = UI + "MainPanel/LevelPanel/Offset/LevelScrollView/Grid/Level%d" % n
         buttons.append(obj("Level%d" % n, (x, y), [
             {"type": "Button", "size": [220, 220], "color": BLUE, "onClick": bind("OnLevelSelect")},
