@@ -235,14 +235,14 @@ def home_page():
         label("SettingsTitle", (CX, 905), "SETTINGS", size=(800, 110), font=80, color=GOLD),
         label("SoundCaption", (CX - 300, 800), "Sound", size=(300, 80), font=52, align="left"),
         toggle("ON", (CX - 300, 715), "ON", "OnSoundOnOff", on=True),
-        toggle("OFF", (CX + 100, 715), "OFF", "OnSoundOnOff"),
+        toggle("OFF", (CX + 160, 715), "OFF", "OnSoundOnOff"),
         label("ControlsCaption", (CX - 300, 615), "Controls", size=(300, 80), font=52, align="left"),
         toggle("UI Controls", (CX - 300, 530), "On-screen buttons", "TouchControls"),
         toggle("Tilt Controls", (CX - 300, 430), "Tilt the device", "TouchControls"),
         # Which best run rides along as the ghost.
         label("GhostCaption", (CX - 300, 340), "Ghost", size=(300, 80), font=52, align="left"),
         toggle("GhostScore", (CX - 300, 255), "Best score", "OnGhostChoice", on=True),
-        toggle("GhostTime", (CX + 100, 255), "Best time", "OnGhostChoice"),
+        toggle("GhostTime", (CX + 160, 255), "Best time", "OnGhostChoice"),
         button("SettingsBack", (CX, 115), "BACK", "OnSettingBack", size=(360, 110), color=GREY),
     ], active=False)
     return obj("HomePanel", (CX, CY), [position_tween((CX, CY), (CX - W, CY))],
