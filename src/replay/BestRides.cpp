@@ -20,14 +20,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kStagedMark = ".banking-";
-
-// "Level1.ride.banking-4711" -> "Level1"; none for any other name.
-std::optional<std::string> stagedLevel(const std::string& name) {
-  const std::string mark = std::string(kRideExtension) + std::string(kStagedMark);
-  const auto at = name.find(mark);
-  if (at == std::string::npos || at == 0) return std::nullopt;
-  return name.substr(0, at);
-}
+// Between the level's name and the extension of its fastest run.
+constexpr std::string_view kTimeMark = ".time";
 
 std::string why(const std::system_error& e) { return e.what(); }
 
@@ -38,6 +32,30 @@ std::string BestRides::keyOf(const std::string& level) {
   if (level.size() > prefix.size() && level.compare(0, prefix.size(), prefix) == 0)
     return std::string(prefkeys::BestRidePrefix) + level.substr(prefix.size());
   return std::string(prefkeys::BestRidePrefix) + level;
+}
+
+std::string BestRides::keyFor(const std::string& level) const {
+  if (rank_ == RideRank::Score) return keyOf(level);
+  const std::string byScore = keyOf(level);
+  return std::string(prefkeys::BestTimeRidePrefix) + byScore.substr(prefkeys::BestRidePrefix.size());
+}
+
+fs::path BestRides::fileOf(const std::string& level) const {
+  return folder_ / (level + std::string(rank_ == RideRank::Time ? kTimeMark : "") + kRideExtension);
+}
+
+// "Level1.ride.banking-4711" -> "Level1" (by score), "Level1.time.ride.banking-4711" ->
+// "Level1" (the fastest); none for any other name or the other rank's.
+std::optional<std::string> BestRides::stagedLevel(const std::string& name) const {
+  const std::string mark = std::string(kRideExtension) + std::string(kStagedMark);
+  const auto at = name.find(mark);
+  if (at == std::string::npos || at == 0) return std::nullopt;
+  std::string level = name.substr(0, at);
+  const bool timed = level.size() > kTimeMark.size() && level.ends_with(kTimeMark);
+  if (timed != (rank_ == RideRank::Time)) return std::nullopt;
+  if (timed) level.resize(level.size() - kTimeMark.size());
+  if (level.find('.') != std::string::npos) return std::nullopt;
+  return level;
 }
 
 std::string BestRides::identityOf(std::string_view bytes) {
@@ -59,16 +77,18 @@ std::optional<Ride> BestRides::load(const std::string& level) const {
   return ride;
 }
 
-bool BestRides::beats(const Ride& ride) const {
+bool BestRides::beats(const Ride& ride, bool fasterThanKept) const {
   // A ride too long to be read back could never ride along as a ghost: it is not kept.
   if (ride.end != RideEnd::Win || ride.frames.size() > kLongestRideFrames) return false;
+  if (rank_ == RideRank::Time && fasterThanKept) return true;
   std::optional<Ride> kept;
   try {
     kept = load(ride.level);
   } catch (const RideFileError&) {
     // A damaged best run is no run: the new one takes its place.
   }
-  return !kept || kept->score < ride.score;
+  if (!kept) return true;
+  return rank_ == RideRank::Score && kept->score < ride.score;
 }
 
 bool BestRides::bank(const Ride& ride) const {
@@ -77,8 +97,8 @@ bool BestRides::bank(const Ride& ride) const {
   return true;
 }
 
-std::unique_ptr<BestRides::Staged> BestRides::stage(const Ride& ride) const {
-  if (!beats(ride)) return nullptr;
+std::unique_ptr<BestRides::Staged> BestRides::stage(const Ride& ride, bool fasterThanKept) const {
+  if (!beats(ride, fasterThanKept)) return nullptr;
   const fs::path kept = fileOf(ride.level);
   const fs::path staged =
       fs::path(kept).concat(std::string(kStagedMark) + std::to_string(static_cast<long>(::getpid())));
@@ -86,7 +106,7 @@ std::unique_ptr<BestRides::Staged> BestRides::stage(const Ride& ride) const {
   try {
     synced::makeFolders(folder_);
     synced::FileHandle lock = synced::writeFile(staged, bytes, true);
-    return std::make_unique<Staged>(staged, kept, keyOf(ride.level), identityOf(bytes), std::move(lock));
+    return std::make_unique<Staged>(staged, kept, keyFor(ride.level), identityOf(bytes), std::move(lock));
   } catch (const std::system_error& e) {
     std::error_code ignored;
     fs::remove(staged, ignored);
@@ -134,7 +154,7 @@ std::vector<std::string> BestRides::settle(const PreferenceStore& prefs) const {
     std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const bool read = !in.bad();
-    const std::string banked = prefs.getString(keyOf(level));
+    const std::string banked = prefs.getString(keyFor(level));
     try {
       if (read && !banked.empty() && identityOf(bytes) == banked) {
         synced::replace(file, fileOf(level));
@@ -152,6 +172,17 @@ std::vector<std::string> BestRides::settle(const PreferenceStore& prefs) const {
     }
   }
   return said;
+}
+
+void KeepsakesTogether::record(PreferenceStore& prefs) {
+  for (WinKeepsake* part : parts_) part->record(prefs);
+}
+
+std::string KeepsakesTogether::inPlace() {
+  std::string trouble;
+  for (WinKeepsake* part : parts_)
+    if (std::string said = part->inPlace(); !said.empty()) trouble += (trouble.empty() ? "" : "; ") + said;
+  return trouble;
 }
 
 }  // namespace stuntline

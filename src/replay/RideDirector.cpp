@@ -12,6 +12,7 @@
 #include "platform/scene/SceneManager.hpp"
 #include "platform/ui/Slider.hpp"
 #include "replay/RideHash.hpp"
+#include "storage/LevelBests.hpp"
 #include "storage/PreferenceKeys.hpp"
 #include "ui/UIManager1.hpp"
 
@@ -40,8 +41,9 @@ RideDirector::RideDirector(Engine& engine, RideSettings settings)
     : engine_(engine), settings_(std::move(settings)) {
   // What a game stopped while banking a win left beside the kept best runs.
   if (settings_.bestRides)
-    for (const auto& line : BestRides(*settings_.bestRides).settle(engine_.preferences()))
-      engine_.log().write(line);
+    for (const RideRank rank : {RideRank::Score, RideRank::Time})
+      for (const auto& line : BestRides(*settings_.bestRides, rank).settle(engine_.preferences()))
+        engine_.log().write(line);
 }
 
 RideDirector::~RideDirector() = default;
@@ -265,19 +267,46 @@ void RideDirector::endRide(Ride ride) {
       engine_.log().write(std::string("ride: ") + e.what());
     }
   }
-  // A new best run is banked in its win's transaction.
-  std::unique_ptr<BestRides::Staged> best;
+  // A new best run, by score and by time, is banked in its win's transaction.
+  std::unique_ptr<BestRides::Staged> best, fastest;
   if (settings_.bestRides && ride.end == RideEnd::Win && bank_) {
     try {
       best = BestRides(*settings_.bestRides).stage(ride);
     } catch (const RideFileError& e) {
       engine_.log().write(std::string("best run: ") + e.what());
     }
+    try {
+      fastest = BestRides(*settings_.bestRides, RideRank::Time).stage(ride, setsBestTime(ride.level));
+    } catch (const RideFileError& e) {
+      engine_.log().write(std::string("fastest run: ") + e.what());
+    }
   }
-  if (WinBank bank = std::exchange(bank_, {})) bank(best.get());
+  std::vector<WinKeepsake*> parts;
+  for (BestRides::Staged* part : {best.get(), fastest.get()})
+    if (part) parts.push_back(part);
+  KeepsakesTogether both(parts);
+  if (WinBank bank = std::exchange(bank_, {})) {
+    if (parts.size() > 1)
+      bank(&both);
+    else
+      bank(parts.empty() ? nullptr : parts.front());
+  }
   if (best && best->placed())
     engine_.log().write("best run: " + ride.level + " now scores " + std::to_string(ride.score));
+  if (fastest && fastest->placed())
+    engine_.log().write(
+        "fastest run: " + ride.level + " kept as " +
+        BestRides(*settings_.bestRides, RideRank::Time).fileOf(ride.level).filename().string());
   lastRide_ = std::move(ride);
+}
+
+bool RideDirector::setsBestTime(const std::string& level) {
+  const UIManager1* menu = UIManager1::statics(engine_).instance.tryGet();
+  const std::optional<int> number = levelNumber(level);
+  if (!menu || !number) return false;
+  const std::optional<int> kept = storedBest(engine_.preferences(), *number).timeMs;
+  const int ms = menu->runClock().milliseconds();
+  return ms > 0 && (!kept || ms < *kept);
 }
 
 // --- playing -------------------------------------------------------------------------------
@@ -417,9 +446,20 @@ void RideDirector::showWatching(bool watching) {
 
 void RideDirector::startGhost(const std::string& level) {
   if (!settings_.ghost || !settings_.bestRides) return;
+  // The settings' choice: the best run by score, or the fastest; a level with no fastest
+  // run kept yet (won before the fastest were kept) has its best by score ride along.
+  const bool byTime = engine_.preferences().getString(prefkeys::GhostRide) == "time";
   std::optional<Ride> best;
+  const char* which = "best";
   try {
-    best = BestRides(*settings_.bestRides).load(level);
+    if (byTime) {
+      best = BestRides(*settings_.bestRides, RideRank::Time).load(level);
+      which = "fastest";
+    }
+    if (!best) {
+      best = BestRides(*settings_.bestRides).load(level);
+      which = "best";
+    }
   } catch (const RideFileError& e) {
     engine_.log().write(std::string("ghost: ") + e.what() + "; no ghost this run");
     return;
@@ -434,8 +474,8 @@ void RideDirector::startGhost(const std::string& level) {
     dropGhost();
     return;
   }
-  engine_.log().write("ghost: the best run of " + level + " (score " + std::to_string(best->score) +
-                      ") rides along");
+  engine_.log().write(std::string("ghost: the ") + which + " run of " + level + " (score " +
+                      std::to_string(best->score) + ") rides along");
 }
 
 void RideDirector::latePhase(Engine&) {

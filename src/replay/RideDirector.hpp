@@ -117,6 +117,8 @@ class RideDirector : public RiderFeed, public RideEvents, public FrameClock {
   void takeEndState(EndState& into);
   static void close(Ride& ride, RideEnd end, const EndState& state);
   void endRide(Ride ride);
+  // The run just won sets the level's best time (its clock against the stored best).
+  bool setsBestTime(const std::string& level);
   void endPlaying();
   // The watcher has left a watched ride and its frames are over: the ride's score and the
   // win page as they were (the menu, for a ride that was not won).

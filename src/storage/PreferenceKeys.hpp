@@ -27,9 +27,20 @@ inline constexpr std::string_view Korrinads = "korrinads";                // int
 // string: which file is level n's best ride (rides/Level<n>.ride): the hash of its bytes
 // (BestRides), written in the transaction that banks the win it was ridden in.
 inline constexpr std::string_view BestRidePrefix = "BestRide";
+// string: which file is level n's fastest won ride (rides/Level<n>.time.ride), as above.
+inline constexpr std::string_view BestTimeRidePrefix = "BestTimeRide";
+// int: level n's shortest winning run time in milliseconds, and its highest winning score
+// (LevelBests.hpp); both only ever improve.
+inline constexpr std::string_view BestTimePrefix = "BestTime";
+inline constexpr std::string_view BestScorePrefix = "BestScore";
+// string: which best run rides along as the ghost: "score" (the best by score, when
+// missing) or "time" (the fastest).
+inline constexpr std::string_view GhostRide = "GhostRide";
 
 inline std::string level(int n) { return std::string(LevelPrefix) + std::to_string(n); }
 inline std::string bought(int i) { return std::string(BoughtPrefix) + std::to_string(i); }
 inline std::string bestRide(int n) { return std::string(BestRidePrefix) + std::to_string(n); }
+inline std::string bestTime(int n) { return std::string(BestTimePrefix) + std::to_string(n); }
+inline std::string bestScore(int n) { return std::string(BestScorePrefix) + std::to_string(n); }
 
 }  // namespace stuntline::prefkeys

@@ -40,6 +40,7 @@ Banked bankWin(PreferenceStore& prefs, const Win& win, WinKeepsake* keepsake) {
     if (win.level >= 1) {
       DataManager::keepWon(prefs, win.level);
       out.stars = DataManager::storedStars(prefs, win.level);
+      out.bests = keepBests(prefs, win.level, win.timeMs, win.score);
     }
   }
   if (keepsake) keepsake->record(prefs);

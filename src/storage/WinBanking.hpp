@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Preferences.hpp"
+#include "storage/LevelBests.hpp"
 #include "storage/WinBonus.hpp"
 
 namespace stuntline {
@@ -23,7 +24,8 @@ struct Win {
   int reachedLevel = 1;       // the reached level before the win
   int level = 0;              // the won level's number
   std::string levelName;
-  int stars = 0;  // earned by the run's score
+  int stars = 0;   // earned by the run's score
+  int timeMs = 0;  // the run's time (0: not timed, no best time kept)
 };
 
 // A part of the win kept outside the stored preferences, as a file. It is written to the
@@ -49,6 +51,7 @@ struct Banked {
   // (none for a race, a level won before, or stars earned there before).
   std::vector<WinBonus> bonuses;
   int stars = 0;  // the won level's stars as the record now holds them
+  BestsKept bests;  // the won level's best time and score after the win
   // Every write is on the disk (false: the store keeps them and stores them later, all
   // together; a keepsake then waits for the next start).
   bool stored = false;
@@ -57,9 +60,10 @@ struct Banked {
 
 // Banks the win in one transaction. The level's record and unlock follow
 // DataManager::OnLevelComplete; on top of it no record's stars go down, the won level's
-// rise to the stars won when they are more and its record says it was won. A level's
-// first win and each star earned there for the first time bring their bonus coins
-// (WinBonus), judged by the won level's record as it stood before the win.
+// rise to the stars won when they are more and its record says it was won; its best time
+// and score are kept beside it (LevelBests.hpp). A level's first win and each star earned
+// there for the first time bring their bonus coins (WinBonus), judged by the won level's
+// record as it stood before the win.
 Banked bankWin(PreferenceStore& prefs, const Win& win, WinKeepsake* keepsake);
 
 }  // namespace stuntline

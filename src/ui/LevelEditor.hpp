@@ -1,11 +1,13 @@
 // A level button of the grid: its number label, its lock marker (child index 1, active
-// while the level is locked) and its star markers. No behaviour of its own.
+// while the level is locked), its star markers and the labels of its best time and best
+// score (empty until the level is won). No behaviour of its own.
 #pragma once
 
 #include <vector>
 
 #include "core/Engine.hpp"
 #include "core/Fields.hpp"
+#include "platform/ui/TextLabel.hpp"
 
 namespace stuntline {
 
@@ -15,11 +17,15 @@ class LevelEditor : public Component {
   Handle<SceneObject> levelNumber;
   Handle<SceneObject> levelLock;
   std::vector<Handle<SceneObject>> stars = std::vector<Handle<SceneObject>>(3);
+  Handle<TextLabel> bestTime;
+  Handle<TextLabel> bestScore;
 
   static void describe(FieldList<LevelEditor>& f) {
     f.field("levelNumber", &LevelEditor::levelNumber)
         .field("levelLock", &LevelEditor::levelLock)
-        .field("stars", &LevelEditor::stars);
+        .field("stars", &LevelEditor::stars)
+        .field("bestTime", &LevelEditor::bestTime)
+        .field("bestScore", &LevelEditor::bestScore);
   }
 };
 

@@ -9,6 +9,7 @@
 #include "ui/LevelComplete.hpp"
 #include "ui/LevelEditor.hpp"
 #include "ui/StartUp.hpp"
+#include "ui/TrackHint.hpp"
 #include "ui/UIManager1.hpp"
 #include "ui/UIManager1BikeMenu.hpp"
 #include "ui/UIManager1TrackMenu.hpp"
@@ -19,7 +20,7 @@ namespace {
 
 void install(ModuleContext& m) {
   m.registry.add<UIManager1>().add<Initializer>().add<DonotDestroy>().add<ShowInfo>().add<LevelEditor>();
-  m.registry.add<LevelComplete>().add<CMScript>().add<TimelineControlScript>();
+  m.registry.add<LevelComplete>().add<CMScript>().add<TimelineControlScript>().add<TrackHint>();
   m.engine.addService(std::make_shared<UIManager1BikeMenu>(m.engine));
   m.engine.addService(std::make_shared<UIManager1TrackMenu>(m.engine));
   // The addresses the menu opens; a fault leaves one empty and is logged once here.

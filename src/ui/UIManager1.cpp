@@ -16,6 +16,7 @@
 #include "platform/ui/Toggle.hpp"
 #include "platform/ui/Tween.hpp"
 #include "storage/DataManager.hpp"
+#include "storage/LevelBests.hpp"
 #include "storage/PreferenceKeys.hpp"
 #include "ui/GarageColors.hpp"
 #include "ui/LevelEditor.hpp"
@@ -45,6 +46,8 @@ void UIManager1::describe(FieldList<UIManager1>& f) {
       .field("checkmarkOFF", &UIManager1::checkmarkOFF)
       .field("checkmarkUI", &UIManager1::checkmarkUI)
       .field("checkmarkTilt", &UIManager1::checkmarkTilt)
+      .field("ghostByScore", &UIManager1::ghostByScore)
+      .field("ghostByTime", &UIManager1::ghostByTime)
       .field("UIControlsButtons", &UIManager1::UIControlsButtons)
       .field("Levels", &UIManager1::Levels)
       .field("minScore", &UIManager1::minScore)
@@ -56,6 +59,7 @@ void UIManager1::describe(FieldList<UIManager1>& f) {
       .field("loadingMessage", &UIManager1::loadingMessage)
       .field("collectedCoins", &UIManager1::collectedCoins)
       .field("scoreDisplay", &UIManager1::scoreDisplay)
+      .field("runTimeDisplay", &UIManager1::runTimeDisplay)
       .field("coinImage", &UIManager1::coinImage)
       .field("loadingSlider", &UIManager1::loadingSlider)
       .field("leftArrow", &UIManager1::leftArrow)
@@ -96,6 +100,7 @@ void UIManager1::describe(FieldList<UIManager1>& f) {
       .handler("OnclickRateUs", &UIManager1::OnclickRateUs)
       .handler("OnSoundOnOff", &UIManager1::OnSoundOnOff)
       .handler("TouchControls", &UIManager1::TouchControls)
+      .handler("OnGhostChoice", &UIManager1::OnGhostChoice)
       .handler("OnLevelSelect", &UIManager1::OnLevelSelect)
       .handler("OnLeftArrow", &UIManager1::OnLeftArrow)
       .handler("OnRightArrow", &UIManager1::OnRightArrow)
@@ -196,6 +201,12 @@ void UIManager1::onCreate() {
       const int stars = DataManager::storedStars(prefs, static_cast<int>(n) + 1);
       for (std::size_t k = 0; k < editor->stars.size(); ++k)
         if (const auto& star = editor->stars[k]) star->setActive(static_cast<int>(k) < stars);
+      // And its best time and score, once it has been won.
+      const LevelBest best = storedBest(prefs, static_cast<int>(n) + 1);
+      if (TextLabel* time = editor->bestTime.tryGet())
+        time->text = best.timeMs ? runTimeText(*best.timeMs) : std::string();
+      if (TextLabel* points = editor->bestScore.tryGet())
+        points->text = best.score ? std::to_string(*best.score) : std::string();
     }
   statics().isGameStart = false;
   offerSequence("FalseBooleanValue", [this] { return FalseBooleanValue(); });
@@ -247,6 +258,10 @@ void UIManager1::onFirstFrame() {
     showControlButtons(false);
   }
 
+  const bool byTime = prefs.getString(prefkeys::GhostRide) == "time";
+  if (ghostByScore) ghostByScore->setOn(!byTime);
+  if (ghostByTime) ghostByTime->setOn(byTime);
+
   statics().isLeftOrRight = true;
   if (!prefs.hasKey(prefkeys::Selected)) {
     if (selectText) {
@@ -279,7 +294,11 @@ void UIManager1::onTick() {
     if (scenes && scenes->currentBuildIndex() <= 0) scenes->quit();
   }
 
+  if (restartKeys()) return;
+
   if (scoreDisplay) scoreDisplay->text = std::to_string(engine().state<BikeStatics>().score);
+  runClock_.frame(engine().time().frameDelta(), statics().isGameStart, gameOver);
+  if (runTimeDisplay) runTimeDisplay->text = runTimeText(runClock_.milliseconds());
 
   if (levelScrollView && !levelScrollView->object().activeSelf()) {
     // The grid fits its viewport: nothing to scroll to.
@@ -398,6 +417,19 @@ void UIManager1::OnSoundOnOff() {
     prefs.setString(prefkeys::Sound, "OFF");
     choose(checkmarkOFF, checkmarkON);
   }
+}
+
+void UIManager1::OnGhostChoice() {
+  if (inToggleHandler_) return;
+  const ToggleHandlerScope scope(inToggleHandler_);
+  const std::string pressed = pressedControlName();
+  if (pressed != "GhostScore" && pressed != "GhostTime") return;
+  const bool byTime = pressed == "GhostTime";
+  engine().preferences().setString(prefkeys::GhostRide, byTime ? "time" : "score");
+  if (byTime)
+    choose(ghostByTime, ghostByScore);
+  else
+    choose(ghostByScore, ghostByTime);
 }
 
 void UIManager1::TouchControls() {

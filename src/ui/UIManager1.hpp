@@ -13,6 +13,7 @@
 #include "core/Engine.hpp"
 #include "core/Fields.hpp"
 #include "storage/WinBanking.hpp"
+#include "ui/RunClock.hpp"
 
 namespace stuntline {
 
@@ -67,6 +68,9 @@ class UIManager1 : public Component {
   Handle<Toggle> checkmarkOFF;
   Handle<Toggle> checkmarkUI;
   Handle<Toggle> checkmarkTilt;
+  // The settings' ghost choice: the best run by score rides along, or the fastest.
+  Handle<Toggle> ghostByScore;
+  Handle<Toggle> ghostByTime;
   std::vector<Handle<SceneObject>> UIControlsButtons;
   std::vector<Handle<SceneObject>> Levels;
   std::vector<int> minScore;
@@ -78,6 +82,7 @@ class UIManager1 : public Component {
   Handle<TextLabel> loadingMessage;  // the loading page's status line: "Loading..." or why not
   Handle<TextLabel> collectedCoins;
   Handle<TextLabel> scoreDisplay;
+  Handle<TextLabel> runTimeDisplay;  // the heads-up display's run clock, "m:ss.cc"
   Handle<SceneObject> coinImage;
   Handle<Slider> loadingSlider;
   Handle<SceneObject> leftArrow, rightArrow;
@@ -127,6 +132,8 @@ class UIManager1 : public Component {
   void OnclickRateUs();
   void OnSoundOnOff();
   void TouchControls();
+  // The ghost toggles: stores which best run rides along ("GhostRide": "score" or "time").
+  void OnGhostChoice();
   // --- level grid ----------------------------------------------------------------------
   void OnLevelSelect();
   void OnLeftArrow();
@@ -195,9 +202,22 @@ class UIManager1 : public Component {
   Sequence moveBike(Handle<SceneObject> bike, Vec3 newPos);
 
   int reachedLevel() const { return reachedLevelNumber; }
+  // The run's clock (RunClock.hpp): started with the level and stopped at its finish.
+  const RunClock& runClock() const { return runClock_; }
 
  private:
   Sequence FalseBooleanValue();
+  // The restart key (R, or a controller's Y) anywhere in a run, Enter on the loss page:
+  // the level starts again at once, as REPLAY does. True when it did.
+  bool restartKeys();
+  // A key went down or a finger touched the screen this frame: the waits before the end
+  // pages end early.
+  bool keyOrTap() const;
+  // A wait begun at game time `started` is over: `seconds` have passed, or a key or a tap
+  // ended it.
+  bool waitOver(double started, double seconds) const;
+  // The win page's run time and its NEW BEST lines, from what the win banked.
+  void showRunOnWinPage();
   // The name of the control the event system reports as pressed last; empty if none.
   std::string pressedControlName() const;
   // The two kinds of advert at the game's moments; none while a recorded ride is watched.
@@ -267,6 +287,14 @@ class UIManager1 : public Component {
   // What the last win banked, as the win page shows it; none before the win is banked (or
   // for a watched ride, which banks nothing).
   std::optional<Banked> banked_;
+  RunClock runClock_;
+  // The run time and bests the win page shows: set as the win is banked and kept while its
+  // ride is watched again (a watched ride banks nothing); none for a run not banked.
+  struct WinShown {
+    int timeMs = 0;
+    BestsKept bests;
+  };
+  std::optional<WinShown> winShown_;
   int i = 0;
   bool gameOver = false;
   // The scene load startLevel asked for; LoadLevel checks it after each wait.

@@ -13,6 +13,8 @@
 
 #include "ads/AdManager.hpp"
 #include "bike/BikeStatics.hpp"
+#include "platform/input/InputService.hpp"
+#include "platform/input/KeyCodes.hpp"
 #include "platform/scene/SceneManager.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/Slider.hpp"
@@ -38,6 +40,21 @@ constexpr double kLossPageDelay = 3.0;
 constexpr double kFadeHold = 0.5;
 // The loss that brings an interstitial: every second one.
 constexpr int kLossesPerInterstitial = 2;
+// Restarts the run at once: R on the keyboard, Y (button 3) on a game controller (the
+// game's own controller, or any one).
+constexpr int kRestartKey = keys::letter('r');
+constexpr int kRestartButton = 3;
+
+void showObject(const Handle<SceneObject>& panel, const char* path, bool shown) {
+  if (panel)
+    if (const auto o = panel->findChild(path)) o->setActive(shown);
+}
+
+void setText(const Handle<SceneObject>& panel, const char* path, const std::string& text) {
+  if (!panel) return;
+  if (const auto o = panel->findChild(path))
+    if (const auto label = o->getComponent<TextLabel>()) label->text = text;
+}
 
 void showImage(const Handle<Image>& image, bool shown) {
   if (image) image->object().setActive(shown);
@@ -84,6 +101,7 @@ void UIManager1::OnGameComplete() {
   }
   LevelCompleteCheck = true;
   banked_.reset();
+  runClock_.stop();
   // A ride watched again was banked when it was ridden. A ride being recorded is banked
   // with the win as the keeper closes it, at the next frame's start.
   RideEvents* rides = e.service<RideEvents>();
@@ -91,10 +109,12 @@ void UIManager1::OnGameComplete() {
     rides->won({});
     prefs.setInt(prefkeys::IsForFirstTime, 1);
   } else if (rides) {
+    winShown_.reset();
     rides->won([menu = handleAs<UIManager1>()](WinKeepsake* bestRun) {
       if (UIManager1* m = menu.tryGet()) m->bankWin(bestRun);
     });
   } else {
+    winShown_.reset();
     bankWin(nullptr);
   }
 
@@ -119,7 +139,9 @@ void UIManager1::bankWin(WinKeepsake* bestRun) {
   win.levelName = statics().currentLevelName;
   if (const std::optional<int> threshold = starThreshold())
     win.stars = scorecount::starsLit(run.score, *threshold);
+  win.timeMs = runClock_.milliseconds();
   banked_ = stuntline::bankWin(e.preferences(), win, bestRun);
+  winShown_ = WinShown{win.timeMs, banked_->bests};
   reachedLevelNumber = banked_->reachedLevel;
   for (const auto& note : banked_->notes) e.log().write("level end: " + note);
   e.log().write(
@@ -130,6 +152,9 @@ void UIManager1::bankWin(WinKeepsake* bestRun) {
       (win.recordsLevel ? ", " + std::to_string(banked_->stars) + " stars for " + win.levelName : "") +
       (bestRun ? ", with the best run" : "") +
       (banked_->stored ? "" : " (kept in memory until the stored preferences can be written)"));
+  e.log().write("level end: run time " + runTimeText(win.timeMs) +
+                (banked_->bests.newTime ? ", a new best time" : "") +
+                (banked_->bests.newScore ? ", a new best score" : ""));
 }
 
 bool UIManager1::nextLevelBuilt() const {
@@ -150,9 +175,14 @@ void UIManager1::playCutScene() {
 }
 
 Sequence UIManager1::waitForWin() {
-  co_await waitSeconds(kWinPageDelay);
+  Engine& e = engine();
+  // The win is banked already (at the finish); a key or a tap only brings its page sooner.
+  const double winAt = e.time().gameTime();
+  do co_await nextFrame();
+  while (!waitOver(winAt, kWinPageDelay));
   show(levelCompletePanel, true);
   showWinBonuses();
+  showRunOnWinPage();
   engine().log().write("level end: the win page opens");
   // Watch again is offered when the run was recorded (a level, not a race).
   const auto* rides = engine().service<RideEvents>();
@@ -177,6 +207,50 @@ void UIManager1::showWinBonuses() {
   if (bonuses.size() > page->bonusLines.size())
     engine().log().write("level end: the win page has lines for " + std::to_string(page->bonusLines.size()) +
                          " of the " + std::to_string(bonuses.size()) + " bonuses");
+}
+
+bool UIManager1::keyOrTap() const {
+  const auto* input = engine().service<InputService>();
+  if (!input) return false;
+  if (input->snapshot().keysDown.any()) return true;
+  for (const Touch& t : input->touches())
+    if (t.phase == TouchPhase::Began) return true;
+  return false;
+}
+
+bool UIManager1::waitOver(double started, double seconds) const {
+  const double elapsed = engine().time().gameTime() - started;
+  return elapsed + seconds * 1e-9 + 1e-12 >= seconds || keyOrTap();
+}
+
+void UIManager1::showRunOnWinPage() {
+  // A ride played from its file was banked by nobody: its own clock's time, no best.
+  const int ms = winShown_ ? winShown_->timeMs : runClock_.milliseconds();
+  setText(levelCompletePanel, "WinTime", runTimeText(ms));
+  showObject(levelCompletePanel, "NewBestTime", winShown_ && winShown_->bests.newTime);
+  showObject(levelCompletePanel, "NewBestScore", winShown_ && winShown_->bests.newScore);
+}
+
+bool UIManager1::restartKeys() {
+  const auto* input = engine().service<InputService>();
+  if (!input || rideWatched()) return false;
+  const bool restart = input->keyDown(kRestartKey) ||
+                       input->keyDown(keys::kJoystick1Button0 + kRestartButton) ||
+                       input->keyDown(keys::kAnyJoystickButton0 + kRestartButton);
+  const bool lossPage = gameOverPanel && gameOverPanel->activeInHierarchy();
+  const bool enter = input->keyDown(keys::kReturn) && lossPage;
+  if (!restart && !enter) return false;
+  // Where a run is: riding (the crash included), paused, waiting for the loss page, on
+  // the loss page or on the win page. Not while the win page is on its way (a key brings
+  // it sooner), nor in the menus or while a level loads.
+  const bool riding = inGamePlayPanel && inGamePlayPanel->activeInHierarchy() && !LevelCompleteCheck;
+  const bool paused = pausePanel && pausePanel->activeInHierarchy();
+  const bool winPage = levelCompletePanel && levelCompletePanel->activeInHierarchy() && !multiPlayerMode;
+  if (!(riding || paused || gameOver || lossPage || winPage)) return false;
+  engine().log().write(std::string("restart: ") + (enter ? "Enter on the loss page" : "the restart key") +
+                       ", " + statics().currentLevelName + " again");
+  OnReplay();
+  return true;
 }
 
 std::optional<int> UIManager1::starThreshold() const {
@@ -245,7 +319,9 @@ void UIManager1::OnGameOver() {
 }
 
 Sequence UIManager1::waitForlose() {
-  co_await waitSeconds(kLossPageDelay);
+  const double lostAt = engine().time().gameTime();
+  do co_await nextFrame();
+  while (!waitOver(lostAt, kLossPageDelay));
   show(gameOverPanel, true);
   if (i == kLossesPerInterstitial) {
     showInterstitial();
@@ -286,6 +362,10 @@ void UIManager1::clearRun() {
   run.score = 0;
   run.coinsCollected = 0;
   stopSequence("ScoreCounting");
+  // A run started again before its end page opened: that page does not open over it.
+  stopSequence("waitForlose");
+  stopSequence("waitForWin");
+  runClock_.reset();
   ResetStars();
 }
 
@@ -298,6 +378,7 @@ void UIManager1::OnReplay() {
   if (RaceLevel* race = raceLevel(engine())) {
     // In a race the rider starts again on a fresh bike while the others ride on.
     race->replayRace();
+    runClock_.restart();
     show(inGamePlayPanel, true);
     statics().isGameStart = true;
     return;
@@ -325,6 +406,7 @@ Sequence UIManager1::FadeInOut() {
   show(mainPanel, false);
   showImage(fadepanel, false);
   show(inGamePlayPanel, true);
+  runClock_.restart();  // the run starts again as the play gate opens
   statics().isGameStart = true;
   if (auto* sounds = SoundManger::instance(e)) sounds->EngineSound();
 }

@@ -37,6 +37,7 @@ Sequence UIManager1::LoadLevel() {
     show(mainPanel, false);
     e.state<BikeStatics>().coinsCollected = 0;
     e.state<BikeStatics>().score = 0;
+    runClock_.restart();
     co_await waitSeconds(2.0);
   }
 
@@ -59,6 +60,8 @@ Sequence UIManager1::LoadLevel() {
   }
 
   show(inGamePlayPanel, true);
+  // The run's clock starts as the play gate opens.
+  runClock_.restart();
   statics().isGameStart = true;
   if (auto* sounds = SoundManger::instance(e)) sounds->EngineSound();
   e.state<BikeStatics>().score = 0;

@@ -30,6 +30,7 @@ void UIManager1::OnWatchAgain() {
 
 void UIManager1::watchRide(const std::string& level, int number) {
   clearRun();
+  runClock_.restart();  // the watched ride's clock runs as it did when it was ridden
   isRepositionedBike = false;
   for (const auto* page : {&gameOverPanel, &pausePanel, &levelPanel, &homePanel, &loadingpanel, &mainPanel})
     show(*page, false);
@@ -103,6 +104,7 @@ void UIManager1::showWinPageAgain() {
     bool lit = false;
     lightStar(static_cast<std::size_t>(k), lit);
   }
+  showRunOnWinPage();
 }
 
 }  // namespace stuntline

@@ -164,5 +164,63 @@ TEST_F(BestRun, ARideThatCannotBeWrittenSaysWhy) {
   }
 }
 
+// The fastest run sits beside the best by score, under its own name and key: it is kept
+// with a win that sets the best time (or while none usable is kept), whatever it scores;
+// each rank's settling leaves the other's staged files alone.
+TEST_F(BestRun, TheFastestRunIsKeptBesideTheBestByScore) {
+  const BestRides fastest(dir / "rides", RideRank::Time);
+  EXPECT_EQ(fastest.fileOf("Level3"), dir / "rides" / "Level3.time.ride");
+  EXPECT_EQ(fastest.keyFor("Level3"), "BestTimeRide3");
+  EXPECT_EQ(best.keyFor("Level3"), "BestRide3");
+
+  ASSERT_TRUE(best.bank(wonRide(500)));
+  struct Case {
+    const char* what;
+    int score;
+    bool faster;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"the first fastest, whatever it scores", 100, false, true},
+      {"slower: not kept, even scoring more", 900, false, false},
+      {"faster: kept, even scoring less", 50, true, true},
+  };
+  for (const Case& c : cases) {
+    auto s = fastest.stage(wonRide(c.score), c.faster);
+    ASSERT_EQ(s != nullptr, c.kept) << c.what;
+    if (!s) continue;
+    s->record(prefs);
+    EXPECT_EQ(s->inPlace(), "") << c.what;
+    EXPECT_EQ(fastest.load("Level1")->score, c.score) << c.what;
+    EXPECT_EQ(prefs.getString("BestTimeRide1"), BestRides::identityOf(bytesOf(fastest.fileOf("Level1"))));
+  }
+  EXPECT_EQ(best.load("Level1")->score, 500) << "the best by score is untouched";
+  Ride lost = wonRide(10);
+  lost.end = RideEnd::Loss;
+  EXPECT_FALSE(fastest.stage(lost, true)) << "only a win is kept";
+}
+
+TEST_F(BestRun, EachRankSettlesOnlyItsOwnStagedFiles) {
+  const BestRides fastest(dir / "rides", RideRank::Time);
+  {
+    const auto byScore = best.stage(wonRide(600));
+    const auto byTime = fastest.stage(wonRide(20), true);
+    ASSERT_TRUE(byScore && byTime);
+    byTime->record(prefs);  // the game stopped after the transaction, before the renames
+    prefs.setString("BestRide1", "not this file");
+  }
+  ASSERT_EQ(staged().size(), 2u);
+  auto lines = fastest.settle(prefs);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("put in place"), std::string::npos) << lines[0];
+  EXPECT_EQ(fastest.load("Level1")->score, 20);
+  ASSERT_EQ(staged().size(), 1u) << "the best by score's staged file is its own rank's to settle";
+  lines = best.settle(prefs);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("removed"), std::string::npos) << lines[0];
+  EXPECT_FALSE(best.load("Level1"));
+  EXPECT_TRUE(staged().empty());
+}
+
 }  // namespace
 }  // namespace stuntline

@@ -260,8 +260,12 @@ TEST_F(BankWinFile, EveryKeyOfTheWinReachesTheFileInOneTransactionBeforeTheKeeps
     EXPECT_EQ(reader->getString("Lvl1"), DataStore(1, false, true, 2).toText());
     EXPECT_EQ(reader->getString("Lvl2"), DataStore(2, false, false, 0).toText());
     EXPECT_EQ(reader->getString("BestRide1"), "0123456789abcdef");
+    EXPECT_EQ(reader->getInt("BestTime1"), 30250);
+    EXPECT_EQ(reader->getInt("BestScore1"), 1500);
   };
-  const Banked b = bankWin(*store, winOfLevel(1, 1, 2), &keepsake);
+  Win win = winOfLevel(1, 1, 2);
+  win.timeMs = 30250;
+  const Banked b = bankWin(*store, win, &keepsake);
   EXPECT_TRUE(b.stored);
   EXPECT_TRUE(keepsake.placed);
 }

@@ -69,6 +69,15 @@ TEST(TrackPlan, FaultsNameTheFileAndLine) {
       {"level L\nflat 5\ngap 4\ndropramp 8 1\n", "t.track:4: a drop ramp needs ground under it"},
       {"level L\nflat 5\nliftgate 0\n", "t.track:3: the distance to the gate must be above 0"},
       {"level L\nflat 5\ngap 4\nliftgate 20\n", "t.track:4: a lift gate's pad needs ground under it"},
+      {"level L\nflat 5\nhint 2\n", "t.track:3: a hint needs its line of text"},
+      {"level L\nflat 5\nhint here Go\n",
+       "t.track:3: expected a number for the distance ahead, found 'here'"},
+      {"level L\nflat 5\nhint 1 Go {now}\nfinish\n",
+       "t.track:3: a hint holds letters, digits, spaces and plain punctuation, not '{'"},
+      {"level L\nflat 5\nhint 1 0123456789012345678901234567890123456789012345678\nfinish\n",
+       "t.track:3: a hint is at most 48 characters, found 49"},
+      {"level L\nflat 5\nhint 9 Too far\nfinish\n",
+       "t.track:3: the hint stands at 14, off the track (0 to 5)"},
   };
   for (const auto& c : cases) {
     try {
@@ -278,6 +287,58 @@ TEST(SceneWriter, TheSceneHoldsTaggedGroundMarkersAndTheBike) {
       ASSERT_TRUE(capsule);
       EXPECT_TRUE((*capsule)["isTrigger"]);
     }
+}
+
+// A hint stands where the plan says, on the ground there, with its line, and lays no
+// piece: the ground is the same as without it. Its sign stands behind the track's far
+// edge, over the rider's head, and adds nothing solid.
+TEST(SceneWriter, AHintIsASignBehindTheTrackThatLaysNoGround) {
+  const std::string ground = "level L\nflat 20\nramp 10 2\nflat 30\nfinish\nflat 5\n";
+  const Plan without = readPlan(ground, "t.track");
+  const Plan with = readPlan(
+      "level L\nhint 4 Hold GO to ride\nflat 20\nhint 5 Lean forward (>) in the air: +200!\nramp 10 2\n"
+      "flat 30\nfinish\nflat 5\n",
+      "t.track");
+  ASSERT_EQ(with.sections.size(), without.sections.size());
+  for (std::size_t k = 0; k < with.sections.size(); ++k) {
+    ASSERT_EQ(with.sections[k].profile.size(), without.sections[k].profile.size());
+    for (std::size_t i = 0; i < with.sections[k].profile.size(); ++i) {
+      EXPECT_EQ(with.sections[k].profile[i].x, without.sections[k].profile[i].x);
+      EXPECT_EQ(with.sections[k].profile[i].y, without.sections[k].profile[i].y);
+    }
+  }
+  std::vector<Marker> hints;
+  for (const auto& m : with.markers)
+    if (m.kind == Marker::Kind::Hint) hints.push_back(m);
+  ASSERT_EQ(hints.size(), 2u);
+  EXPECT_EQ(hints[0].text, "Hold GO to ride");
+  EXPECT_FLOAT_EQ(hints[0].at.x, 4);
+  EXPECT_FLOAT_EQ(hints[0].at.y, 0);
+  EXPECT_EQ(hints[1].text, "Lean forward (>) in the air: +200!");
+  EXPECT_FLOAT_EQ(hints[1].at.x, 25);
+  EXPECT_FLOAT_EQ(hints[1].at.y, with.groundAt(25));
+  EXPECT_GT(hints[1].at.y, 0) << "on the ramp's slope";
+  EXPECT_EQ(with.markers.back().kind, Marker::Kind::Hint) << "after the other markers";
+
+  const auto scene = writeScene(with);
+  const auto* sign = find(scene, "Track/Hint2");
+  ASSERT_TRUE(sign);
+  const auto* hint = component(*sign, "TrackHint");
+  ASSERT_TRUE(hint);
+  EXPECT_EQ((*hint)["text"], "Lean forward (>) in the air: +200!");
+  EXPECT_GT((*sign)["position"][2].get<float>(), 3) << "behind the track's far edge";
+  EXPECT_GT((*hint)["boardCentre"][1].get<float>(), 3.5f) << "over the rider's head";
+  // Nothing of the sign is solid.
+  std::vector<const nlohmann::json*> todo{sign};
+  while (!todo.empty()) {
+    const nlohmann::json* o = todo.back();
+    todo.pop_back();
+    if (o->contains("components"))
+      for (const auto& c : (*o)["components"])
+        EXPECT_EQ(c["type"].get<std::string>().find("Collider"), std::string::npos) << (*o)["name"];
+    if (o->contains("children"))
+      for (const auto& child : (*o)["children"]) todo.push_back(&child);
+  }
 }
 
 }  // namespace

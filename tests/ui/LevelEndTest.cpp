@@ -17,12 +17,15 @@
 #include "bike/BikeStatics.hpp"
 #include "platform/ads/InterstitialAd.hpp"
 #include "platform/ads/LocalVideoAdService.hpp"
+#include "platform/input/InputService.hpp"
+#include "platform/input/KeyCodes.hpp"
 #include "platform/render/TimelinePlayer.hpp"
 #include "platform/ui/Control.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/InterfaceService.hpp"
 #include "platform/ui/TextLabel.hpp"
 #include "replay/BestRides.hpp"
+#include "storage/LevelBests.hpp"
 #include "ui/CMScript.hpp"
 #include "ui/RideEvents.hpp"
 #include "ui/UIManager1.hpp"
@@ -514,6 +517,104 @@ TEST_F(LevelEnd, NoAdvertShowsWhileARecordedRideIsWatched) {
   EXPECT_EQ(interstitials(), shown);
   EXPECT_EQ(logCount("advert: video shown"), videos);
   EXPECT_GE(logCount("advert: none while a ride is watched"), 1) << "the win page asked for none";
+}
+
+// The run's time is the game time ridden: the pause adds nothing to it, nor does the loss
+// under way; it stops at the finish. The win banks it with the score as the level's
+// bests, which a slower, lower win leaves alone; the win page shows the time and says
+// which best is new, and the grid cell shows both bests.
+TEST_F(LevelEnd, TheRunTimeAndTheLevelsBestsOnTheWinPageAndInTheGrid) {
+  auto text = [&](const std::string& path) {
+    return engine().findByPath("MainParent/" + path)->getComponent<TextLabel>()->text;
+  };
+  auto shown = [&](const std::string& path) {
+    return engine().findByPath("MainParent/LevelCompletePanel/" + path)->activeSelf();
+  };
+  const std::string cell = "MainPanel/LevelPanel/Offset/LevelScrollView/Grid/";
+  const double atStart = ui->runClock().seconds();  // since the play gate opened
+  EXPECT_LT(atStart, 0.2);
+  seconds(2);
+  const double ridden = ui->runClock().seconds();
+  EXPECT_NEAR(ridden - atStart, 2.0, 0.05);
+  ui->OnPause();
+  seconds(3);
+  ui->OnContinue();
+  EXPECT_NEAR(ui->runClock().seconds(), ridden, 0.01) << "paused time is not ridden";
+  seconds(1);
+  EXPECT_EQ(text("InGamePanel/RunTimeBox/RunTime"), runTimeText(ui->runClock().milliseconds()));
+
+  run().score = 1200;
+  ui->OnGameComplete();
+  frames(1);
+  const int best = ui->runClock().milliseconds();
+  EXPECT_NEAR(best, 1000 * (atStart + 3), 50);
+  EXPECT_EQ(prefs().getInt("BestTime1"), best);
+  EXPECT_EQ(prefs().getInt("BestScore1"), 1200);
+  seconds(2);
+  EXPECT_EQ(ui->runClock().milliseconds(), best) << "the clock stops at the finish";
+  seconds(5.2);
+  ASSERT_TRUE(ui->levelCompletePanel->activeInHierarchy());
+  EXPECT_EQ(text("LevelCompletePanel/WinTime"), runTimeText(best));
+  EXPECT_TRUE(shown("NewBestTime"));
+  EXPECT_TRUE(shown("NewBestScore"));
+
+  // Slower and lower: both bests stay, and the page calls neither new.
+  ui->OnReplay();
+  seconds(1);
+  ASSERT_TRUE(ui->inGamePlayPanel->activeInHierarchy());
+  EXPECT_LT(ui->runClock().seconds(), 0.6) << "the clock starts again with the replay";
+  seconds(4);
+  ui->OnGameOver();  // a loss under way adds nothing to the run's time
+  const double beforeLoss = ui->runClock().seconds();
+  seconds(3.1);
+  EXPECT_NEAR(ui->runClock().seconds(), beforeLoss, 1e-9);
+  ui->OnRepos();  // no checkpoint passed: the level again
+  seconds(1);
+  seconds(4);
+  run().score = 600;
+  ui->OnGameComplete();
+  seconds(7.2);
+  ASSERT_TRUE(ui->levelCompletePanel->activeInHierarchy());
+  const int slower = ui->runClock().milliseconds();
+  EXPECT_GT(slower, best);
+  EXPECT_EQ(text("LevelCompletePanel/WinTime"), runTimeText(slower));
+  EXPECT_FALSE(shown("NewBestTime"));
+  EXPECT_FALSE(shown("NewBestScore"));
+  EXPECT_EQ(prefs().getInt("BestTime1"), best);
+  EXPECT_EQ(prefs().getInt("BestScore1"), 1200);
+
+  ui->OnMenu();
+  frames(3);
+  EXPECT_EQ(text(cell + "Level1/BestTime"), runTimeText(best));
+  EXPECT_EQ(text(cell + "Level1/BestScore"), "1200");
+  EXPECT_EQ(text(cell + "Level2/BestTime"), "");
+  EXPECT_EQ(text(cell + "Level2/BestScore"), "");
+}
+
+// A key or a tap brings the end pages at once; the win is banked at the finish all the same.
+TEST_F(LevelEnd, AKeyOrATapBringsTheEndPagesSooner) {
+  auto* input = engine().service<InputService>();
+  ui->OnGameOver();
+  frames(3);
+  ASSERT_FALSE(ui->gameOverPanel->activeInHierarchy());
+  input->fingerDown(5, {900, 500});
+  frames(1);
+  input->fingerUp(5);
+  EXPECT_TRUE(ui->gameOverPanel->activeInHierarchy());
+  frames(2);
+
+  ui->OnReplay();
+  seconds(1);
+  run().score = 700;
+  ui->OnGameComplete();
+  frames(2);
+  EXPECT_EQ(prefs().getInt("score"), 700) << "banked at the finish";
+  ASSERT_FALSE(ui->levelCompletePanel->activeInHierarchy());
+  input->keyPress(keys::kSpace);
+  input->keyRelease(keys::kSpace);
+  frames(1);
+  EXPECT_TRUE(ui->levelCompletePanel->activeInHierarchy());
+  EXPECT_EQ(prefs().getInt("score"), 700) << "banked once";
 }
 
 }  // namespace

@@ -200,6 +200,12 @@ def position_tween(frm, to, duration=0.45):
     return {"type": "PositionTween", "from": [frm[0], frm[1], 0], "to": [to[0], to[1], 0], "duration": duration}
 
 
+def hidden(o):
+    """The object as the page first holds it: inactive until the game shows it."""
+    o["active"] = False
+    return o
+
+
 def popping(o, duration=0.25):
     """A label that pops up from nothing with its scale tween and shrinks away in reverse."""
     o["components"].append({"type": "ScaleTween", "from": [0, 0, 0], "to": [1, 1, 1], "duration": duration})
@@ -229,13 +235,17 @@ def home_page():
     ])
     setting = obj("Setting", None, None, [
         image("SettingsCard", (CX, 590), (1000, 780), PANEL),
-        label("SettingsTitle", (CX, 840), "SETTINGS", size=(800, 110), font=80, color=GOLD),
-        label("SoundCaption", (CX - 300, 680), "Sound", size=(300, 80), font=52, align="left"),
-        toggle("ON", (CX - 300, 590), "ON", "OnSoundOnOff", on=True),
-        toggle("OFF", (CX + 100, 590), "OFF", "OnSoundOnOff"),
-        label("ControlsCaption", (CX - 300, 460), "Controls", size=(300, 80), font=52, align="left"),
-        toggle("UI Controls", (CX - 300, 370), "On-screen buttons", "TouchControls"),
-        toggle("Tilt Controls", (CX - 300, 260), "Tilt the device", "TouchControls"),
+        label("SettingsTitle", (CX, 905), "SETTINGS", size=(800, 110), font=80, color=GOLD),
+        label("SoundCaption", (CX - 300, 800), "Sound", size=(300, 80), font=52, align="left"),
+        toggle("ON", (CX - 300, 715), "ON", "OnSoundOnOff", on=True),
+        toggle("OFF", (CX + 160, 715), "OFF", "OnSoundOnOff"),
+        label("ControlsCaption", (CX - 300, 615), "Controls", size=(300, 80), font=52, align="left"),
+        toggle("UI Controls", (CX - 300, 530), "On-screen buttons", "TouchControls"),
+        toggle("Tilt Controls", (CX - 300, 430), "Tilt the device", "TouchControls"),
+        # Which best run rides along as the ghost.
+        label("GhostCaption", (CX - 300, 340), "Ghost", size=(300, 80), font=52, align="left"),
+        toggle("GhostScore", (CX - 300, 255), "Best score", "OnGhostChoice", on=True),
+        toggle("GhostTime", (CX + 160, 255), "Best time", "OnGhostChoice"),
         button("SettingsBack", (CX, 115), "BACK", "OnSettingBack", size=(360, 110), color=GREY),
     ], active=False)
     return obj("HomePanel", (CX, CY), [position_tween((CX, CY), (CX - W, CY))],
@@ -325,20 +335,27 @@ def level_page():
         x = page * GRID_PAGE + GRID_PITCH / 2 + column * GRID_PITCH
         y = rows_y[row]
         # Named apart from the win page's Star1..Star3, which drive scripts reach by bare name.
-        stars = [image("LevelStar%d" % k, (-60 + 60 * (k - 1), -90), (44, 44), GOLD, active=False) for k in (1, 2, 3)]
+        stars = [image("LevelStar%d" % k, (-60 + 60 * (k - 1), -88), (48, 48), GOLD, active=False) for k in (1, 2, 3)]
+        for s in stars:  # drawn as stars, as the win page draws its own
+            s["components"][0]["texture"] = STAR_TEXTURE
         path = UI + "MainPanel/LevelPanel/Offset/LevelScrollView/Grid/Level%d" % n
         buttons.append(obj("Level%d" % n, (x, y), [
             {"type": "Button", "size": [220, 220], "color": BLUE, "onClick": bind("OnLevelSelect")},
             {"type": "LevelEditor", "levelNumber": path + "/Number", "levelLock": path + "/Lock",
-             "stars": [path + "/LevelStar1", path + "/LevelStar2", path + "/LevelStar3"]},
+             "stars": [path + "/LevelStar1", path + "/LevelStar2", path + "/LevelStar3"],
+             "bestTime": path + "/BestTime", "bestScore": path + "/BestScore"},
         ], [
-            label("Number", (0, 0), str(n), size=(220, 220), font=96),
+            label("Number", (0, 12), str(n), size=(220, 120), font=84),
             # A locked level keeps its number in view: the lock dims the button and hangs a
             # padlock in its top right corner.
             image("Lock", (0, 0), (220, 220), "#1b2a40b0", children=[
                 image("Shackle", (72, 78), (36, 34), "#8796aa"),
                 image("ShackleHole", (72, 74), (20, 26), "#1b2a40ff"),
                 image("LockBody", (72, 56), (52, 38), "#c9d3df")]),
+            # The level's best time along the top and best score over the stars, once won
+            # (after the lock: the lock is the button's second child).
+            label("BestTime", (0, 84), "", size=(210, 40), font=32, color="#d8e6f5"),
+            label("BestScore", (0, -50), "", size=(210, 36), font=28, color=GOLD),
         ] + stars))
     content_length = GRID_PAGES * GRID_PAGE
     grid_path = UI + "MainPanel/LevelPanel/Offset/LevelScrollView/Grid"
@@ -676,6 +693,9 @@ def in_game_page():
         obj("TrackSlider1", (CX, 895), [{"type": "Slider", "size": [900, 16], "interactable": False,
                                          "blocksPointer": False, "fillColor": RED}], active=False),
         button("Pause", (90, 990), "II", "OnPause", size=(120, 120), color=GREY, font=60),
+        # The run's clock.
+        image("RunTimeBox", (370, 1010), (300, 80), PANEL, children=[
+            label("RunTime", (0, 0), "0:00.00", size=(280, 80), font=52)]),
         obj("UIControls", None, None, [
             button("Left", (180, 150), "<", None, size=(220, 220), color="#2f80d1b0", font=110,
                    down="OnClickLeftDown", up="OnClickLeftUp", key="Left"),
@@ -737,9 +757,13 @@ def end_pages():
         star(1, CX - 200, 690, 150),
         star(2, CX, 720, 180),
         star(3, CX + 200, 690, 150),
-        label("WinScoreCaption", (CX, 600), "SCORE", size=(400, 50), font=36, color="#9fb6d4"),
-        label("WinScore", (CX, 540), "0", size=(600, 100), font=88),
-        button("NextLevel", (CX, 410), "NEXT LEVEL", "OnNextLevel", size=(520, 120), color=GREEN),
+        label("WinScoreCaption", (CX - 240, 595), "SCORE", size=(400, 40), font=36, color="#9fb6d4"),
+        label("WinScore", (CX - 240, 535), "0", size=(440, 80), font=80),
+        hidden(label("NewBestScore", (CX - 240, 477), "NEW BEST SCORE", size=(440, 36), font=32, color=GOLD)),
+        label("WinTimeCaption", (CX + 240, 595), "TIME", size=(400, 40), font=36, color="#9fb6d4"),
+        label("WinTime", (CX + 240, 535), "0:00.00", size=(440, 80), font=80),
+        hidden(label("NewBestTime", (CX + 240, 477), "NEW BEST TIME", size=(440, 36), font=32, color=GOLD)),
+        button("NextLevel", (CX, 392), "NEXT LEVEL", "OnNextLevel", size=(520, 110), color=GREEN),
         button("Restart", (CX - 340, 260), "REPLAY", "OnReplay", size=(310, 110), color=BLUE, font=48),
         # The run just ridden, played again from its recording.
         button("WatchAgain", (CX, 260), "WATCH", "OnWatchAgain", size=(310, 110), color="#7b5bd1", font=48),
@@ -775,6 +799,7 @@ def main_parent():
         "setting": p + "HomePanel/Offset/Setting", "home": p + "HomePanel/Offset/Home",
         "checkmarkON": sett + "ON", "checkmarkOFF": sett + "OFF",
         "checkmarkUI": sett + "UI Controls", "checkmarkTilt": sett + "Tilt Controls",
+        "ghostByScore": sett + "GhostScore", "ghostByTime": sett + "GhostTime",
         "UIControlsButtons": [controls + n for n in ("Left", "Right", "Brake", "Accelerate")],
         "Levels": [grid + "Level%d" % n for n in range(1, LEVELS + 1)],
         "minScore": MIN_SCORE, "coinsPerLevel": COINS_PER_LEVEL,
@@ -783,6 +808,7 @@ def main_parent():
         "levelDisplay": UI + "LoadingPanel/LevelDisplay", "loadingMessage": UI + "LoadingPanel/LoadingText",
         "collectedCoins": hud + "CollectedCoins",
         "scoreDisplay": hud + "ScoreBox/ScoreDisplay", "coinImage": hud + "CoinIcon",
+        "runTimeDisplay": hud + "RunTimeBox/RunTime",
         "loadingSlider": UI + "LoadingPanel/LoadingSlider",
         "leftArrow": lvl + "LeftArrow", "rightArrow": lvl + "RightArrow",
         "bikeLeftArrow": garage + "BikeLeft", "bikeRightArrow": garage + "BikeRight",

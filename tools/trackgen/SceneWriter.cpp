@@ -396,7 +396,7 @@ json writeScene(const Plan& plan) {
   track.push_back(startWall);
   track.push_back(endWall);
 
-  int coins = 0, checkpoints = 0, containers = 0, ramps = 0, gates = 0;
+  int coins = 0, checkpoints = 0, containers = 0, ramps = 0, gates = 0, hints = 0;
   for (const auto& m : plan.markers) {
     switch (m.kind) {
       case Marker::Kind::Coin:
@@ -413,6 +413,9 @@ json writeScene(const Plan& plan) {
         break;
       case Marker::Kind::LiftGate:
         liftGate(track, ++gates, m, plan.groundAt(m.at.x + m.reach));
+        break;
+      case Marker::Kind::Hint:
+        track.push_back(look::hintSign(++hints, m.at, kTrackWidth, m.text));
         break;
       case Marker::Kind::Finish: {
         json gate = box("Finish", "Finish", m.at.x, m.at.y + kGateHeight / 2, 1, kGateHeight, kTrackWidth,

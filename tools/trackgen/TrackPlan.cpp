@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <string_view>
 
 #include "PlanLines.hpp"
 
@@ -111,12 +112,18 @@ Plan readPlan(const std::string& text, const std::string& source) {
   Reader r{source};
   Point cursor{0, 0};
   bool newSection = true;
-  int pieces = 0, coinTotal = 0, checkpoints = 0, containers = 0;
+  int pieces = 0, coinTotal = 0, checkpoints = 0, containers = 0, hintCount = 0;
   struct PendingCoins {
     int count;
     float height, spacing, from;
   };
   std::vector<PendingCoins> coins;
+  struct PendingHint {
+    float x;
+    std::string text;
+    int line;
+  };
+  std::vector<PendingHint> hints;
   // Each piece and gap moves the cursor on; the track stays within its bounds.
   auto advance = [&](float length, float rise) {
     r.atMost(++pieces, PlanLimits::kPieces, "pieces and gaps");
@@ -203,6 +210,27 @@ Plan readPlan(const std::string& text, const std::string& source) {
       if (newSection) r.fail(word + " needs ground under it");
       if (word == "checkpoint") r.atMost(++checkpoints, PlanLimits::kCheckpoints, "checkpoints");
       plan.markers.push_back({word == "finish" ? Marker::Kind::Finish : Marker::Kind::CheckPoint, cursor});
+    } else if (word == "hint") {
+      // Laid where it is needed without a piece of its own: the ground stays as it was.
+      const float ahead = r.within(in, "the distance ahead", PlanLimits::kPieceLength);
+      std::string text;
+      std::getline(in, text);
+      const auto first = text.find_first_not_of(" \t");
+      text = first == std::string::npos ? std::string()
+                                        : text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+      if (text.empty()) r.fail("a hint needs its line of text");
+      if (text.size() > PlanLimits::kHintLength)
+        r.fail("a hint is at most " + std::to_string(PlanLimits::kHintLength) + " characters, found " +
+               std::to_string(text.size()));
+      const auto odd = std::find_if(text.begin(), text.end(), [](char c) {
+        return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                 std::string_view(" .,:;!?'()<>+-/").find(c) != std::string_view::npos);
+      });
+      if (odd != text.end())
+        r.fail("a hint holds letters, digits, spaces and plain punctuation, not " +
+               quoted(std::string(1, *odd)));
+      r.atMost(++hintCount, PlanLimits::kHints, "hints");
+      hints.push_back({cursor.x + ahead, text, r.line});
     } else if (word == "container") {
       const float width = r.positive(in, "width", PlanLimits::kSize);
       const float height = r.positive(in, "height", PlanLimits::kSize);
@@ -253,6 +281,18 @@ Plan readPlan(const std::string& text, const std::string& source) {
       const float x = c.from + static_cast<float>(i) * c.spacing;
       plan.markers.push_back({Marker::Kind::Coin, {x, plan.groundAt(x) + c.height}});
     }
+  // After every other marker, so the scene's other objects keep their names and order.
+  const float firstX = plan.sections.front().profile.front().x, lastX = plan.sections.back().profile.back().x;
+  for (const auto& h : hints) {
+    if (h.x < firstX || h.x > lastX) {
+      r.line = h.line;
+      r.fail("the hint stands at " + shown(h.x) + ", off the track (" + shown(firstX) + " to " +
+             shown(lastX) + ")");
+    }
+    Marker m{Marker::Kind::Hint, {h.x, plan.groundAt(h.x)}};
+    m.text = h.text;
+    plan.markers.push_back(m);
+  }
   return plan;
 }
 

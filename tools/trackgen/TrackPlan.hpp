@@ -21,6 +21,10 @@
 //   liftgate 25           a pad here; 25 further on a container lies across the track
 //                         and lifts out of the way once the pad is touched
 //   finish                the finish gate here
+//   hint 5 Lean back (<)  a sign behind the track 5 ahead of here (back, when negative)
+//                         with a line of help on it (the rest of the line, up to 48
+//                         characters: letters, digits, spaces and plain punctuation); it
+//                         lays no piece, so the ground is the same with or without it
 //   repeat 3 ... end      the lines between laid 3 times over (PlanLines.hpp)
 //   race                  the plan is a race track: no bike stands in it; the race
 //                         manager spawns each rider's at one of four spawn points behind
@@ -47,13 +51,14 @@ struct Section {
 };
 
 struct Marker {
-  enum class Kind { Coin, CheckPoint, Container, DropRamp, LiftGate, Finish } kind;
+  enum class Kind { Coin, CheckPoint, Container, DropRamp, LiftGate, Finish, Hint } kind;
   // What the first touch does to a container.
   enum class Motion { None, Sink, Tip };
   Point at;                     // on the ground (coins: their centre; containers: the middle of their base)
   float width = 0, height = 0;  // containers; drop ramps: length and rise
   Motion motion = Motion::None;
-  float reach = 0;  // lift gates: from the pad to the gate
+  float reach = 0;        // lift gates: from the pad to the gate
+  std::string text = {};  // hints: the line the sign shows
 };
 
 struct Plan {
@@ -83,6 +88,8 @@ struct PlanLimits {
   static constexpr float kRise = 200;     // one piece's (or gap's) change of height
   static constexpr float kHeight = 5000;  // the ground's height anywhere
   static constexpr float kSize = 100;     // a container's sides, a coin's height and spacing
+  static constexpr std::size_t kHintLength = 48;  // a hint's line
+  static constexpr int kHints = 100;
 };
 
 class PlanError : public std::runtime_error {

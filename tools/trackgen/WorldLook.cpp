@@ -150,6 +150,30 @@ json pitWarnings(int n, const Point& a, const Point& b, float floor, float width
   return {{"name", name}, {"children", marks}};
 }
 
+json hintSign(int n, const Point& at, float width, const std::string& text) {
+  // The board's middle stands this high over the ground: over the rider's head (about 2 m
+  // up on the bike), so its line never lies over the bike on the screen.
+  constexpr float kBoardHeight = 4.2f, kBoardTall = 1.1f;
+  const float boardWide = 0.8f + 0.32f * static_cast<float>(text.size());
+  const float far = width / 2 + 1.2f;
+  const float postTall = kBoardHeight - kBoardTall / 2;
+  json parts = json::array();
+  for (const float side : {-1.0f, 1.0f})
+    parts.push_back(decal(side < 0 ? "PostA" : "PostB", vec(side * (boardWide / 2 - 0.4f), postTall / 2, 0),
+                          vec(0.14f, postTall, 0.14f), "wood", 2, "#8a6a48"));
+  parts.push_back(decal("Frame", vec(0, kBoardHeight, 0.04f), vec(boardWide + 0.2f, kBoardTall + 0.2f, 0.06f),
+                        "wood", 2, "#c89a5a"));
+  parts.push_back(
+      decal("Board", vec(0, kBoardHeight, -0.01f), vec(boardWide, kBoardTall, 0.05f), "metal", 3, "#1d3a5c"));
+  return {{"name", "Hint" + std::to_string(n)},
+          {"position", vec(at.x, at.y, far)},
+          {"components", json::array({{{"type", "TrackHint"},
+                                       {"text", text},
+                                       {"boardCentre", vec(0, kBoardHeight, -0.05f)},
+                                       {"boardSize", json::array({boardWide, kBoardTall})}}})},
+          {"children", parts}};
+}
+
 json scenery(const Plan& plan, float width) {
   float first = std::numeric_limits<float>::max(), last = std::numeric_limits<float>::lowest();
   float lowest = std::numeric_limits<float>::max();

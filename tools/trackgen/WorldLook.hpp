@@ -35,6 +35,10 @@ nlohmann::json model(const std::string& file, nlohmann::json position, bool cast
 // cliff edges on the near face and signs behind the track before the drop.
 nlohmann::json pitWarnings(int n, const Point& a, const Point& b, float floor, float width);
 
+// A hint sign at `at`: a board on two posts behind the track's far edge, high over the
+// rider's head, whose line of help the game writes over the board ("TrackHint").
+nlohmann::json hintSign(int n, const Point& at, float width, const std::string& text);
+
 // Everything behind the track for the whole plan, made the same for the same plan.
 nlohmann::json scenery(const Plan& plan, float width);
 

@@ -16,4 +16,13 @@ Vec3 screenToWorld(const CameraView& view, Vec2 screenSize, const Vec3& screen) 
   return view.position + view.rotation * inView;
 }
 
+std::optional<Vec2> screenPointOf(const CameraView& view, Vec2 screenSize, const Vec3& world) {
+  const Vec3 p = glm::conjugate(view.rotation) * (world - view.position);
+  if (p.z <= 1e-4f) return std::nullopt;
+  const float width = std::max(screenSize.x, 1.0f), height = std::max(screenSize.y, 1.0f);
+  const float halfHeight = p.z * std::tan(glm::radians(view.fieldOfView) / 2);
+  const float ndcX = p.x / (halfHeight * (width / height)), ndcY = p.y / halfHeight;
+  return Vec2((ndcX + 1) / 2 * width, (ndcY + 1) / 2 * height);
+}
+
 }  // namespace stuntline

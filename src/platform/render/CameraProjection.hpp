@@ -3,6 +3,8 @@
 // view in degrees. Screen points are pixels, x right and y up from the bottom-left.
 #pragma once
 
+#include <optional>
+
 #include "core/Math.hpp"
 
 namespace stuntline {
@@ -16,5 +18,9 @@ struct CameraView {
 // The world point seen at screen pixel (screen.x, screen.y) of a screen `screenSize`
 // pixels large, `screen.z` world units in front of the camera along its view.
 Vec3 screenToWorld(const CameraView& view, Vec2 screenSize, const Vec3& screen);
+
+// The other way: the screen pixel at which the view sees the world point `world`; none for
+// a point at or behind the camera.
+std::optional<Vec2> screenPointOf(const CameraView& view, Vec2 screenSize, const Vec3& world);
 
 }  // namespace stuntline
