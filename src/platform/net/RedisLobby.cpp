@@ -565,13 +565,18 @@ void RedisLobby::heartbeat() {
       return r;
     });
     if (!done.answered) return;
+    // Breaks found meanwhile were this rewrite's own reconnections; it has covered them.
+    breaks_ = 0;
     down_ = false;
-    std::string line = "lobby: Redis at " + where() +
-                       (wasDown ? " answers again" : " has lost this process's rooms") + "; " +
-                       std::to_string(done.listed) + " rooms of this process are in the lobby again";
+    const char* what = wasDown     ? " answers again"
+                       : forgotten ? " has lost this process's rooms"
+                                   : " was connected to again";
+    std::string line = "lobby: Redis at " + where() + what + "; " + std::to_string(done.listed) +
+                       " rooms of this process are in the lobby again";
     for (const std::string& name : done.unlisted)
       line += "; the room '" + name + "' plays on unlisted: another process holds its name now";
     log(line);
+    for (const std::string& name : done.relisted) log("lobby: the room '" + name + "' is in the lobby again");
     // Every live process needs a beat or two to renew its key after Redis comes back.
     reapAfter_ = std::chrono::steady_clock::now() + std::chrono::seconds(options_.aliveSeconds + 2);
   } else if (anyUnlisted()) {
