@@ -528,17 +528,24 @@ RedisLobby::Rewrite RedisLobby::rewrite(Connection& c, bool everything) {
       if (!taken(c.run({"ZADD", key("load", ""), std::to_string(rooms), placeKey(place)}))) return out;
     }
   }
-  std::lock_guard lock(heldMutex_);
-  for (const auto& [name, listed] : listedNow) {
-    auto it = held_.find(name);
-    if (it == held_.end() || !(it->second.place == held.at(name).place)) continue;
-    if (listed && !it->second.listed) out.relisted.push_back(name);
-    it->second.listed = listed;
-    if (listed)
-      ++out.listed;
-    else
-      out.unlisted.push_back(name);
+  std::vector<std::vector<std::string>> corrections;
+  {
+    std::lock_guard lock(heldMutex_);
+    for (const auto& [name, listed] : listedNow) {
+      auto it = held_.find(name);
+      if (it == held_.end() || !(it->second.place == held.at(name).place)) continue;
+      if (listed && !it->second.listed) out.relisted.push_back(name);
+      it->second.listed = listed;
+      if (listed)
+        ++out.listed;
+      else
+        out.unlisted.push_back(name);
+      // A joinable flag changed while the room was out of the lobby and written here.
+      if (listed && it->second.joinable != held.at(name).joinable)
+        corrections.push_back({it->second.joinable ? "SADD" : "SREM", key("joinable", ""), name});
+    }
   }
+  if (!corrections.empty()) c.pipeline(corrections);
   out.answered = true;
   return out;
 }

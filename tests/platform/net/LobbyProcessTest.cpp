@@ -4,6 +4,7 @@
 // the lobby through a Redis restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,8 @@ class LobbyProcessTest : public ::testing::Test {
     ASSERT_TRUE(redis.ready(&why)) << why;
     prefix = "test-" + std::to_string(getpid()) + "-" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    // A test of a parameterised suite is named "Test/Param": one folder, not two.
+    std::replace(prefix.begin(), prefix.end(), '/', '-');
     logDir = std::filesystem::temp_directory_path() / prefix;
     std::filesystem::create_directories(logDir);
   }
