@@ -439,7 +439,15 @@ RoomLookup RedisLobby::roomPlace(Connection& c, const std::string& name, bool* s
 }
 
 RoomLookup RedisLobby::lookup(const std::string& name) {
-  return worker_->ask([&](Connection& c) { return roomPlace(c, name, nullptr); });
+  return worker_->ask([&](Connection& c) {
+    {
+      // A room of this process's own shards is known here, Redis or not.
+      std::lock_guard lock(heldMutex_);
+      if (auto it = held_.find(name); it != held_.end() && it->second.listed)
+        return RoomLookup{RoomLookup::Outcome::Found, it->second.place};
+    }
+    return roomPlace(c, name, nullptr);
+  });
 }
 
 std::optional<LobbyRoom> RedisLobby::findJoinable(const RoomPlace& here) {
@@ -451,7 +459,13 @@ std::optional<LobbyRoom> RedisLobby::findJoinable(const RoomPlace& here) {
       if (found.outcome == RoomLookup::Outcome::Found && !(found.place == here))
         return LobbyRoom{name, found.place};
     }
-    return std::nullopt;
+    if (!down_) return std::nullopt;
+    // Without Redis, a room of another shard of this process still takes random joiners.
+    std::lock_guard lock(heldMutex_);
+    for (const auto& [name, room] : held_)
+      if (room.listed && room.joinable && !(room.place == here))
+        return std::optional(LobbyRoom{name, room.place});
+    return std::optional<LobbyRoom>();
   });
 }
 

@@ -76,6 +76,31 @@ TEST_F(RedisLobbyTest, AStoppingLobbySendsWhatItHoldsAndTakesItsRoomsOut) {
   EXPECT_EQ(b->claim("mesa", there), Lobby::Claim::Made);
 }
 
+TEST_F(RedisLobbyTest, WhileRedisIsAwayTheShardsOfOneProcessStillFindEachOthersRooms) {
+  testing::RestartableRedis own(false);
+  std::string why;
+  ASSERT_TRUE(own.start(&why)) << why;
+  std::string error;
+  auto lobby = RedisLobby::connect(RedisLobbyOptions{own.host, own.port, prefix, 3, {}}, &error);
+  ASSERT_TRUE(lobby) << error;
+  lobby->addPlace(here);
+  lobby->addPlace(there);
+  ASSERT_EQ(lobby->claim("mesa", there), Lobby::Claim::Made);
+  lobby->setJoinable("mesa", there, true);
+  ASSERT_EQ(lobby->find("mesa"), there);
+
+  own.stop();
+  EXPECT_EQ(lobby->claim("canyon", here), Lobby::Claim::Unreachable);
+  EXPECT_EQ(lobby->lookup("canyon").outcome, RoomLookup::Outcome::Unreachable);
+  const RoomLookup mesa = lobby->lookup("mesa");
+  EXPECT_EQ(mesa.outcome, RoomLookup::Outcome::Found);
+  EXPECT_EQ(mesa.place, there);
+  const auto joinable = lobby->findJoinable(here);
+  ASSERT_TRUE(joinable);
+  EXPECT_EQ(joinable->name, "mesa");
+  EXPECT_FALSE(lobby->findJoinable(there));
+}
+
 TEST_F(RedisLobbyTest, ARoomWhoseNameWasTakenMeanwhilePlaysOnUnlistedUntilTheNameIsFree) {
   testing::RestartableRedis own(false);
   std::string why;
