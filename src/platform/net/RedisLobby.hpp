@@ -12,15 +12,16 @@
 //
 // Redis going away. Each process also keeps in memory what it has put in the lobby: its
 // shards and its open rooms with their joinable flags. When Redis stops answering, the
-// rooms play on; questions are answered at once as "cannot be reached" (a shard thread
-// never waits on a dead Redis) and changes are only kept in memory. When Redis answers
-// again, or turns out to have lost this process's keys (restarted without its files), the
-// process writes its shards and rooms again and deletes the records of rooms it closed
-// meanwhile, before any later request of its own. A room whose name another process took
-// in between (possible only when Redis lost its data) stays with that other process: this
-// process's room plays on for its players but is left out of the lobby, and is listed
-// again as soon as the name is free. For a few seconds after Redis comes back no process
-// takes another's rooms out, so that every live one has time to renew its liveness key.
+// rooms play on; questions are answered at once (a shard thread never waits on a dead
+// Redis): a room of this process's own shards from memory, anything else as "cannot be
+// reached", and changes are only kept in memory. When Redis answers again, or turns out
+// to have lost this process's keys (restarted without its files), the process writes its
+// shards and rooms again and deletes the records of rooms it closed meanwhile, before any
+// later request of its own. A room whose name another process took in between (possible
+// only when Redis lost its data) stays with that other process: this process's room
+// plays on for its players but is left out of the lobby, and is listed again as soon as
+// the name is free. For a few seconds after Redis comes back no process takes another's
+// rooms out, so that every live one has time to renew its liveness key.
 // Both the outage and the recovery are logged.
 //
 // Keys, under a prefix ("stuntline" unless told otherwise):
