@@ -24,6 +24,14 @@ struct LobbyRoom {
   RoomPlace place;
 };
 
+// What the lobby says of a room name: where the open room bearing it is, that none does,
+// or that the lobby cannot be asked now (a shared lobby whose store is down).
+struct RoomLookup {
+  enum class Outcome { Found, Missing, Unreachable };
+  Outcome outcome = Outcome::Missing;
+  RoomPlace place;  // when Found
+};
+
 class Lobby {
  public:
   virtual ~Lobby() = default;
@@ -37,8 +45,14 @@ class Lobby {
   virtual void release(const std::string& name, const RoomPlace& place) = 0;
   // Whether the room takes players joining at random: open, visible and not full.
   virtual void setJoinable(const std::string& name, const RoomPlace& place, bool joinable) = 0;
-  // Where the open room of that name is.
-  virtual std::optional<RoomPlace> find(const std::string& name) = 0;
+  // Where the open room of that name is, or why that is not known.
+  virtual RoomLookup lookup(const std::string& name) = 0;
+  // Where the open room of that name is; none when it is missing or cannot be asked for.
+  std::optional<RoomPlace> find(const std::string& name) {
+    const RoomLookup l = lookup(name);
+    if (l.outcome != RoomLookup::Outcome::Found) return std::nullopt;
+    return l.place;
+  }
   // A room that takes players joining at random, at a place other than `here`.
   virtual std::optional<LobbyRoom> findJoinable(const RoomPlace& here) = 0;
   // A place where a new room is better made than `here`: one holding fewer rooms by at

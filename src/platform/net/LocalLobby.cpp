@@ -35,11 +35,11 @@ void LocalLobby::setJoinable(const std::string& name, const RoomPlace& place, bo
     joinable_.erase(name);
 }
 
-std::optional<RoomPlace> LocalLobby::find(const std::string& name) {
+RoomLookup LocalLobby::lookup(const std::string& name) {
   std::lock_guard lock(mutex_);
   auto it = rooms_.find(name);
-  if (it == rooms_.end()) return std::nullopt;
-  return it->second;
+  if (it == rooms_.end()) return {};
+  return {RoomLookup::Outcome::Found, it->second};
 }
 
 std::optional<LobbyRoom> LocalLobby::findJoinable(const RoomPlace& here) {

@@ -16,7 +16,7 @@ class LocalLobby final : public Lobby {
   Claim claim(const std::string& name, const RoomPlace& place) override;
   void release(const std::string& name, const RoomPlace& place) override;
   void setJoinable(const std::string& name, const RoomPlace& place, bool joinable) override;
-  std::optional<RoomPlace> find(const std::string& name) override;
+  RoomLookup lookup(const std::string& name) override;
   std::optional<LobbyRoom> findJoinable(const RoomPlace& here) override;
   std::optional<RoomPlace> lessLoaded(const RoomPlace& here) override;
 

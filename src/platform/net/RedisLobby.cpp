@@ -74,17 +74,62 @@ constexpr const char* kRelease =
     "  redis.call('ZINCRBY', KEYS[4], -1, ARGV[3]) return 1 end "
     "return 0";
 
+// A room of this process written again: its record set unless another process's record
+// bears the name (then 0 and nothing changes), the name put in the process's rooms and
+// its joinable flag set.
+//   KEYS: room:NAME, procrooms:PROCESS, joinable
+//   ARGV: the record, "PROCESS\n", NAME, "1" when it takes random joiners
+constexpr const char* kRegister =
+    "local v = redis.call('GET', KEYS[1]) "
+    "if v and string.sub(v, 1, string.len(ARGV[2])) ~= ARGV[2] then return 0 end "
+    "redis.call('SET', KEYS[1], ARGV[1]) redis.call('SADD', KEYS[2], ARGV[3]) "
+    "if ARGV[4] == '1' then redis.call('SADD', KEYS[3], ARGV[3]) "
+    "else redis.call('SREM', KEYS[3], ARGV[3]) end "
+    "return 1";
+
+// A dead process's rooms and shards taken out of the lobby, all at once and only while
+// its liveness key is absent: a process that renews its key in the meantime keeps
+// everything it writes after that. A shard is left alone when another process runs it now.
+//   KEYS: alive:P, procrooms:P, procplaces:P, procs, joinable, load, placeproc
+//   ARGV: P, the prefix of the room keys ("PREFIX:room:")
+constexpr const char* kReap =
+    "if redis.call('EXISTS', KEYS[1]) == 1 then return 0 end "
+    "local mark = ARGV[1] .. '\\n' "
+    "for _, name in ipairs(redis.call('SMEMBERS', KEYS[2])) do "
+    "  local k = ARGV[2] .. name "
+    "  local v = redis.call('GET', k) "
+    "  if v and string.sub(v, 1, string.len(mark)) == mark then "
+    "    redis.call('DEL', k) redis.call('SREM', KEYS[5], name) end "
+    "end "
+    "redis.call('DEL', KEYS[2]) "
+    "for _, place in ipairs(redis.call('SMEMBERS', KEYS[3])) do "
+    "  if redis.call('HGET', KEYS[7], place) == ARGV[1] then "
+    "    redis.call('ZREM', KEYS[6], place) redis.call('HDEL', KEYS[7], place) end "
+    "end "
+    "redis.call('DEL', KEYS[3]) "
+    "redis.call('SREM', KEYS[4], ARGV[1]) "
+    "return 1";
+
 }  // namespace
 
 // One synchronous connection to Redis; it connects again when a request finds it broken.
+// It tells its owner when it found itself broken (Redis may have restarted) and when
+// Redis did not answer at all. A suspended connection answers nothing without trying.
 class RedisLobby::Connection {
  public:
-  Connection(std::string host, std::uint16_t port) : host_(std::move(host)), port_(port) {}
+  struct Signals {
+    std::function<void()> broke;    // the connection was broken; a new one was tried
+    std::function<void()> silence;  // Redis did not answer
+  };
+  Connection(std::string host, std::uint16_t port, Signals signals)
+      : host_(std::move(host)), port_(port), signals_(std::move(signals)) {}
   ~Connection() {
     if (c_) redisFree(c_);
   }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
+
+  void suspend(bool on) { suspended_ = on; }
 
   bool open(std::string* error) {
     if (c_ && !c_->err) return true;
@@ -105,8 +150,9 @@ class RedisLobby::Connection {
 
   // One command, each argument as it is (binary safe); null when Redis did not answer.
   Reply run(const std::vector<std::string>& args) {
+    if (suspended_) return nullptr;
     for (int attempt = 0; attempt < 2; ++attempt) {
-      if (!open(nullptr)) return nullptr;
+      if (!open(nullptr)) break;
       std::vector<const char*> argv;
       std::vector<std::size_t> lens;
       for (const auto& a : args) argv.push_back(a.data()), lens.push_back(a.size());
@@ -116,7 +162,9 @@ class RedisLobby::Connection {
       // A broken connection: once more on a new one.
       redisFree(c_);
       c_ = nullptr;
+      tell(signals_.broke);
     }
+    tell(signals_.silence);
     return nullptr;
   }
 
@@ -124,8 +172,9 @@ class RedisLobby::Connection {
   // a new connection when the first try finds it broken (every command here may be
   // applied twice without harm).
   void pipeline(const std::vector<std::vector<std::string>>& commands) {
+    if (suspended_) return;
     for (int attempt = 0; attempt < 2; ++attempt) {
-      if (!open(nullptr)) return;
+      if (!open(nullptr)) break;
       bool ok = true;
       for (const auto& args : commands) {
         std::vector<const char*> argv;
@@ -142,12 +191,19 @@ class RedisLobby::Connection {
       if (ok) return;
       redisFree(c_);
       c_ = nullptr;
+      tell(signals_.broke);
     }
+    tell(signals_.silence);
   }
 
  private:
+  static void tell(const std::function<void()>& signal) {
+    if (signal) signal();
+  }
   std::string host_;
   std::uint16_t port_;
+  Signals signals_;
+  std::atomic<bool> suspended_{false};
   redisContext* c_ = nullptr;
 };
 
@@ -229,6 +285,9 @@ class RedisLobby::Worker {
 namespace {
 
 bool isString(const Reply& r) { return r && r->type == REDIS_REPLY_STRING; }
+// Redis took the command: an answer that is not an error (a Redis still loading its
+// files answers every command with one).
+bool taken(const Reply& r) { return r && r->type != REDIS_REPLY_ERROR; }
 std::string text(const redisReply* r) { return r && r->str ? std::string(r->str, r->len) : std::string(); }
 long long integer(const Reply& r) { return r && r->type == REDIS_REPLY_INTEGER ? r->integer : 0; }
 std::vector<std::string> strings(const Reply& r) {
@@ -240,11 +299,11 @@ std::vector<std::string> strings(const Reply& r) {
 
 }  // namespace
 
-RedisLobby::RedisLobby(RedisLobbyOptions options)
-    : options_(std::move(options)),
-      id_(newProcessId()),
-      requests_(std::make_unique<Connection>(options_.host, options_.port)),
-      beats_(std::make_unique<Connection>(options_.host, options_.port)) {}
+RedisLobby::RedisLobby(RedisLobbyOptions options) : options_(std::move(options)), id_(newProcessId()) {
+  const Connection::Signals signals{[this] { ++breaks_; }, [this] { lost(); }};
+  requests_ = std::make_unique<Connection>(options_.host, options_.port, signals);
+  beats_ = std::make_unique<Connection>(options_.host, options_.port, signals);
+}
 
 std::unique_ptr<RedisLobby> RedisLobby::connect(RedisLobbyOptions options, std::string* error) {
   std::unique_ptr<RedisLobby> lobby(new RedisLobby(std::move(options)));
@@ -253,14 +312,14 @@ std::unique_ptr<RedisLobby> RedisLobby::connect(RedisLobbyOptions options, std::
   lobby->heartbeat();
   lobby->beater_ = std::thread([l = lobby.get()] {
     std::unique_lock lock(l->beatMutex_);
-    while (!l->wake_.wait_for(lock, std::chrono::seconds(1), [l] { return l->stopping_; })) {
+    while (!l->wake_.wait_for(lock, std::chrono::milliseconds(l->options_.beatMilliseconds),
+                              [l] { return l->stopping_; })) {
       lock.unlock();
       l->heartbeat();
       lock.lock();
     }
   });
-  lobby->log("lobby: process " + lobby->id_ + " shares the lobby at Redis " + lobby->options_.host + ":" +
-             std::to_string(lobby->options_.port));
+  lobby->log("lobby: process " + lobby->id_ + " shares the lobby at Redis " + lobby->where());
   return lobby;
 }
 
@@ -271,10 +330,12 @@ RedisLobby::~RedisLobby() {
   }
   wake_.notify_all();
   if (beater_.joinable()) beater_.join();
+  if (!worker_) return;  // never connected
   worker_.reset();
   // A process that stops in good order takes what is left of it out at once.
-  reap(*beats_, id_);
+  if (down_) return;
   beats_->run({"DEL", key("alive", id_)});
+  reap(*beats_, id_);
 }
 
 std::string RedisLobby::key(std::string_view kind, std::string_view name) const {
@@ -288,11 +349,26 @@ std::string RedisLobby::key(std::string_view kind, std::string_view name) const 
   return k;
 }
 
+std::string RedisLobby::where() const { return options_.host + ":" + std::to_string(options_.port); }
+
 void RedisLobby::log(const std::string& line) const {
   if (options_.log) options_.log(line);
 }
 
+// Redis did not answer: the shards' requests are answered at once from now on, until the
+// heartbeat finds Redis again and has written this process's rooms back.
+void RedisLobby::lost() {
+  requests_->suspend(true);
+  if (!down_.exchange(true))
+    log("lobby: Redis at " + where() +
+        " does not answer; rooms play on, but no room can be made or found in another process until it does");
+}
+
 void RedisLobby::addPlace(const RoomPlace& place) {
+  {
+    std::lock_guard lock(heldMutex_);
+    places_.push_back(place);
+  }
   const std::string p = placeKey(place);
   worker_->post({"ZADD", key("load", ""), "NX", "0", p});
   worker_->post({"HSET", key("placeproc", ""), p, id_});
@@ -301,20 +377,46 @@ void RedisLobby::addPlace(const RoomPlace& place) {
 
 Lobby::Claim RedisLobby::claim(const std::string& name, const RoomPlace& place) {
   return worker_->ask([&](Connection& c) {
+    {
+      // Another shard of this process holds the name, listed or not.
+      std::lock_guard lock(heldMutex_);
+      if (held_.count(name)) return Claim::Taken;
+    }
     Reply r = c.run({"SET", key("room", name), roomRecord(id_, place), "NX"});
     if (!r || r->type == REDIS_REPLY_ERROR) return Claim::Unreachable;
     if (r->type == REDIS_REPLY_NIL) return Claim::Taken;
+    {
+      std::lock_guard lock(heldMutex_);
+      held_[name] = HeldRoom{place, false, true};
+    }
     c.pipeline({{"SADD", key("procrooms", id_), name}, {"ZINCRBY", key("load", ""), "1", placeKey(place)}});
     return Claim::Made;
   });
 }
 
 void RedisLobby::release(const std::string& name, const RoomPlace& place) {
+  {
+    std::lock_guard lock(heldMutex_);
+    auto it = held_.find(name);
+    if (it != held_.end() && it->second.place == place) {
+      const bool listed = it->second.listed;
+      held_.erase(it);
+      // The name is another process's now: nothing of this room is in the lobby.
+      if (!listed) return;
+    }
+  }
   worker_->post({"EVAL", kRelease, "4", key("room", name), key("joinable", ""), key("procrooms", id_),
                  key("load", ""), roomRecord(id_, place), name, placeKey(place)});
 }
 
-void RedisLobby::setJoinable(const std::string& name, const RoomPlace&, bool joinable) {
+void RedisLobby::setJoinable(const std::string& name, const RoomPlace& place, bool joinable) {
+  {
+    std::lock_guard lock(heldMutex_);
+    auto it = held_.find(name);
+    if (it == held_.end() || !(it->second.place == place)) return;
+    it->second.joinable = joinable;
+    if (!it->second.listed) return;
+  }
   worker_->post({joinable ? "SADD" : "SREM", key("joinable", ""), name});
 }
 
@@ -322,30 +424,48 @@ bool RedisLobby::alive(Connection& c, const std::string& process) {
   return process == id_ || integer(c.run({"EXISTS", key("alive", process)})) == 1;
 }
 
-std::optional<RoomPlace> RedisLobby::roomPlace(Connection& c, const std::string& name, bool* stale) {
+RoomLookup RedisLobby::roomPlace(Connection& c, const std::string& name, bool* stale) {
   Reply r = c.run({"GET", key("room", name)});
+  if (stale) *stale = r && r->type == REDIS_REPLY_NIL;
+  if (!taken(r)) return {RoomLookup::Outcome::Unreachable, {}};
   std::string process;
   RoomPlace place;
-  if (stale) *stale = r && r->type == REDIS_REPLY_NIL;
-  if (!isString(r) || !parseRecord(text(r.get()), process, place)) return std::nullopt;
+  if (!isString(r) || !parseRecord(text(r.get()), process, place)) return {};
   // A room of a process that died and is not cleared away yet is not offered.
-  if (!alive(c, process)) return std::nullopt;
-  return place;
+  Reply owner = c.run({"EXISTS", key("alive", process)});
+  if (!taken(owner)) return {RoomLookup::Outcome::Unreachable, {}};
+  if (process != id_ && integer(owner) != 1) return {};
+  return {RoomLookup::Outcome::Found, place};
 }
 
-std::optional<RoomPlace> RedisLobby::find(const std::string& name) {
-  return worker_->ask([&](Connection& c) { return roomPlace(c, name, nullptr); });
+RoomLookup RedisLobby::lookup(const std::string& name) {
+  return worker_->ask([&](Connection& c) {
+    {
+      // A room of this process's own shards is known here, Redis or not.
+      std::lock_guard lock(heldMutex_);
+      if (auto it = held_.find(name); it != held_.end() && it->second.listed)
+        return RoomLookup{RoomLookup::Outcome::Found, it->second.place};
+    }
+    return roomPlace(c, name, nullptr);
+  });
 }
 
 std::optional<LobbyRoom> RedisLobby::findJoinable(const RoomPlace& here) {
   return worker_->ask([&](Connection& c) -> std::optional<LobbyRoom> {
     for (const std::string& name : strings(c.run({"SRANDMEMBER", key("joinable", ""), "16"}))) {
       bool stale = false;
-      auto place = roomPlace(c, name, &stale);
+      const RoomLookup found = roomPlace(c, name, &stale);
       if (stale) c.run({"SREM", key("joinable", ""), name});
-      if (place && !(*place == here)) return LobbyRoom{name, *place};
+      if (found.outcome == RoomLookup::Outcome::Found && !(found.place == here))
+        return LobbyRoom{name, found.place};
     }
-    return std::nullopt;
+    if (!down_) return std::nullopt;
+    // Without Redis, a room of another shard of this process still takes random joiners.
+    std::lock_guard lock(heldMutex_);
+    for (const auto& [name, room] : held_)
+      if (room.listed && room.joinable && !(room.place == here))
+        return std::optional(LobbyRoom{name, room.place});
+    return std::optional<LobbyRoom>();
   });
 }
 
@@ -365,27 +485,135 @@ std::optional<RoomPlace> RedisLobby::lessLoaded(const RoomPlace& here) {
   });
 }
 
-void RedisLobby::heartbeat() {
-  Connection& c = *beats_;
-  c.run({"SET", key("alive", id_), "1", "EX", std::to_string(options_.aliveSeconds)});
-  c.run({"SADD", key("procs", ""), id_});
-  for (const std::string& other : strings(c.run({"SMEMBERS", key("procs", "")})))
-    if (other != id_ && integer(c.run({"EXISTS", key("alive", other)})) == 0) {
-      log("lobby: process " + other + " stopped answering; its rooms leave the lobby");
-      reap(c, other);
-    }
+bool RedisLobby::anyUnlisted() {
+  std::lock_guard lock(heldMutex_);
+  return std::any_of(held_.begin(), held_.end(), [](const auto& h) { return !h.second.listed; });
 }
 
-void RedisLobby::reap(Connection& c, const std::string& process) {
-  for (const std::string& name : strings(c.run({"SMEMBERS", key("procrooms", process)})))
-    c.run({"EVAL", kDeleteIfOurs, "2", key("room", name), key("joinable", ""), process + "\n", name});
-  c.run({"DEL", key("procrooms", process)});
-  for (const std::string& place : strings(c.run({"SMEMBERS", key("procplaces", process)}))) {
-    c.run({"ZREM", key("load", ""), place});
-    c.run({"HDEL", key("placeproc", ""), place});
+// Runs on the worker, so that it comes between this process's requests. With
+// `everything`, writes the shards and every open room again and deletes the records of
+// rooms closed since; otherwise only tries again the rooms left out of the lobby.
+RedisLobby::Rewrite RedisLobby::rewrite(Connection& c, bool everything) {
+  std::vector<RoomPlace> places;
+  std::map<std::string, HeldRoom> held;
+  {
+    std::lock_guard lock(heldMutex_);
+    places = places_;
+    held = held_;
   }
-  c.run({"DEL", key("procplaces", process)});
-  c.run({"SREM", key("procs", ""), process});
+  Rewrite out;
+  std::map<std::string, bool> listedNow;
+  if (everything) {
+    for (const RoomPlace& place : places) {
+      const std::string p = placeKey(place);
+      if (!taken(c.run({"HSET", key("placeproc", ""), p, id_})) ||
+          !taken(c.run({"SADD", key("procplaces", id_), p})))
+        return out;
+    }
+    if (!taken(c.run({"SADD", key("procs", ""), id_}))) return out;
+    // Rooms closed while Redis was away: their records go, where they are still ours.
+    const Reply before = c.run({"SMEMBERS", key("procrooms", id_)});
+    if (!taken(before)) return out;
+    for (const std::string& name : strings(before))
+      if (!held.count(name)) {
+        if (!taken(c.run(
+                {"EVAL", kDeleteIfOurs, "2", key("room", name), key("joinable", ""), id_ + "\n", name})) ||
+            !taken(c.run({"SREM", key("procrooms", id_), name})))
+          return out;
+      }
+  }
+  for (const auto& [name, room] : held) {
+    if (!everything && room.listed) continue;
+    const Reply r =
+        c.run({"EVAL", kRegister, "3", key("room", name), key("procrooms", id_), key("joinable", ""),
+               roomRecord(id_, room.place), id_ + "\n", name, room.joinable ? "1" : "0"});
+    if (!taken(r)) return out;
+    const bool listed = integer(r) == 1;
+    listedNow[name] = listed;
+    if (!everything && listed && !taken(c.run({"ZINCRBY", key("load", ""), "1", placeKey(room.place)})))
+      return out;
+  }
+  if (everything) {
+    // Each shard's load is what it holds in the lobby now.
+    for (const RoomPlace& place : places) {
+      std::size_t rooms = 0;
+      for (const auto& [name, room] : held)
+        if (room.place == place && listedNow[name]) ++rooms;
+      if (!taken(c.run({"ZADD", key("load", ""), std::to_string(rooms), placeKey(place)}))) return out;
+    }
+  }
+  std::vector<std::vector<std::string>> corrections;
+  {
+    std::lock_guard lock(heldMutex_);
+    for (const auto& [name, listed] : listedNow) {
+      auto it = held_.find(name);
+      if (it == held_.end() || !(it->second.place == held.at(name).place)) continue;
+      if (listed && !it->second.listed) out.relisted.push_back(name);
+      it->second.listed = listed;
+      if (listed)
+        ++out.listed;
+      else
+        out.unlisted.push_back(name);
+      // A joinable flag changed while the room was out of the lobby and written here.
+      if (listed && it->second.joinable != held.at(name).joinable)
+        corrections.push_back({it->second.joinable ? "SADD" : "SREM", key("joinable", ""), name});
+    }
+  }
+  if (!corrections.empty()) c.pipeline(corrections);
+  out.answered = true;
+  return out;
+}
+
+void RedisLobby::heartbeat() {
+  Connection& c = *beats_;
+  const Reply had = c.run({"EXISTS", key("alive", id_)});
+  if (!had) return;  // lost() has taken note
+  if (!taken(had)) return lost();
+  // This process's liveness key gone between two beats: Redis came back without it.
+  const bool forgotten = beaten_ && integer(had) == 0;
+  if (!taken(c.run({"SET", key("alive", id_), "1", "EX", std::to_string(options_.aliveSeconds)})) ||
+      !taken(c.run({"SADD", key("procs", ""), id_})))
+    return lost();
+  const bool first = !beaten_;
+  beaten_ = true;
+  const bool broke = breaks_.exchange(0) > 0;
+  const bool wasDown = down_;
+  if (!first && (wasDown || forgotten || broke)) {
+    const Rewrite done = worker_->ask([this](Connection& w) {
+      w.suspend(false);
+      Rewrite r = rewrite(w, true);
+      if (!r.answered) w.suspend(true);
+      return r;
+    });
+    if (!done.answered) return;
+    // Breaks found meanwhile were this rewrite's own reconnections; it has covered them.
+    breaks_ = 0;
+    down_ = false;
+    const char* what = wasDown     ? " answers again"
+                       : forgotten ? " has lost this process's rooms"
+                                   : " was connected to again";
+    std::string line = "lobby: Redis at " + where() + what + "; " + std::to_string(done.listed) +
+                       " rooms of this process are in the lobby again";
+    for (const std::string& name : done.unlisted)
+      line += "; the room '" + name + "' plays on unlisted: another process holds its name now";
+    log(line);
+    for (const std::string& name : done.relisted) log("lobby: the room '" + name + "' is in the lobby again");
+    // Every live process needs a beat or two to renew its key after Redis comes back.
+    reapAfter_ = std::chrono::steady_clock::now() + std::chrono::seconds(options_.aliveSeconds + 2);
+  } else if (anyUnlisted()) {
+    const Rewrite done = worker_->ask([this](Connection& w) { return rewrite(w, false); });
+    for (const std::string& name : done.relisted) log("lobby: the room '" + name + "' is in the lobby again");
+  }
+  if (std::chrono::steady_clock::now() < reapAfter_) return;
+  for (const std::string& other : strings(c.run({"SMEMBERS", key("procs", "")})))
+    if (other != id_ && integer(c.run({"EXISTS", key("alive", other)})) == 0 && reap(c, other))
+      log("lobby: process " + other + " stopped answering; its rooms leave the lobby");
+}
+
+bool RedisLobby::reap(Connection& c, const std::string& process) {
+  return integer(c.run({"EVAL", kReap, "7", key("alive", process), key("procrooms", process),
+                        key("procplaces", process), key("procs", ""), key("joinable", ""), key("load", ""),
+                        key("placeproc", ""), process, key("room", "") + ":"})) == 1;
 }
 
 }  // namespace stuntline::net

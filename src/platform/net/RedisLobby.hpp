@@ -10,6 +10,20 @@
 // and are answered after every change queued before them, so a shard always sees its own
 // changes.
 //
+// Redis going away. Each process also keeps in memory what it has put in the lobby: its
+// shards and its open rooms with their joinable flags. When Redis stops answering, the
+// rooms play on; questions are answered at once (a shard thread never waits on a dead
+// Redis): a room of this process's own shards from memory, anything else as "cannot be
+// reached", and changes are only kept in memory. When Redis answers again, or turns out
+// to have lost this process's keys (restarted without its files), the process writes its
+// shards and rooms again and deletes the records of rooms it closed meanwhile, before any
+// later request of its own. A room whose name another process took in between (possible
+// only when Redis lost its data) stays with that other process: this process's room
+// plays on for its players but is left out of the lobby, and is listed again as soon as
+// the name is free. For a few seconds after Redis comes back no process takes another's
+// rooms out, so that every live one has time to renew its liveness key.
+// Both the outage and the recovery are logged.
+//
 // Keys, under a prefix ("stuntline" unless told otherwise):
 //   PREFIX:room:NAME          "PROCESS\nADDRESS\nPORT" of the open room NAME (SET NX claims it)
 //   PREFIX:joinable           set of room names that take players joining at random
@@ -22,13 +36,16 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/net/Lobby.hpp"
 
@@ -40,6 +57,8 @@ struct RedisLobbyOptions {
   std::string prefix = "stuntline";
   int aliveSeconds = 3;
   std::function<void(std::string_view)> log;
+  // How often the heartbeat runs; well below aliveSeconds.
+  int beatMilliseconds = 1000;
 };
 
 class RedisLobby final : public Lobby {
@@ -54,28 +73,53 @@ class RedisLobby final : public Lobby {
   Claim claim(const std::string& name, const RoomPlace& place) override;
   void release(const std::string& name, const RoomPlace& place) override;
   void setJoinable(const std::string& name, const RoomPlace& place, bool joinable) override;
-  std::optional<RoomPlace> find(const std::string& name) override;
+  RoomLookup lookup(const std::string& name) override;
   std::optional<LobbyRoom> findJoinable(const RoomPlace& here) override;
   std::optional<RoomPlace> lessLoaded(const RoomPlace& here) override;
 
   const std::string& processId() const { return id_; }
-  // Renews this process's liveness and takes the rooms of dead processes out; the
-  // heartbeat thread does this every second.
+  // Renews this process's liveness, writes its rooms again when Redis has come back or
+  // lost them, and takes the rooms of dead processes out; the heartbeat thread does this
+  // every second.
   void heartbeat();
 
  private:
   class Connection;
+  class Worker;
+  // What this process has put in the lobby: an open room, where it is and whether it
+  // takes random joiners; not listed while another process holds its name.
+  struct HeldRoom {
+    RoomPlace place;
+    bool joinable = false;
+    bool listed = true;
+  };
+  // The outcome of writing this process's rooms again.
+  struct Rewrite {
+    bool answered = false;
+    std::size_t listed = 0;
+    std::vector<std::string> unlisted, relisted;
+  };
   explicit RedisLobby(RedisLobbyOptions options);
   std::string key(std::string_view kind, std::string_view name) const;
+  std::string where() const;
   bool alive(Connection& c, const std::string& process);
-  void reap(Connection& c, const std::string& process);
-  std::optional<RoomPlace> roomPlace(Connection& c, const std::string& name, bool* stale);
+  bool reap(Connection& c, const std::string& process);
+  RoomLookup roomPlace(Connection& c, const std::string& name, bool* stale);
+  Rewrite rewrite(Connection& c, bool everything);
+  bool anyUnlisted();
+  void lost();
   void log(const std::string& line) const;
 
   RedisLobbyOptions options_;
   std::string id_;
-  class Worker;
-  std::unique_ptr<Connection> requests_;  // the shards' requests, used by the worker only
+  std::mutex heldMutex_;
+  std::vector<RoomPlace> places_;
+  std::map<std::string, HeldRoom> held_;
+  std::atomic<bool> down_{false};    // Redis did not answer; cleared once the rooms are written again
+  std::atomic<unsigned> breaks_{0};  // connections found broken since the last heartbeat
+  bool beaten_ = false;              // the heartbeat thread's own
+  std::chrono::steady_clock::time_point reapAfter_{};  // likewise
+  std::unique_ptr<Connection> requests_;               // the shards' requests, used by the worker only
   std::unique_ptr<Worker> worker_;
   std::unique_ptr<Connection> beats_;  // the heartbeat thread's own
   std::mutex beatMutex_;

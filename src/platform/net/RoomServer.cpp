@@ -455,11 +455,19 @@ struct RoomServer::Impl {
         Message f;
         f.type = MessageType::JoinFailed;
         Room* r = roomNamed(m.name);
-        if (!p.room && !r && options.lobby)
-          if (auto place = options.lobby->find(m.name); place && !(*place == here))
-            return redirect(p, *place);
+        // A room this shard does not hold may be held by another; when the lobby cannot
+        // be asked, that is what the player hears, not that there is no such room.
+        bool unknown = false;
+        if (!p.room && !r && options.lobby) {
+          const RoomLookup found = options.lobby->lookup(m.name);
+          if (found.outcome == RoomLookup::Outcome::Found && !(found.place == here))
+            return redirect(p, found.place);
+          unknown = found.outcome == RoomLookup::Outcome::Unreachable;
+        }
         if (p.room)
           f.reason = "already in a room";
+        else if (unknown)
+          f.reason = "the lobby cannot be reached; try again";
         else if (!r)
           f.reason = "no room named '" + m.name + "'";
         else if (!r->open)

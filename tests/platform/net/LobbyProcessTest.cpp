@@ -1,11 +1,15 @@
 // Room server processes sharing one lobby through Redis, as separate processes on
 // loopback: open room names unique across them, a random join that finds a room in the
-// other process, and the rooms of a process killed without a word leaving the lobby.
+// other process, the rooms of a process killed without a word leaving the lobby, and
+// the lobby through a Redis restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "platform/net/RedisLobby.hpp"
@@ -29,6 +33,8 @@ class LobbyProcessTest : public ::testing::Test {
     ASSERT_TRUE(redis.ready(&why)) << why;
     prefix = "test-" + std::to_string(getpid()) + "-" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    // A test of a parameterised suite is named "Test/Param": one folder, not two.
+    std::replace(prefix.begin(), prefix.end(), '/', '-');
     logDir = std::filesystem::temp_directory_path() / prefix;
     std::filesystem::create_directories(logDir);
   }
@@ -37,16 +43,28 @@ class LobbyProcessTest : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(logDir, ec);
   }
-  // A room server process on a free port, sharing the lobby; its port.
-  std::uint16_t startServer() {
+  // A room server process on a free port, sharing the lobby (in the shared Redis unless
+  // told another); its port.
+  std::uint16_t startServer(std::string redisAddress = {}) {
+    if (redisAddress.empty()) redisAddress = redis.host + ":" + std::to_string(redis.port);
     const std::uint16_t port = testing::freePort(SOCK_DGRAM);
-    servers.push_back(std::make_unique<ChildProcess>(
-        STUNTLINE_SERVER_BIN,
-        std::vector<std::string>{"--port", std::to_string(port), "--redis",
-                                 redis.host + ":" + std::to_string(redis.port), "--redis-prefix", prefix},
-        (logDir / ("server-" + std::to_string(port) + ".log")).string()));
+    servers.push_back(
+        std::make_unique<ChildProcess>(STUNTLINE_SERVER_BIN,
+                                       std::vector<std::string>{"--port", std::to_string(port), "--redis",
+                                                                redisAddress, "--redis-prefix", prefix},
+                                       logOf(port).string()));
     EXPECT_TRUE(servers.back()->running());
     return port;
+  }
+  std::filesystem::path logOf(std::uint16_t port) const {
+    return logDir / ("server-" + std::to_string(port) + ".log");
+  }
+  // How many lines of the server's log so far hold `text`.
+  std::size_t logLines(std::uint16_t port, const std::string& text) const {
+    std::ifstream in(logOf(port));
+    std::size_t n = 0;
+    for (std::string line; std::getline(in, line);) n += line.find(text) != std::string::npos;
+    return n;
   }
   // A greeted client of the server at `port`.
   static std::unique_ptr<RawClient> greeted(std::uint16_t port, const std::string& nick) {
@@ -133,6 +151,88 @@ TEST_F(LobbyProcessTest, TwoProcessesShareNamesAndRandomJoinsAndADeadOnesRoomsLe
   }));
   EXPECT_TRUE(pumpUntil({x.get(), joiner.get()}, [&] { return x->first(MessageType::RemoteCallRelay); }));
 }
+
+// Redis stopped and started again under two server processes, with its append-only file
+// and without it (then it comes back empty and the processes fill it again).
+class LobbyRestartTest : public LobbyProcessTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  static Message joinNamed(const std::string& name) {
+    return make(MessageType::JoinNamed, [&](Message& m) { m.name = name; });
+  }
+};
+
+TEST_P(LobbyRestartTest, EveryRoomIsFoundAgainAndNoNameIsTakenTwice) {
+  testing::RestartableRedis own(GetParam());
+  std::string why;
+  ASSERT_TRUE(own.start(&why)) << why;
+  const std::string address = own.host + ":" + std::to_string(own.port);
+  const std::uint16_t a = startServer(address), b = startServer(address);
+  // Two rooms in a (one of two players, one that closes while Redis is away), one in b.
+  auto alps = ask(greeted(a, "alps"), create("alps"), MessageType::RoomJoined);
+  auto alps2 = ask(greeted(a, "alps2"), joinNamed("alps"), MessageType::RoomJoined);
+  auto gone = ask(greeted(a, "gone"), create("gone"), MessageType::RoomJoined);
+  auto bay = ask(greeted(b, "bay"), create("bay"), MessageType::RoomJoined);
+  for (const auto* c : {alps.get(), alps2.get(), gone.get(), bay.get()})
+    ASSERT_TRUE(c->first(MessageType::RoomJoined));
+  const std::vector<RawClient*> players = {alps.get(), alps2.get(), gone.get(), bay.get()};
+
+  own.stop();
+  const std::string outage = "does not answer", recovery = "answers again";
+  ASSERT_TRUE(pumpUntil(
+      players, [&] { return logLines(a, outage) == 1 && logLines(b, outage) == 1; }, 10));
+
+  // Meanwhile no room can be made, a room of the other process cannot be looked up, and
+  // the rooms play on.
+  auto made = ask(greeted(b, "made"), create("new"), MessageType::CreateFailed);
+  ASSERT_TRUE(made->first(MessageType::CreateFailed));
+  EXPECT_NE(made->first(MessageType::CreateFailed)->reason.find("the lobby cannot be reached"),
+            std::string::npos);
+  auto joiner = ask(greeted(b, "joiner"), joinNamed("alps"), MessageType::JoinFailed);
+  ASSERT_TRUE(joiner->first(MessageType::JoinFailed));
+  EXPECT_EQ(joiner->first(MessageType::JoinFailed)->reason, "the lobby cannot be reached; try again");
+  alps2->send(make(MessageType::RemoteCall, [](Message& m) {
+    m.identity = 1;
+    m.name = "still";
+  }));
+  EXPECT_TRUE(pumpUntil(players, [&] { return alps->first(MessageType::RemoteCallRelay); }));
+  gone->send(make(MessageType::LeaveRoom));
+  EXPECT_TRUE(pumpUntil(players, [&] { return gone->first(MessageType::LeftRoom); }));
+  // Away long enough for every liveness key to run out (they last three seconds), so
+  // that no process may take that for the other having died.
+  pumpUntil(
+      players, [] { return false; }, 3.5);
+
+  ASSERT_TRUE(own.start(&why)) << why;
+  ASSERT_TRUE(pumpUntil(
+      players, [&] { return logLines(a, recovery) == 1 && logLines(b, recovery) == 1; }, 10));
+
+  // Every open room is found again from the other process.
+  const struct {
+    std::uint16_t askedOf, holder;
+    std::string name;
+  } rooms[] = {{b, a, "alps"}, {a, b, "bay"}};
+  for (const auto& r : rooms) {
+    int redirects = 0;
+    auto c = ask(greeted(r.askedOf, "finder"), joinNamed(r.name), MessageType::RoomJoined, &redirects);
+    ASSERT_TRUE(c->first(MessageType::RoomJoined)) << r.name;
+    EXPECT_EQ(c->first(MessageType::RoomJoined)->name, r.name);
+    EXPECT_EQ(redirects, 1) << r.name;
+    // No second open room of that name in the other process.
+    auto twin = ask(greeted(r.askedOf, "twin"), create(r.name), MessageType::CreateFailed);
+    ASSERT_TRUE(twin->first(MessageType::CreateFailed)) << r.name;
+    EXPECT_NE(twin->first(MessageType::CreateFailed)->reason.find("already named"), std::string::npos);
+  }
+  // The room that closed meanwhile left the lobby: its name is free in the other process.
+  auto again = ask(greeted(b, "again"), create("gone"), MessageType::RoomJoined);
+  EXPECT_TRUE(again->first(MessageType::RoomJoined));
+  // Neither process took the other, silent while Redis was away, for dead.
+  EXPECT_EQ(logLines(a, "stopped answering") + logLines(b, "stopped answering"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Redis, LobbyRestartTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("KeepsItsData") : std::string("ComesBackEmpty");
+                         });
 
 }  // namespace
 }  // namespace stuntline::net

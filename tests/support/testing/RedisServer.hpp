@@ -2,6 +2,7 @@
 // (STUNTLINE_TEST_REDIS=HOST:PORT), or else one of the test's own on a free port with its
 // files in a temporary folder, stopped and removed at the end. Tests tell their keys
 // apart by a prefix of their own, so they can share one server.
+// A test that stops and restarts Redis uses a RestartableRedis of its own instead.
 #pragma once
 
 #include <arpa/inet.h>
@@ -86,6 +87,54 @@ class RedisServer {
   std::filesystem::path dir_;
   std::unique_ptr<ChildProcess> own_;
   bool ready_ = false;
+};
+
+// A Redis server of the test's own on a free port, which the test stops and starts again
+// on the same port and files; with an append-only file it keeps its data across that,
+// without one it comes back empty. Stopped and its files removed at the end.
+class RestartableRedis {
+ public:
+  explicit RestartableRedis(bool appendOnly) : appendOnly_(appendOnly) {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("stuntline-redis-" + std::to_string(getpid()) + "-" + std::to_string(port));
+    std::filesystem::create_directories(dir_);
+  }
+  ~RestartableRedis() {
+    process_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  RestartableRedis(const RestartableRedis&) = delete;
+  RestartableRedis& operator=(const RestartableRedis&) = delete;
+
+  // Starts it and waits until it takes connections; false, with the reason, when it does not.
+  bool start(std::string* why) {
+    process_ = std::make_unique<ChildProcess>(
+        "redis-server",
+        std::vector<std::string>{"--port", std::to_string(port), "--bind", host, "--dir", dir_.string(),
+                                 "--save", "", "--appendonly", appendOnly_ ? "yes" : "no"},
+        (dir_ / "redis.log").string());
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+      if (acceptsConnections(host, port)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (why) *why = "redis-server did not take connections on port " + std::to_string(port);
+    return false;
+  }
+  // SIGTERM lets it write its files out first, as a Redis stopped in good order does.
+  void stop(int sig = SIGTERM) {
+    if (process_) process_->stop(sig);
+    process_.reset();
+  }
+
+  std::string host = "127.0.0.1";
+  std::uint16_t port = freePort(SOCK_STREAM);
+
+ private:
+  bool appendOnly_;
+  std::filesystem::path dir_;
+  std::unique_ptr<ChildProcess> process_;
 };
 
 }  // namespace stuntline::net::testing
