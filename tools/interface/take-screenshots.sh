@@ -9,7 +9,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x720x24" \
-  "$game" --drive "$root/tools/interface/screenshots.drive" --prefs "$work/prefs.db" --log "$work/game.log"
+  "$game" --ads-ready none --drive "$root/tools/interface/screenshots.drive" --prefs "$work/prefs.db" --log "$work/game.log"
 cp menu-home.png menu-settings.png menu-about.png menu-levels.png garage-bike0.png garage-bike1.png \
   garage-not-enough-coins.png "$root/docs/"
 echo "wrote docs/menu-{home,settings,about,levels}.png, docs/garage-bike{0,1}.png and docs/garage-not-enough-coins.png"
