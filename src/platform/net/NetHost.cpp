@@ -101,6 +101,8 @@ struct NetHost::Impl {
   ENetAddress self{};
   bool markerSeen = false;
   int readsThisCall = 0;
+  // Events ENet returned during the drain, handed over before those it queued.
+  std::vector<ENetEvent> direct;
   DatagramFigures figures;
 
   Impl() {
@@ -229,9 +231,21 @@ struct NetHost::Impl {
     ENetBuffer marker{token.data(), token.size()};
     const bool markerSent = enet_socket_send(host->socket, &self, &marker, 1) > 0;
     markerSeen = false;
-    for (int call = 0; call < kCallsPerRound; ++call) {
+    for (int call = 0; call < kCallsPerRound;) {
       readsThisCall = 0;
-      const int r = enet_host_service(host.get(), nullptr, 0);
+      // ENet is handed an event to fill: a handshake it finishes without one leaves the
+      // peer half connected until the event is dispatched, and the first message of the
+      // peer, which travels in the datagram that finishes the handshake, would be thrown
+      // away and only arrive again when the peer resends it half a second later. With an
+      // event the peer is connected at once; the call ends there, and the event waits in
+      // `direct` until the round hands the events over.
+      ENetEvent event{};
+      const int r = enet_host_service(host.get(), &event, 0);
+      if (r > 0) {
+        direct.push_back(event);
+        continue;
+      }
+      ++call;
       if (markerSeen) break;
       // A datagram longer than ENet's buffer, or a receive error (a port-unreachable
       // notice, say): ENet gives up the call there. The queue behind it is still read.
@@ -440,6 +454,9 @@ int NetHost::receiveRound(int timeoutMs, const Handler& handler) {
   }
   impl_->drain();
   int count = 0;
+  std::vector<ENetEvent> direct;
+  direct.swap(impl_->direct);
+  for (ENetEvent& e : direct) count += dispatch(&e, handler);
   ENetEvent ev;
   while (enet_host_check_events(h, &ev) > 0) count += dispatch(&ev, handler);
   impl_->hurryHandshakes();
@@ -472,6 +489,11 @@ DatagramFigures NetHost::datagrams() const { return impl_->figures; }
 std::uint32_t NetHost::roundTripMs(PeerId peer) const {
   ENetPeer* p = impl_->find(peer);
   return p ? p->roundTripTime : 0;
+}
+
+std::uint32_t NetHost::resends(PeerId peer) const {
+  ENetPeer* p = impl_->find(peer);
+  return p ? p->packetsLost : 0;
 }
 
 }  // namespace stuntline::net

@@ -109,6 +109,9 @@ class NetHost {
   DatagramFigures datagrams() const;
   // Round-trip time ENet measures for the peer, in milliseconds.
   std::uint32_t roundTripMs(PeerId peer) const;
+  // Reliable messages ENet has sent to the peer again because no acknowledgement came in
+  // time, over its last ten seconds or so (ENet starts the count afresh at that period).
+  std::uint32_t resends(PeerId peer) const;
 
  private:
   struct Impl;
