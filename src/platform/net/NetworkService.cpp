@@ -165,7 +165,10 @@ void NetworkService::dropConnection(DisconnectCause cause) {
   state_ = State::Idle;
   inLobby_ = false;
   outbox_.clear();
-  if (room_) clearRoom();
+  // A connection lost under the game leaves this game's own objects where they are (a
+  // rider rides on to the end of his run); the others' copies go, as nothing moves them
+  // any more.
+  if (room_) clearRoom(cause != DisconnectCause::ClientLeft);
   if (!wasActive) return;
   RoomEvent e{RoomEvent::Kind::Disconnected};
   e.cause = cause;
@@ -305,9 +308,9 @@ void NetworkService::leaveRoom() {
   clearRoom();
 }
 
-void NetworkService::clearRoom() {
+void NetworkService::clearRoom(bool keepOwn) {
   for (auto& [first, object] : objects_)
-    if (object.exists()) engine_.destroy(*object);
+    if (object.exists() && !(keepOwn && first / kIdentitiesPerActor == localActor_)) engine_.destroy(*object);
   objects_.clear();
   room_.reset();
   localActor_ = offline_ ? 1 : 0;

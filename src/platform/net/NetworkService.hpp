@@ -150,7 +150,9 @@ class NetworkService : public Service {
   void startConnecting(std::uint32_t timeoutMs);
   void dropConnection(DisconnectCause cause);
   void enterRoom(const Message& joined);
-  void clearRoom();
+  // Destroys the network-instantiated objects (with keepOwn, only other players'; this
+  // game's own stay as plain objects of the scene) and forgets the room.
+  void clearRoom(bool keepOwn = false);
   Handle<SceneObject> build(std::string_view templateName, const Vec3& position, const Quat& rotation,
                             std::int32_t owner, std::int32_t first, std::uint8_t* countOut);
   void deliverCall(NetworkIdentity& identity, std::string_view name, std::vector<NetValue> args,
