@@ -658,6 +658,7 @@ void NetworkService::pollHost() {
     if (e.kind == NetHost::Event::Kind::Received) g.decoded = decode(e.data);
     got.push_back(std::move(g));
   });
+  if (!got.empty()) lastHeard_ = steadyNow();
   for (auto& g : got) {
     if (!host_) return;
     switch (g.kind) {
@@ -905,6 +906,7 @@ void NetworkService::networkPhase(Engine&) {
     emit(std::move(e));
   }
   if (host_) pollHost();
+  if (host_ && state_ == State::Connected) checkSilence();
   if (holdOperation_ && holdOperation_->done) {
     holdOperation_.reset();
     // Delivered in order; a load asked for by one of them holds the rest again.
@@ -918,6 +920,21 @@ void NetworkService::networkPhase(Engine&) {
   // What arrived this frame is acknowledged in the frame's datagram, together with the
   // state and the calls sent in it, rather than in a datagram of its own on arrival.
   if (host_) host_->flush();
+}
+
+void NetworkService::checkSilence() {
+  // A live server answers the clock requests every second, so a server that has said
+  // nothing for this long is gone, or has dropped this game while it stood still (a
+  // stopped process, a machine asleep). The transport's own timeout need not end a
+  // connection whose other side has forgotten it. Checked after the datagrams waiting
+  // were taken in, so a game that was only slow finds the server's latest word first.
+  constexpr double kSilenceLimit = 8;
+  const double silent = steadyNow() - lastHeard_;
+  if (silent < kSilenceLimit) return;
+  engine_.log().write("room service: nothing from the server for " +
+                      std::to_string(static_cast<int>(silent)) + " s");
+  host_->disconnectNow(peer_, DisconnectCode::Normal);
+  dropConnection(DisconnectCause::TimedOut);
 }
 
 void NetworkService::sendDue() {

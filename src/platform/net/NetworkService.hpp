@@ -149,6 +149,8 @@ class NetworkService : public Service {
   void requestClock();
   void startConnecting(std::uint32_t timeoutMs);
   void dropConnection(DisconnectCause cause);
+  // Drops a connection on which the server has been silent too long.
+  void checkSilence();
   void enterRoom(const Message& joined);
   // Destroys the network-instantiated objects (with keepOwn, only other players'; this
   // game's own stay as plain objects of the scene) and forgets the room.
@@ -177,6 +179,7 @@ class NetworkService : public Service {
   int redirects_ = 0;
   bool moving_ = false;
   std::string endpoint_;
+  double lastHeard_ = 0;  // steady time of the server's latest datagram
   std::unique_ptr<EmbeddedServer> embedded_;
   std::shared_ptr<std::mutex> serverLogMutex_ = std::make_shared<std::mutex>();
   std::shared_ptr<std::vector<std::string>> serverLog_ = std::make_shared<std::vector<std::string>>();
