@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <limits>
 
 #include "core/SceneObject.hpp"
@@ -36,6 +37,22 @@ namespace {
 
 constexpr std::int32_t kIdentitiesPerActor = 1000;
 constexpr std::size_t kClockSamples = 8;
+
+// Connecting: the tries, what one may take (the transport's handshake, then the server's
+// welcome), and the wait before the next, doubled after each. All tries and waits come
+// to about 25 s; on a line that loses a third of its datagrams the first or second try
+// gets through.
+constexpr int kConnectTries = 5;
+constexpr std::uint32_t kTryMs = 3000;
+constexpr std::uint32_t kLocalProbeMs = 400;  // is a server of this machine there at all?
+constexpr double kGreetingSeconds = 3;
+constexpr double kFirstRetryWait = 0.5;
+
+std::string seconds(double s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g s", s);
+  return text;
+}
 
 Delivery deliveryOf(MessageType t) {
   if (t == MessageType::State || t == MessageType::BikeState) return Delivery::Sequenced;
@@ -110,6 +127,8 @@ const char* eventName(RoomEvent::Kind kind) {
       return "properties changed";
     case K::Disconnected:
       return "disconnected";
+    case K::ConnectRetry:
+      return "connect retry";
   }
   return "unknown";
 }
@@ -134,29 +153,64 @@ void NetworkService::connect() {
   }
   if (state_ != State::Idle) return;
   triedLocalServer_ = false;
-  startConnecting(settings_.isLocal() && settings_.localServer ? 400 : 5000);
+  tries_ = 0;
+  // A short look for a server on this machine first, which does not count as a try:
+  // without one the game starts its own.
+  const bool probe = settings_.isLocal() && settings_.localServer;
+  startConnecting(probe ? kLocalProbeMs : kTryMs, !probe);
 }
 
-void NetworkService::startConnecting(std::uint32_t timeoutMs) {
+void NetworkService::startConnecting(std::uint32_t timeoutMs, bool counts) {
+  if (counts) ++tries_;
   std::string error;
   host_ = NetHost::client(1, &error);
   if (host_) peer_ = host_->connect(settings_.address, settings_.port, timeoutMs, &error);
   if (!host_ || !peer_) {
     engine_.log().write("room service: cannot connect to " + settings_.address + ":" +
                         std::to_string(settings_.port) + ": " + error);
-    dropConnection(DisconnectCause::ConnectFailed);
+    dropConnection(DisconnectCause::ConnectFailed, error);
     return;
   }
   state_ = State::Connecting;
+  // The transport gives up on its own by then; this is the backstop.
+  tryEnds_ = steadyNow() + timeoutMs / 1000.0 + 1;
+}
+
+void NetworkService::tryFailed(const std::string& why) {
+  if (host_ && peer_) host_->disconnectNow(peer_, DisconnectCode::Normal);
+  host_.reset();
+  peer_ = 0;
+  const std::string where = moving_ ? endpoint_ : settings_.address + ":" + std::to_string(settings_.port);
+  if (moving_ || tries_ >= kConnectTries) {
+    const std::string tries = moving_ ? "" : " after " + std::to_string(tries_) + " tries";
+    engine_.log().write("room service: giving up on " + where + tries + ": " + why);
+    dropConnection(DisconnectCause::ConnectFailed, why + tries);
+    return;
+  }
+  const double wait = kFirstRetryWait * static_cast<double>(1 << std::max(0, tries_ - 1));
+  state_ = State::Waiting;
+  retryAt_ = steadyNow() + wait;
+  RoomEvent e{RoomEvent::Kind::ConnectRetry};
+  e.reason = why + " (try " + std::to_string(tries_) + " of " + std::to_string(kConnectTries) +
+             "); trying again in " + seconds(wait);
+  engine_.log().write("room service: " + where + ": " + e.reason);
+  localEvents_.push_back(std::move(e));
+}
+
+void NetworkService::checkTry() {
+  const double now = steadyNow();
+  if (state_ == State::Waiting && now >= retryAt_) return startConnecting(kTryMs, true);
+  if ((state_ == State::Connecting || state_ == State::Greeting) && now >= tryEnds_)
+    tryFailed(state_ == State::Connecting ? "no answer" : "no welcome from the server");
 }
 
 void NetworkService::disconnect() {
   if (state_ == State::Idle) return;
-  host_->disconnectNow(peer_, DisconnectCode::Normal);
+  if (host_) host_->disconnectNow(peer_, DisconnectCode::Normal);
   dropConnection(DisconnectCause::ClientLeft);
 }
 
-void NetworkService::dropConnection(DisconnectCause cause) {
+void NetworkService::dropConnection(DisconnectCause cause, std::string reason) {
   const bool wasActive = state_ != State::Idle || host_;
   moving_ = false;
   roomRequest_.reset();
@@ -172,7 +226,9 @@ void NetworkService::dropConnection(DisconnectCause cause) {
   if (!wasActive) return;
   RoomEvent e{RoomEvent::Kind::Disconnected};
   e.cause = cause;
-  engine_.log().write(std::string("room service: disconnected (") + causeName(cause) + ")");
+  e.reason = std::move(reason);
+  engine_.log().write(std::string("room service: disconnected (") + causeName(cause) + ")" +
+                      (e.reason.empty() ? "" : ": " + e.reason));
   localEvents_.push_back(std::move(e));
 }
 
@@ -180,7 +236,7 @@ void NetworkService::setOfflineMode(bool on) {
   if (on == offline_) return;
   if (on) {
     if (state_ != State::Idle) {
-      host_->disconnectNow(peer_, DisconnectCode::Normal);
+      if (host_) host_->disconnectNow(peer_, DisconnectCode::Normal);
       host_.reset();
       peer_ = 0;
       state_ = State::Idle;
@@ -664,6 +720,7 @@ void NetworkService::pollHost() {
     switch (g.kind) {
       case NetHost::Event::Kind::Connected: {
         state_ = State::Greeting;
+        tryEnds_ = steadyNow() + kGreetingSeconds;
         Message hello;
         hello.type = MessageType::Hello;
         hello.name = nick_;
@@ -688,7 +745,13 @@ void NetworkService::pollHost() {
                                               "; started a room server in this game"
                                         : "room service: could not start a room server here (" + error +
                                               "); trying to connect again");
-          startConnecting(3000);
+          startConnecting(kTryMs, true);
+          return;
+        }
+        // A try that timed out (no answer, or a handshake the server gave up on under
+        // loss) is followed by another; a server that said why it closed is believed.
+        if ((state_ == State::Connecting || state_ == State::Greeting) && g.code == 0) {
+          tryFailed(state_ == State::Connecting ? "no answer" : "the server let go before its welcome");
           return;
         }
         DisconnectCause cause = DisconnectCause::TimedOut;
@@ -729,6 +792,7 @@ void NetworkService::onReceived(const Message& m) {
   }
   if (m.type == MessageType::Welcome) {
     state_ = State::Connected;
+    tries_ = 0;
     // A new room clock starts with this connection.
     clockSamples_.clear();
     clockOffset_ = m.time - steadyNow();
@@ -907,6 +971,7 @@ void NetworkService::networkPhase(Engine&) {
   }
   if (host_) pollHost();
   if (host_ && state_ == State::Connected) checkSilence();
+  checkTry();
   if (holdOperation_ && holdOperation_->done) {
     holdOperation_.reset();
     // Delivered in order; a load asked for by one of them holds the rest again.

@@ -55,13 +55,14 @@ struct RoomEvent {
     HostChanged,
     PropertiesChanged,
     Disconnected,
+    ConnectRetry,  // a try to connect went unanswered; another follows (reason says when)
   };
   RoomEvent() = default;
   RoomEvent(Kind k) : kind(k) {}  // NOLINT: events are made from their kind
   Kind kind = Kind::Connected;
   Player player;          // PlayerEntered, PlayerLeft, HostChanged (the new host), PropertiesChanged
   PropertyTable changed;  // PropertiesChanged: the keys that changed
-  std::string reason;     // the failures
+  std::string reason;     // the failures, ConnectRetry, and Disconnected when it is known
   DisconnectCause cause = DisconnectCause::ClientLeft;
 };
 const char* eventName(RoomEvent::Kind kind);
