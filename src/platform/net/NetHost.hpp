@@ -31,6 +31,9 @@ enum class DisconnectCode : std::uint32_t {
   WrongVersion = 3,
   ShuttingDown = 4,
   Full = 5,
+  // Not sent by ENet: a listening host that gave up on a silent peer answers what that
+  // address sends later with a notice, and the other side ends its connection with this.
+  Forgotten = 6,
 };
 
 // What a listening host admits before a connection is made: every CONNECT datagram is
@@ -117,6 +120,8 @@ class NetHost {
   struct Impl;
   explicit NetHost(std::unique_ptr<Impl> impl);
   int dispatch(void* enetEvent, const Handler& handler);
+  // Ends the connections whose other side said it forgot them; the events they make.
+  int endForgotten(const Handler& handler);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -96,6 +96,8 @@ const char* causeName(DisconnectCause cause) {
       return "server refused this game";
     case DisconnectCause::WrongVersion:
       return "server speaks another version";
+    case DisconnectCause::Dropped:
+      return "the server had dropped this game";
   }
   return "unknown";
 }
@@ -761,6 +763,8 @@ void NetworkService::pollHost() {
           cause = DisconnectCause::Refused;
         else if (g.code == static_cast<std::uint32_t>(DisconnectCode::WrongVersion))
           cause = DisconnectCause::WrongVersion;
+        else if (g.code == static_cast<std::uint32_t>(DisconnectCode::Forgotten))
+          cause = DisconnectCause::Dropped;
         else if (g.code != 0)
           cause = DisconnectCause::ServerClosed;
         dropConnection(cause);
@@ -964,6 +968,13 @@ void NetworkService::drainServerLog() {
 
 void NetworkService::networkPhase(Engine&) {
   drainServerLog();
+  // A game that stood still (stopped, or a long load) does not count its own stall as
+  // the server's silence: the server's word, or its notice that it dropped this game,
+  // is given a moment to arrive first.
+  const double now = steadyNow();
+  constexpr double kStall = 1;
+  if (lastPhase_ > 0 && now - lastPhase_ > kStall) lastHeard_ += now - lastPhase_;
+  lastPhase_ = now;
   while (!localEvents_.empty()) {
     RoomEvent e = std::move(localEvents_.front());
     localEvents_.pop_front();

@@ -189,6 +189,7 @@ class NetworkService : public Service {
   bool moving_ = false;
   std::string endpoint_;
   double lastHeard_ = 0;  // steady time of the server's latest datagram
+  double lastPhase_ = 0;  // steady time of the latest network phase
   int tries_ = 0;         // tries to connect so far, this time
   double tryEnds_ = 0;    // steady time by which this try must have reached the next step
   double retryAt_ = 0;    // steady time of the next try

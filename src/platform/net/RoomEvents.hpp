@@ -38,6 +38,7 @@ enum class DisconnectCause {
   ServerClosed,   // the server shut down or closed the connection
   Refused,        // the server disconnected this game for broken messages
   WrongVersion,
+  Dropped,  // the server had given up on this game while it was silent (stopped, asleep)
 };
 const char* causeName(DisconnectCause cause);
 
