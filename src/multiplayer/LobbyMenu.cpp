@@ -2,6 +2,8 @@
 // events and the remote calls are in LobbyMenuRoom.cpp).
 #include "multiplayer/LobbyMenu.hpp"
 
+#include <utility>
+
 #include "multiplayer/BackToLobby.hpp"
 #include "multiplayer/LobbyChecks.hpp"
 #include "multiplayer/RoomJoiner.hpp"
@@ -95,6 +97,7 @@ void LobbyMenu::onFirstFrame() {
     s.openOnStart = false;
     if (auto ui = UIManager1::statics(engine()).instance) ui->multiPlayer();
   }
+  if (!s.statusOnStart.empty()) setStatus(std::exchange(s.statusOnStart, {}));
 }
 
 void LobbyMenu::onInterfacePass() {

@@ -31,11 +31,13 @@ class NetworkService;
 class NetworkIdentity;
 }  // namespace net
 
-// Per engine (LobbyMenu::statics): the lobby of the current interface, and whether the
-// next one made should open its page at once (the way back from a race).
+// Per engine (LobbyMenu::statics): the lobby of the current interface, whether the next
+// one made should open its page at once (the way back from a race), and what its status
+// line then says (why the race ended, say).
 struct LobbyStatics {
   Handle<LobbyMenu> instance;
   bool openOnStart = false;
+  std::string statusOnStart;
 };
 
 class LobbyMenu : public Component, public net::RoomEventReceiver, public net::RemoteCallReceiver {

@@ -44,6 +44,9 @@ void LobbyMenu::onRoomEvent(const net::RoomEvent& event) {
       showOutsideRoom();
       setStatus("The room was closed: nobody else came");
       return;
+    case K::ConnectRetry:
+      setStatus("Connecting... " + event.reason);
+      return;
     case K::HostChanged:
       return;
   }
@@ -136,9 +139,10 @@ void LobbyMenu::onFailure(const net::RoomEvent& event) {
   show(racesPanel, false);
   ClearPlayersGUI();
   show(nickPanel, true);
+  const std::string detail = event.reason.empty() ? net::causeName(event.cause) : event.reason;
   setStatus(event.cause == net::DisconnectCause::ConnectFailed
-                ? std::string("Could not reach the room service (") + net::causeName(event.cause) + ")"
-                : std::string("Connection lost (") + net::causeName(event.cause) + ")");
+                ? "Could not reach the room service (" + detail + "); press OK to try again"
+                : "Connection lost (" + detail + ")");
 }
 
 // --- player properties -------------------------------------------------------------------------

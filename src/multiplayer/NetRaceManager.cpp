@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "bike/BikeController.hpp"
 #include "bike/BikePos.hpp"
 #include "multiplayer/BackToLobby.hpp"
 #include "multiplayer/BodyTrigger1.hpp"
 #include "multiplayer/GameManager1.hpp"
+#include "multiplayer/LobbyMenu.hpp"
 #include "multiplayer/RaceChecks.hpp"
 #include "multiplayer/RaceSpawn.hpp"
 #include "platform/net/NetworkIdentity.hpp"
@@ -169,6 +171,7 @@ void NetRaceManager::bodyTriggerTrack() {
 
 void NetRaceManager::onTick() {
   raceTime += static_cast<float>(engine().time().frameDelta());
+  if (disconnected_) return whileDisconnected();
   switch (state) {
     case RaceState::RACING:
       show(raceTime <= kGoShown ? "GO!" : finishLine_);
@@ -205,6 +208,42 @@ void NetRaceManager::ResetToMenu() {
 void NetRaceManager::onRoomEvent(const net::RoomEvent& event) {
   if (event.kind == net::RoomEvent::Kind::PlayerLeft)
     engine().log().write(event.player.nick + " disconnected...");
+  if (event.kind == net::RoomEvent::Kind::Disconnected) connectionLost(event);
+}
+
+void NetRaceManager::connectionLost(const net::RoomEvent& event) {
+  if (disconnected_) return;
+  disconnected_ = true;
+  engine().log().write(std::string(kConnectionLost) + " (" + net::causeName(event.cause) + ")" +
+                       (state == RaceState::RACING ? "; riding on alone" : "; the race had not started"));
+  // Without the room no countdown comes and no one else's finish arrives: a race not yet
+  // under way is over, one under way goes on for this rider alone.
+  if (state != RaceState::RACING) state = RaceState::FINISHED;
+  show(kConnectionLost);
+}
+
+Handle<BikeController> NetRaceManager::ownBike() const {
+  const GameManager1* level = GameManager1::instance(engine());
+  const SceneObject* own = level ? level->oldBike.tryGet() : nullptr;
+  return own ? own->getComponent<BikeController>() : Handle<BikeController>{};
+}
+
+bool NetRaceManager::ownRideOver() const {
+  const auto bike = ownBike();
+  return !bike || bike->crash || !bike->isControllable;
+}
+
+void NetRaceManager::whileDisconnected() {
+  show(kConnectionLost);
+  // The other riders' copies are gone; the current bike is this rider's own again.
+  if (auto& current = BikeController::statics(engine()).instance; !current) current = ownBike();
+  if (leaving_) return;
+  if (state == RaceState::RACING && !ownRideOver()) return;
+  overFor_ += static_cast<float>(engine().time().unscaledDelta());
+  if (overFor_ < kLostShown) return;
+  leaving_ = true;
+  LobbyMenu::statics(engine()).statusOnStart = kConnectionLost;
+  ResetToMenu();
 }
 
 void NetRaceManager::riderFinished(std::int32_t actor, double t) {
@@ -213,6 +252,11 @@ void NetRaceManager::riderFinished(std::int32_t actor, double t) {
   const net::NetworkService* service = net();
   const net::Player* who = service ? service->player(actor) : nullptr;
   const bool mine = service && actor == service->localActor();
+  if (disconnected_) {
+    // Cut off from the room, this rider cannot know who else finished, or when.
+    engine().log().write("finished without a place: " + std::string(kConnectionLost));
+    return;
+  }
   const std::string place = placeText(actor);
   const std::string name = who && !who->nick.empty() ? who->nick : "Player " + std::to_string(actor);
   engine().log().write(name + " finished " + place);

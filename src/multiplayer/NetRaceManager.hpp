@@ -23,6 +23,7 @@
 
 namespace stuntline {
 
+class BikeController;
 namespace net {
 class NetworkIdentity;
 class NetworkService;
@@ -36,6 +37,10 @@ class NetRaceManager : public Component, public net::RemoteCallReceiver, public 
   static constexpr float kLoadWait = 5;
   static constexpr double kCountdown = 4.0;
   static constexpr float kGoShown = 3;
+  // Said on the status line, and by the lobby afterwards, when the room's connection is
+  // lost during a race; the seconds it stands once this rider's ride is over.
+  static constexpr const char* kConnectionLost = "Connection to the room lost";
+  static constexpr float kLostShown = 3;
 
   float raceTime = 0;
   double startTimestamp = 0;
@@ -92,12 +97,21 @@ class NetRaceManager : public Component, public net::RemoteCallReceiver, public 
   net::NetworkService* net() const;
   void show(const std::string& text);
   std::string placeText(std::int32_t actor) const;
+  // The room is gone: the ride goes on alone, unplaced, and once it is over (or if it
+  // never started) the player is brought back to the lobby.
+  void connectionLost(const net::RoomEvent& event);
+  void whileDisconnected();
+  bool ownRideOver() const;
+  Handle<BikeController> ownBike() const;
 
   std::set<std::int32_t> confirmed_;         // the players whose "ConfirmLoad" counted
   std::map<std::int32_t, double> finishes_;  // actor -> room time of the finish
   std::string finishLine_;                   // the latest finisher's place, kept after "GO!"
   Handle<TextLabel> winTitle_;               // the win page's title while it names the place
   std::string winTitleText_;                 // its own text, put back when the race ends
+  bool disconnected_ = false;                // the room's connection was lost
+  float overFor_ = 0;                        // seconds since the ride was over, disconnected
+  bool leaving_ = false;
 };
 
 struct NetRaceManagerStatics {

@@ -402,6 +402,7 @@ TEST_F(Lobby, AConnectionThatFailsOrDropsSaysWhyOnTheNicknamePage) {
     std::string what;
     std::function<Peer&()> fail;
     std::string status;
+    std::string retrying;  // the status between two tries to connect, if there are tries
   };
   const Case cases[] = {
       // An address of the documentation range: nothing there answers, and it is not
@@ -414,7 +415,8 @@ TEST_F(Lobby, AConnectionThatFailsOrDropsSaysWhyOnTheNicknamePage) {
          EXPECT_EQ(a.status(), "Connecting...");
          return a;
        },
-       "Could not reach the room service (nothing answered)"},
+       "Could not reach the room service (no answer after 5 tries); press OK to try again",
+       "Connecting... no answer (try 1 of 5); trying again in 0.5 s"},
       {"dropped in a room",
        [&]() -> Peer& {
          Peer& a = enterLobby("Ann");
@@ -423,11 +425,19 @@ TEST_F(Lobby, AConnectionThatFailsOrDropsSaysWhyOnTheNicknamePage) {
          server.reset();
          return a;
        },
-       "Connection lost (server closed the connection)"},
+       "Connection lost (server closed the connection)", ""},
   };
   for (const auto& c : cases) {
     Peer& a = c.fail();
-    ASSERT_TRUE(pump([&] { return a.status() != "Connecting..." && !a.net().connected(); }, 40)) << c.what;
+    bool sawRetrying = false;
+    ASSERT_TRUE(pump(
+        [&] {
+          sawRetrying = sawRetrying || (!c.retrying.empty() && a.status() == c.retrying);
+          return !a.net().connecting() && !a.net().connected();
+        },
+        40))
+        << c.what;
+    EXPECT_EQ(sawRetrying, !c.retrying.empty()) << c.what;
     a.frames(2);
     EXPECT_EQ(a.status(), c.status) << c.what;
     EXPECT_TRUE(a.active("LobbyMessages")) << c.what;

@@ -5,6 +5,7 @@
 #include <enet/time.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <deque>
@@ -54,6 +55,18 @@ constexpr int kReadsPerCall = 256;
 // A round gives up draining after this many calls (a socket refilled faster than it is
 // read); what is left waits for the next round.
 constexpr int kCallsPerRound = 64;
+// The notice a listening host sends to an address whose connection it gave up on for
+// silence, when that address speaks again (a stopped process that goes on, say): the
+// other side's connection is gone, and it hears so at once instead of resending into
+// nothing. Addresses are kept this long, at most this many, and told at most this often.
+constexpr std::array<enet_uint8, 16> kForgottenNotice = {'s', 't', 'u', 'n', 't', 'l', 'i', 'n',
+                                                         'e', ' ', 'f', 'o', 'r', 'g', 'o', 't'};
+constexpr enet_uint32 kForgetAfterMs = 120000;
+constexpr std::size_t kMostForgotten = 1024;
+constexpr enet_uint32 kNoticeEveryMs = 250;
+
+std::uint64_t addressKey(const ENetAddress& a) { return (std::uint64_t{a.host} << 16) | a.port; }
+
 // A handshake younger than this is never pushed out for a newer one: a burst of real
 // clients finishes its handshakes within a round trip.
 constexpr enet_uint32 kHandshakeGraceMs = 100;
@@ -106,6 +119,57 @@ struct NetHost::Impl {
   bool markerSent = false, markerSeen = false, draining = false;
   std::uint64_t markersSeen = 0;
   int readsThisCall = 0;
+  // Events ENet returned during the drain, handed over before those it queued.
+  std::vector<ENetEvent> direct;
+
+  // Listening: the address of every connection, and those given up on for silence (with
+  // ENet's clock when, and when last told).
+  struct Forgotten {
+    enet_uint32 since = 0, told = 0;
+  };
+  std::unordered_map<PeerId, ENetAddress> addresses;
+  std::unordered_map<std::uint64_t, Forgotten> forgotten;
+  // Connecting: the peers whose other side has said it forgot them, ended after the drain.
+  std::vector<ENetPeer*> forgottenBy;
+
+  void forget(PeerId id, bool timedOut) {
+    auto it = addresses.find(id);
+    if (it == addresses.end()) return;
+    if (timedOut) {
+      if (forgotten.size() >= kMostForgotten) forgotten.clear();
+      forgotten[addressKey(it->second)] = {host->serviceTime, 0};
+    }
+    addresses.erase(it);
+  }
+
+  // A datagram from an address given up on: answered with the notice (1), else 0.
+  int answerForgotten(ENetHost* h) {
+    auto it = forgotten.find(addressKey(h->receivedAddress));
+    if (it == forgotten.end()) return 0;
+    const enet_uint32 now = h->serviceTime;
+    if (ENET_TIME_DIFFERENCE(now, it->second.since) > kForgetAfterMs) {
+      forgotten.erase(it);
+      return 0;
+    }
+    if (it->second.told == 0 || ENET_TIME_DIFFERENCE(now, it->second.told) >= kNoticeEveryMs) {
+      it->second.told = now == 0 ? 1 : now;
+      ENetBuffer notice{const_cast<enet_uint8*>(kForgottenNotice.data()), kForgottenNotice.size()};
+      enet_socket_send(h->socket, &h->receivedAddress, &notice, 1);
+    }
+    return 1;
+  }
+
+  // The notice from the other side of one of this host's connections.
+  bool noticeForgotten(ENetHost* h, const enet_uint8* data, std::size_t size) {
+    if (size != kForgottenNotice.size() || std::memcmp(data, kForgottenNotice.data(), size) != 0)
+      return false;
+    for (ENetPeer* p = h->peers; p < h->peers + h->peerCount; ++p)
+      if (p->state == ENET_PEER_STATE_CONNECTED && p->data && p->address.host == h->receivedAddress.host &&
+          p->address.port == h->receivedAddress.port &&
+          std::find(forgottenBy.begin(), forgottenBy.end(), p) == forgottenBy.end())
+        forgottenBy.push_back(p);
+    return true;
+  }
   DatagramFigures figures;
 
   Impl() {
@@ -131,14 +195,23 @@ struct NetHost::Impl {
       ++self->markersSeen;
       return -1;  // ends this enet_host_service call here, before it sends
     }
+    // The notice of a server that gave this game up (outside ENet, never acknowledged).
+    if (!self->limited && self->noticeForgotten(h, data, size)) return 1;
     // ENet stamps a datagram with its send time when it holds a command to acknowledge.
     if (self->draining && !self->markerSent && size >= 2 &&
         (data[0] & (ENET_PROTOCOL_HEADER_FLAG_SENT_TIME >> 8)))
       self->sendMarker();
-    if (self->limited && isConnectRequest(data, size) && !self->admit(h->receivedAddress)) {
-      ++self->figures.refusedConnects;
-      return 1;  // dropped before ENet gives it a slot
+    if (!self->limited) return 0;
+    if (isConnectRequest(data, size)) {
+      // A new connection from an address given up on starts afresh.
+      if (!self->forgotten.empty()) self->forgotten.erase(addressKey(h->receivedAddress));
+      if (!self->admit(h->receivedAddress)) {
+        ++self->figures.refusedConnects;
+        return 1;  // dropped before ENet gives it a slot
+      }
+      return 0;
     }
+    if (!self->forgotten.empty()) return self->answerForgotten(h);
     return 0;
   }
 
@@ -247,9 +320,21 @@ struct NetHost::Impl {
     markerSent = markerSeen = false;
     draining = true;
     const std::uint64_t markersBefore = markersSeen;
-    for (int call = 0; call < kCallsPerRound; ++call) {
+    for (int call = 0; call < kCallsPerRound;) {
       readsThisCall = 0;
-      const int r = enet_host_service(host.get(), nullptr, 0);
+      // ENet is handed an event to fill: a handshake it finishes without one leaves the
+      // peer half connected until the event is dispatched, and the first message of the
+      // peer, which travels in the datagram that finishes the handshake, would be thrown
+      // away and only arrive again when the peer resends it half a second later. With an
+      // event the peer is connected at once; the call ends there, and the event waits in
+      // `direct` until the round hands the events over.
+      ENetEvent event{};
+      const int r = enet_host_service(host.get(), &event, 0);
+      if (r > 0) {
+        direct.push_back(event);
+        continue;
+      }
+      ++call;
       if (markerSeen) break;
       // A datagram longer than ENet's buffer, or a receive error (a port-unreachable
       // notice, say): ENet gives up the call there. The queue behind it is still read.
@@ -393,6 +478,7 @@ void NetHost::disconnectNow(PeerId peer, DisconnectCode code) {
     enet_peer_disconnect_now(p, static_cast<enet_uint32>(code));
     p->data = nullptr;  // the slot may serve a new connection, which gets an id of its own
     impl_->peers.erase(peer);
+    impl_->addresses.erase(peer);
   }
 }
 
@@ -405,6 +491,7 @@ int NetHost::dispatch(void* event, const Handler& handler) {
       out.kind = Event::Kind::Connected;
       // Outgoing connections already carry an id; incoming ones get theirs now.
       out.peer = e.peer->data ? Impl::idOf(e.peer) : impl_->adopt(e.peer);
+      if (impl_->limited) impl_->addresses[out.peer] = e.peer->address;
       enet_peer_timeout(e.peer, 0, 0, 0);  // back to ENet's usual limits
       // ENet slows a peer down when its round-trip time wavers, holding reliable messages
       // back and dropping unreliable ones. The room traffic is small and sent at fixed
@@ -419,6 +506,7 @@ int NetHost::dispatch(void* event, const Handler& handler) {
       out.peer = Impl::idOf(e.peer);
       out.code = e.data;
       out.timedOut = e.data == 0;
+      if (impl_->limited) impl_->forget(out.peer, out.timedOut);
       impl_->peers.erase(out.peer);
       e.peer->data = nullptr;
       if (out.peer != 0) handler(out);
@@ -438,6 +526,26 @@ int NetHost::dispatch(void* event, const Handler& handler) {
   return 0;
 }
 
+int NetHost::endForgotten(const Handler& handler) {
+  int count = 0;
+  std::vector<ENetPeer*> ended;
+  ended.swap(impl_->forgottenBy);
+  for (ENetPeer* p : ended) {
+    const PeerId id = Impl::idOf(p);
+    if (id == 0 || !impl_->peers.contains(id)) continue;
+    enet_peer_reset(p);
+    p->data = nullptr;
+    impl_->peers.erase(id);
+    Event out;
+    out.kind = Event::Kind::Disconnected;
+    out.peer = id;
+    out.code = static_cast<std::uint32_t>(DisconnectCode::Forgotten);
+    handler(out);
+    ++count;
+  }
+  return count;
+}
+
 int NetHost::service(int timeoutMs, const Handler& handler) {
   int count = 0;
   ENetEvent ev;
@@ -447,6 +555,7 @@ int NetHost::service(int timeoutMs, const Handler& handler) {
   if (r < 0) ++impl_->figures.cut;  // a cut datagram ended the call; the next one goes on
   // Everything already received, without another round of sending per event.
   while (enet_host_check_events(impl_->host.get(), &ev) > 0) count += dispatch(&ev, handler);
+  count += endForgotten(handler);
   impl_->takeCounts(0);
   return count;
 }
@@ -458,7 +567,10 @@ int NetHost::receiveRound(int timeoutMs, const Handler& handler) {
     enet_socket_wait(h->socket, &wait, static_cast<enet_uint32>(timeoutMs));
   }
   impl_->drain();
-  int count = 0;
+  int count = endForgotten(handler);
+  std::vector<ENetEvent> direct;
+  direct.swap(impl_->direct);
+  for (ENetEvent& e : direct) count += dispatch(&e, handler);
   ENetEvent ev;
   while (enet_host_check_events(h, &ev) > 0) count += dispatch(&ev, handler);
   impl_->hurryHandshakes();
@@ -496,6 +608,11 @@ std::uint32_t NetHost::roundTripMs(PeerId peer) const {
 std::uint32_t NetHost::peerAddress(PeerId peer) const {
   ENetPeer* p = impl_->find(peer);
   return p ? p->address.host : 0;
+}
+
+std::uint32_t NetHost::resends(PeerId peer) const {
+  ENetPeer* p = impl_->find(peer);
+  return p ? p->packetsLost : 0;
 }
 
 }  // namespace stuntline::net

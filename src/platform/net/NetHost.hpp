@@ -31,6 +31,9 @@ enum class DisconnectCode : std::uint32_t {
   WrongVersion = 3,
   ShuttingDown = 4,
   Full = 5,
+  // Not sent by ENet: a listening host that gave up on a silent peer answers what that
+  // address sends later with a notice, and the other side ends its connection with this.
+  Forgotten = 6,
 };
 
 // What a listening host admits before a connection is made: every CONNECT datagram is
@@ -114,11 +117,16 @@ class NetHost {
   std::uint32_t roundTripMs(PeerId peer) const;
   // The peer's IPv4 address as ENet holds it (network byte order); 0 for no such peer.
   std::uint32_t peerAddress(PeerId peer) const;
+  // Reliable messages ENet has sent to the peer again because no acknowledgement came in
+  // time, over its last ten seconds or so (ENet starts the count afresh at that period).
+  std::uint32_t resends(PeerId peer) const;
 
  private:
   struct Impl;
   explicit NetHost(std::unique_ptr<Impl> impl);
   int dispatch(void* enetEvent, const Handler& handler);
+  // Ends the connections whose other side said it forgot them; the events they make.
+  int endForgotten(const Handler& handler);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <limits>
 
 #include "core/SceneObject.hpp"
@@ -36,6 +37,22 @@ namespace {
 
 constexpr std::int32_t kIdentitiesPerActor = 1000;
 constexpr std::size_t kClockSamples = 8;
+
+// Connecting: the tries, what one may take (the transport's handshake, then the server's
+// welcome), and the wait before the next, doubled after each. All tries and waits come
+// to about 25 s; on a line that loses a third of its datagrams the first or second try
+// gets through.
+constexpr int kConnectTries = 5;
+constexpr std::uint32_t kTryMs = 3000;
+constexpr std::uint32_t kLocalProbeMs = 400;  // is a server of this machine there at all?
+constexpr double kGreetingSeconds = 3;
+constexpr double kFirstRetryWait = 0.5;
+
+std::string seconds(double s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g s", s);
+  return text;
+}
 
 Delivery deliveryOf(MessageType t) {
   if (t == MessageType::State || t == MessageType::BikeState) return Delivery::Sequenced;
@@ -79,6 +96,8 @@ const char* causeName(DisconnectCause cause) {
       return "server refused this game";
     case DisconnectCause::WrongVersion:
       return "server speaks another version";
+    case DisconnectCause::Dropped:
+      return "the server had dropped this game";
   }
   return "unknown";
 }
@@ -112,6 +131,8 @@ const char* eventName(RoomEvent::Kind kind) {
       return "disconnected";
     case K::RoomClosed:
       return "room closed";
+    case K::ConnectRetry:
+      return "connect retry";
   }
   return "unknown";
 }
@@ -136,29 +157,64 @@ void NetworkService::connect() {
   }
   if (state_ != State::Idle) return;
   triedLocalServer_ = false;
-  startConnecting(settings_.isLocal() && settings_.localServer ? 400 : 5000);
+  tries_ = 0;
+  // A short look for a server on this machine first, which does not count as a try:
+  // without one the game starts its own.
+  const bool probe = settings_.isLocal() && settings_.localServer;
+  startConnecting(probe ? kLocalProbeMs : kTryMs, !probe);
 }
 
-void NetworkService::startConnecting(std::uint32_t timeoutMs) {
+void NetworkService::startConnecting(std::uint32_t timeoutMs, bool counts) {
+  if (counts) ++tries_;
   std::string error;
   host_ = NetHost::client(1, &error);
   if (host_) peer_ = host_->connect(settings_.address, settings_.port, timeoutMs, &error);
   if (!host_ || !peer_) {
     engine_.log().write("room service: cannot connect to " + settings_.address + ":" +
                         std::to_string(settings_.port) + ": " + error);
-    dropConnection(DisconnectCause::ConnectFailed);
+    dropConnection(DisconnectCause::ConnectFailed, error);
     return;
   }
   state_ = State::Connecting;
+  // The transport gives up on its own by then; this is the backstop.
+  tryEnds_ = steadyNow() + timeoutMs / 1000.0 + 1;
+}
+
+void NetworkService::tryFailed(const std::string& why) {
+  if (host_ && peer_) host_->disconnectNow(peer_, DisconnectCode::Normal);
+  host_.reset();
+  peer_ = 0;
+  const std::string where = moving_ ? endpoint_ : settings_.address + ":" + std::to_string(settings_.port);
+  if (moving_ || tries_ >= kConnectTries) {
+    const std::string tries = moving_ ? "" : " after " + std::to_string(tries_) + " tries";
+    engine_.log().write("room service: giving up on " + where + tries + ": " + why);
+    dropConnection(DisconnectCause::ConnectFailed, why + tries);
+    return;
+  }
+  const double wait = kFirstRetryWait * static_cast<double>(1 << std::max(0, tries_ - 1));
+  state_ = State::Waiting;
+  retryAt_ = steadyNow() + wait;
+  RoomEvent e{RoomEvent::Kind::ConnectRetry};
+  e.reason = why + " (try " + std::to_string(tries_) + " of " + std::to_string(kConnectTries) +
+             "); trying again in " + seconds(wait);
+  engine_.log().write("room service: " + where + ": " + e.reason);
+  localEvents_.push_back(std::move(e));
+}
+
+void NetworkService::checkTry() {
+  const double now = steadyNow();
+  if (state_ == State::Waiting && now >= retryAt_) return startConnecting(kTryMs, true);
+  if ((state_ == State::Connecting || state_ == State::Greeting) && now >= tryEnds_)
+    tryFailed(state_ == State::Connecting ? "no answer" : "no welcome from the server");
 }
 
 void NetworkService::disconnect() {
   if (state_ == State::Idle) return;
-  host_->disconnectNow(peer_, DisconnectCode::Normal);
+  if (host_) host_->disconnectNow(peer_, DisconnectCode::Normal);
   dropConnection(DisconnectCause::ClientLeft);
 }
 
-void NetworkService::dropConnection(DisconnectCause cause) {
+void NetworkService::dropConnection(DisconnectCause cause, std::string reason) {
   const bool wasActive = state_ != State::Idle || host_;
   moving_ = false;
   roomRequest_.reset();
@@ -167,11 +223,16 @@ void NetworkService::dropConnection(DisconnectCause cause) {
   state_ = State::Idle;
   inLobby_ = false;
   outbox_.clear();
-  if (room_) clearRoom();
+  // A connection lost under the game leaves this game's own objects where they are (a
+  // rider rides on to the end of his run); the others' copies go, as nothing moves them
+  // any more.
+  if (room_) clearRoom(cause != DisconnectCause::ClientLeft);
   if (!wasActive) return;
   RoomEvent e{RoomEvent::Kind::Disconnected};
   e.cause = cause;
-  engine_.log().write(std::string("room service: disconnected (") + causeName(cause) + ")");
+  e.reason = std::move(reason);
+  engine_.log().write(std::string("room service: disconnected (") + causeName(cause) + ")" +
+                      (e.reason.empty() ? "" : ": " + e.reason));
   localEvents_.push_back(std::move(e));
 }
 
@@ -179,7 +240,7 @@ void NetworkService::setOfflineMode(bool on) {
   if (on == offline_) return;
   if (on) {
     if (state_ != State::Idle) {
-      host_->disconnectNow(peer_, DisconnectCode::Normal);
+      if (host_) host_->disconnectNow(peer_, DisconnectCode::Normal);
       host_.reset();
       peer_ = 0;
       state_ = State::Idle;
@@ -307,9 +368,9 @@ void NetworkService::leaveRoom() {
   clearRoom();
 }
 
-void NetworkService::clearRoom() {
+void NetworkService::clearRoom(bool keepOwn) {
   for (auto& [first, object] : objects_)
-    if (object.exists()) engine_.destroy(*object);
+    if (object.exists() && !(keepOwn && first / kIdentitiesPerActor == localActor_)) engine_.destroy(*object);
   objects_.clear();
   room_.reset();
   localActor_ = offline_ ? 1 : 0;
@@ -657,11 +718,13 @@ void NetworkService::pollHost() {
     if (e.kind == NetHost::Event::Kind::Received) g.decoded = decode(e.data);
     got.push_back(std::move(g));
   });
+  if (!got.empty()) lastHeard_ = steadyNow();
   for (auto& g : got) {
     if (!host_) return;
     switch (g.kind) {
       case NetHost::Event::Kind::Connected: {
         state_ = State::Greeting;
+        tryEnds_ = steadyNow() + kGreetingSeconds;
         Message hello;
         hello.type = MessageType::Hello;
         hello.name = nick_;
@@ -686,7 +749,13 @@ void NetworkService::pollHost() {
                                               "; started a room server in this game"
                                         : "room service: could not start a room server here (" + error +
                                               "); trying to connect again");
-          startConnecting(3000);
+          startConnecting(kTryMs, true);
+          return;
+        }
+        // A try that timed out (no answer, or a handshake the server gave up on under
+        // loss) is followed by another; a server that said why it closed is believed.
+        if ((state_ == State::Connecting || state_ == State::Greeting) && g.code == 0) {
+          tryFailed(state_ == State::Connecting ? "no answer" : "the server let go before its welcome");
           return;
         }
         DisconnectCause cause = DisconnectCause::TimedOut;
@@ -696,6 +765,8 @@ void NetworkService::pollHost() {
           cause = DisconnectCause::Refused;
         else if (g.code == static_cast<std::uint32_t>(DisconnectCode::WrongVersion))
           cause = DisconnectCause::WrongVersion;
+        else if (g.code == static_cast<std::uint32_t>(DisconnectCode::Forgotten))
+          cause = DisconnectCause::Dropped;
         else if (g.code != 0)
           cause = DisconnectCause::ServerClosed;
         dropConnection(cause);
@@ -727,6 +798,7 @@ void NetworkService::onReceived(const Message& m) {
   }
   if (m.type == MessageType::Welcome) {
     state_ = State::Connected;
+    tries_ = 0;
     // A new room clock starts with this connection.
     clockSamples_.clear();
     clockOffset_ = m.time - steadyNow();
@@ -907,12 +979,21 @@ void NetworkService::drainServerLog() {
 
 void NetworkService::networkPhase(Engine&) {
   drainServerLog();
+  // A game that stood still (stopped, or a long load) does not count its own stall as
+  // the server's silence: the server's word, or its notice that it dropped this game,
+  // is given a moment to arrive first.
+  const double now = steadyNow();
+  constexpr double kStall = 1;
+  if (lastPhase_ > 0 && now - lastPhase_ > kStall) lastHeard_ += now - lastPhase_;
+  lastPhase_ = now;
   while (!localEvents_.empty()) {
     RoomEvent e = std::move(localEvents_.front());
     localEvents_.pop_front();
     emit(std::move(e));
   }
   if (host_) pollHost();
+  if (host_ && state_ == State::Connected) checkSilence();
+  checkTry();
   if (holdOperation_ && holdOperation_->done) {
     holdOperation_.reset();
     // Delivered in order; a load asked for by one of them holds the rest again.
@@ -926,6 +1007,21 @@ void NetworkService::networkPhase(Engine&) {
   // What arrived this frame is acknowledged in the frame's datagram, together with the
   // state and the calls sent in it, rather than in a datagram of its own on arrival.
   if (host_) host_->flush();
+}
+
+void NetworkService::checkSilence() {
+  // A live server answers the clock requests every second, so a server that has said
+  // nothing for this long is gone, or has dropped this game while it stood still (a
+  // stopped process, a machine asleep). The transport's own timeout need not end a
+  // connection whose other side has forgotten it. Checked after the datagrams waiting
+  // were taken in, so a game that was only slow finds the server's latest word first.
+  constexpr double kSilenceLimit = 8;
+  const double silent = steadyNow() - lastHeard_;
+  if (silent < kSilenceLimit) return;
+  engine_.log().write("room service: nothing from the server for " +
+                      std::to_string(static_cast<int>(silent)) + " s");
+  host_->disconnectNow(peer_, DisconnectCode::Normal);
+  dropConnection(DisconnectCause::TimedOut);
 }
 
 void NetworkService::sendDue() {

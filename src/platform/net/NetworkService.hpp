@@ -47,12 +47,16 @@ class NetworkService : public Service {
 
   // --- connection --------------------------------------------------------------------
   const ConnectionSettings& settings() const { return settings_; }
-  // Connects with the stored settings; Connected or Disconnected (ConnectFailed) follows.
+  // Connects with the stored settings, trying again after a pause when a try goes
+  // unanswered (ConnectRetry tells of each); Connected or, after the last try,
+  // Disconnected (ConnectFailed, with the reason) follows.
   void connect();
   void disconnect();
   // Connected to a server and greeted, or in offline mode.
   bool connected() const { return offline_ || state_ == State::Connected; }
-  bool connecting() const { return state_ == State::Connecting || state_ == State::Greeting; }
+  bool connecting() const {
+    return state_ == State::Connecting || state_ == State::Greeting || state_ == State::Waiting;
+  }
   bool offlineMode() const { return offline_; }
   // On: leaves any server and puts this game in a local room of one (actor 1, its host).
   void setOfflineMode(bool on);
@@ -124,7 +128,8 @@ class NetworkService : public Service {
 
  private:
   friend class NetworkIdentity;
-  enum class State { Idle, Connecting, Greeting, Connected };
+  // Waiting: between two tries to connect.
+  enum class State { Idle, Connecting, Greeting, Connected, Waiting };
   struct ClockSample {
     double rtt = 1e9;
     double offset = 0;
@@ -147,10 +152,18 @@ class NetworkService : public Service {
   void followRedirect(const Message& m);
   void streamStates();
   void requestClock();
-  void startConnecting(std::uint32_t timeoutMs);
-  void dropConnection(DisconnectCause cause);
+  void startConnecting(std::uint32_t timeoutMs, bool counts);
+  // Ends a try to connect: another after a wait, or, after the last, the disconnection.
+  void tryFailed(const std::string& why);
+  // A try that has taken too long fails; the next one starts when its wait is over.
+  void checkTry();
+  void dropConnection(DisconnectCause cause, std::string reason = {});
+  // Drops a connection on which the server has been silent too long.
+  void checkSilence();
   void enterRoom(const Message& joined);
-  void clearRoom();
+  // Destroys the network-instantiated objects (with keepOwn, only other players'; this
+  // game's own stay as plain objects of the scene) and forgets the room.
+  void clearRoom(bool keepOwn = false);
   Handle<SceneObject> build(std::string_view templateName, const Vec3& position, const Quat& rotation,
                             std::int32_t owner, std::int32_t first, std::uint8_t* countOut);
   void deliverCall(NetworkIdentity& identity, std::string_view name, std::vector<NetValue> args,
@@ -175,6 +188,11 @@ class NetworkService : public Service {
   int redirects_ = 0;
   bool moving_ = false;
   std::string endpoint_;
+  double lastHeard_ = 0;  // steady time of the server's latest datagram
+  double lastPhase_ = 0;  // steady time of the latest network phase
+  int tries_ = 0;         // tries to connect so far, this time
+  double tryEnds_ = 0;    // steady time by which this try must have reached the next step
+  double retryAt_ = 0;    // steady time of the next try
   std::unique_ptr<EmbeddedServer> embedded_;
   std::shared_ptr<std::mutex> serverLogMutex_ = std::make_shared<std::mutex>();
   std::shared_ptr<std::vector<std::string>> serverLog_ = std::make_shared<std::vector<std::string>>();

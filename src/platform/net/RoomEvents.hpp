@@ -38,6 +38,7 @@ enum class DisconnectCause {
   ServerClosed,   // the server shut down or closed the connection
   Refused,        // the server disconnected this game for broken messages
   WrongVersion,
+  Dropped,  // the server had given up on this game while it was silent (stopped, asleep)
 };
 const char* causeName(DisconnectCause cause);
 
@@ -56,13 +57,14 @@ struct RoomEvent {
     PropertiesChanged,
     Disconnected,
     RoomClosed,  // the server took this game out of its room (it held nobody else too long)
+    ConnectRetry,  // a try to connect went unanswered; another follows (reason says when)
   };
   RoomEvent() = default;
   RoomEvent(Kind k) : kind(k) {}  // NOLINT: events are made from their kind
   Kind kind = Kind::Connected;
   Player player;          // PlayerEntered, PlayerLeft, HostChanged (the new host), PropertiesChanged
   PropertyTable changed;  // PropertiesChanged: the keys that changed
-  std::string reason;     // the failures
+  std::string reason;     // the failures, ConnectRetry, and Disconnected when it is known
   DisconnectCause cause = DisconnectCause::ClientLeft;
 };
 const char* eventName(RoomEvent::Kind kind);

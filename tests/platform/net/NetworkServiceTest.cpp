@@ -17,6 +17,7 @@
 #include "platform/net/StateStream.hpp"
 #include "platform/scene/Content.hpp"
 #include "platform/scene/SceneManager.hpp"
+#include "testing/LossyRelay.hpp"
 
 namespace stuntline::net {
 namespace {
@@ -538,6 +539,44 @@ TEST_F(NetworkServiceTest, AGameIsMovedToTheShardThatHoldsTheRoomItJoins) {
   auto* heard = a.engine.findByName("Menu")->getComponent<CallRecorder>().get();
   ASSERT_TRUE(pump([&] { return !heard->calls.empty(); }));
   EXPECT_EQ(heard->calls.front().sender, b.net->localActor());
+}
+
+TEST_F(NetworkServiceTest, GamesReachTheRoomListThroughThirtyPercentLoss) {
+  // Each game talks to the server through a relay of its own that loses 30% of the
+  // datagrams either way. The games are set up as the game is (a local address, with the
+  // fallback server) and run their frames at a race's pace; an attempt that goes
+  // unanswered, or a handshake the server gave up on, must not end the connecting.
+  constexpr unsigned kGames = 8;
+  std::vector<std::unique_ptr<testing::LossyRelay>> relays;
+  for (unsigned i = 0; i < kGames; ++i) {
+    relays.push_back(std::make_unique<testing::LossyRelay>(server->port(), 0.3, i + 1));
+    games.push_back(std::make_unique<Game>(contentRoot, relays.back()->port(), true));
+    Game& g = *games.back();
+    g.net->setNickName("lossy");
+    g.net->addObserver([net = g.net.get()](const RoomEvent& e) {
+      if (e.kind == RoomEvent::Kind::Connected) net->joinLobby();
+    });
+    g.net->connect();
+  }
+  auto allInLobby = [&] {
+    return std::all_of(games.begin(), games.end(), [](const auto& g) { return g->net->inLobby(); });
+  };
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!allInLobby() && std::chrono::steady_clock::now() < until) {
+    for (auto& g : games) g->engine.runFrame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  std::uint64_t passed = 0, dropped = 0;
+  for (const auto& relay : relays) passed += relay->passed(), dropped += relay->dropped();
+  std::printf("the relays passed %llu datagrams and dropped %llu\n", static_cast<unsigned long long>(passed),
+              static_cast<unsigned long long>(dropped));
+  for (std::size_t i = 0; i < games.size(); ++i) {
+    const Game& g = *games[i];
+    EXPECT_TRUE(g.net->inLobby()) << "game " << i << (g.net->connecting() ? " still connecting" : "")
+                                  << (g.net->connected() ? " connected" : "");
+    EXPECT_FALSE(g.saw(RoomEvent::Kind::Disconnected)) << "game " << i;
+    EXPECT_EQ(g.net->embeddedServer(), nullptr) << "game " << i << " started a server of its own";
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <set>
 #include <thread>
 
@@ -62,6 +63,22 @@ class RoomServerTest : public ::testing::Test {
   std::unique_ptr<EmbeddedServer> server;
   std::set<std::string> roomsMade;
 };
+
+TEST_F(RoomServerTest, TheWelcomeAnswersTheFirstHelloWithoutAResend) {
+  // The hello leaves in the datagram that finishes the client's handshake; the server must
+  // take it then, not only the copy the client's transport sends again when no
+  // acknowledgement comes. The delay is printed for the record; the resends decide.
+  for (int i = 0; i < 5; ++i) {
+    RawClient c(server->port());
+    ASSERT_TRUE(pumpUntil({&c}, [&] { return c.connected; }));
+    const auto greeted = std::chrono::steady_clock::now();
+    c.send(make(MessageType::Hello, [](Message& m) { m.name = "quick"; }));
+    ASSERT_TRUE(pumpUntil({&c}, [&] { return c.first(MessageType::Welcome) != nullptr; }));
+    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - greeted);
+    std::printf("welcome %.1f ms after the hello\n", ms.count());
+    EXPECT_EQ(c.resends(), 0u) << "connection " << i;
+  }
+}
 
 TEST_F(RoomServerTest, NonOwnersCannotStreamDestroyOrSetAnotherPlayersProperties) {
   auto a = join("a");  // actor 1, host

@@ -45,6 +45,8 @@ class RawClient {
     for (const auto& m : received) n += m.type == t;
     return n;
   }
+  // Reliable messages this client's transport had to send again (see NetHost::resends).
+  std::uint32_t resends() const { return host_->resends(peer_); }
   bool connected = false, disconnected = false;
   std::uint32_t disconnectCode = 0;
   std::vector<Message> received;

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Two games race on loopback and the room service goes away under them mid-race; the
+# games that are left must say so, ride on and find their way back to the lobby (their
+# drive scripts check that, and must end with status 0).
+#   race_outage.sh MODE GAME SERVER HOST_SCRIPT GUEST_SCRIPT
+# MODE:
+#   server-killed   both games use a room server process, killed (SIGKILL) mid-race
+#   server-stopped  the same, stopped gracefully (SIGTERM) mid-race
+#   host-killed     the first game holds the room server and is killed mid-race
+#   guest-stopped   the first game holds the room server; the second is stopped (SIGSTOP)
+#                   until the server has dropped it, then goes on (SIGCONT)
+# KEEP=DIR keeps the logs in DIR.
+set -u
+mode=$1; game=$(realpath "$2"); server=$(realpath "$3"); scripts=("$(realpath "$4")" "$(realpath "$5")")
+work=$(mktemp -d)
+pids=(); server_pid=""
+cleanup() {
+  for p in "${pids[@]}" $server_pid; do kill -CONT "$p" 2>/dev/null; kill -KILL "$p" 2>/dev/null; done
+  if [ -n "${KEEP:-}" ]; then mkdir -p "$KEEP" && cp -r "$work"/. "$KEEP"/; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+
+# wait_log FILE TEXT SECONDS: until a line of FILE contains TEXT
+wait_log() {
+  for _ in $(seq 1 $(($3 * 10))); do
+    grep -qF "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "no '$2' in $1 within $3 s"; return 1
+}
+
+case $mode in
+  server-killed | server-stopped)
+    "$server" --port "$port" --log "$work/server.log" &
+    server_pid=$!
+    wait_log "$work/server.log" "listening" 10 || exit 1 ;;
+  host-killed | guest-stopped) ;;
+  *) echo "race_outage.sh: no mode '$mode'"; exit 2 ;;
+esac
+
+for i in 1 2; do
+  mkdir -p "$work/g$i"
+  (cd "$work/g$i" && exec timeout 100 "$game" --headless --drive "${scripts[$((i - 1))]}" --server "127.0.0.1:$port" \
+    --prefs "$work/game$i.db" --log "$work/game$i.log" >"$work/game$i.txt" 2>&1) &
+  pids+=($!)
+  # The second game joins a random room: the first one's room must be open.
+  [ "$i" -eq 1 ] && { wait_log "$work/game1.log" "updating" 30 || exit 1; }
+done
+
+# The game itself, which runs under `timeout` (the pid kept): signals go to it.
+game_pid() { pgrep -P "${pids[$(($1 - 1))]}" | head -n 1; }
+
+fail=0
+for i in 1 2; do wait_log "$work/game$i.log" "started at room time" 60 || fail=1; done
+[ "$fail" -eq 0 ] || { tail -n 30 "$work"/game*.log; exit 1; }
+sleep 1
+case $mode in
+  server-killed) kill -KILL "$server_pid"; wait "$server_pid" 2>/dev/null; server_pid="" ;;
+  server-stopped) kill -TERM "$server_pid"; wait "$server_pid"; echo "server exited with $?"; server_pid="" ;;
+  host-killed) kill -KILL "$(game_pid 1)" ;;
+  guest-stopped)
+    guest=$(game_pid 2)
+    kill -STOP "$guest"
+    # The room server (in the first game) drops the silent rider; the first game hears it.
+    wait_log "$work/game1.log" "Rider disconnected..." 40 || fail=1
+    sleep 1
+    kill -CONT "$guest" ;;
+esac
+echo "$mode at $(date +%T.%N)"
+
+# The games that are left must finish their scripts.
+survivors=(2)
+case $mode in server-*) survivors=(1 2) ;; esac
+for i in "${survivors[@]}"; do
+  wait "${pids[$((i - 1))]}"; status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "game $i (${scripts[$((i - 1))]##*/}) exited with status $status:"
+    cat "$work/game$i.txt"
+    echo "--- its log (last 40 lines):"
+    tail -n 40 "$work/game$i.log"
+    fail=1
+  fi
+  grep -h "Connection to the room lost\|room service: disconnected" "$work/game$i.log" | sed "s/^/game $i: /"
+done
+exit $fail
