@@ -252,19 +252,22 @@ def home_page():
                [obj("Offset", (-CX, -CY), None, [home, setting, about_page()])])
 
 
-# The about page's keys, as the game reads them (src/bike/RiderInput, the window's F11).
+# The about page's keys, as the game reads them (src/bike/RiderInput, the menu's restart and
+# watch keys, the window's F11).
 ABOUT_CONTROLS = [
     ("Up / Down", "throttle / brake"),
     ("Left / Right", "lean back / lean forward"),
     ("Escape", "pause, and again to go on;"),
     ("", "in the menu, quit the game"),
+    ("R", "start the level again at once"),
+    ("F", "fast forward a run watched again"),
     ("F11", "fullscreen on or off"),
     ("Mouse", "clicks the menu and holds the"),
     ("", "on-screen buttons"),
     ("Tilt riding", "Left / Right tilt; hold the mouse"),
     ("", "on the right half to throttle,"),
     ("", "on the left half to brake"),
-    ("Controller", "X throttles, B brakes"),
+    ("Controller", "X throttles, B brakes, Y restarts"),
 ]
 # What the game is built with and under which licence each is used, as their Debian
 # packages' copyright files (/usr/share/doc/PACKAGE/copyright) give it.
@@ -288,17 +291,17 @@ ABOUT_LIBRARIES = [
 def about_page():
     """The home page's "i": the game's version (filled in by ShowInfo), the controls, and
     the libraries the game uses with their licences; BACK returns to the home page."""
-    left, right, top, pitch = 250, 1010, 755, 46
+    left, right, top, pitch = 250, 1010, 755, 42
     controls = []
     for k, (key, what) in enumerate(ABOUT_CONTROLS):
         y = top - k * pitch
-        controls.append(label("ControlKey%d" % (k + 1), (left + 110, y), key, size=(220, 44), font=30, color=GOLD,
+        controls.append(label("ControlKey%d" % (k + 1), (left + 110, y), key, size=(220, 40), font=30, color=GOLD,
                               align="left"))
-        controls.append(label("ControlWhat%d" % (k + 1), (left + 230 + 250, y), what, size=(500, 44), font=26,
+        controls.append(label("ControlWhat%d" % (k + 1), (left + 230 + 250, y), what, size=(500, 40), font=26,
                               align="left"))
     libraries = []
     for k, (name, licence) in enumerate(ABOUT_LIBRARIES):
-        y = top - k * (pitch - 6)
+        y = top - k * 40
         libraries.append(label("Library%d" % (k + 1), (right + 160, y), name, size=(320, 40), font=28,
                                color="#9fb6d4", align="left"))
         libraries.append(label("Licence%d" % (k + 1), (right + 330 + 190, y), licence, size=(380, 40), font=26,
