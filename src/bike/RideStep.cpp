@@ -3,6 +3,8 @@
 #include "bike/RideStep.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 namespace stuntline::ride {
 namespace {
@@ -25,10 +27,25 @@ void lean(const State& s, const rider::InputFlags& in, const Strengths& k, float
   rig.bodyForceAt(rig.bodyUp() * k.wheelieStrength * v2 / 100.0f, at, Push::Force);
 }
 
-void probeGround(State& s, RideRig& rig) {
+// Whatever lies within reach under either wheel: first along the bike's own down (the
+// ground of a steep slope or a loop lies that way), then straight down, because a bike
+// pitched up past about 90 degrees casts its own down along the ground or away from it
+// while its rear wheel still rides on it. Only a bike with nothing under either wheel in
+// either sense is airborne.
+std::optional<std::string> groundUnderWheels(RideRig& rig) {
+  const Vec3 rear = rig.rearWheelPosition(), front = rig.frontWheelPosition();
+  const float rearReach = rig.rearWheelHalfHeight() + 0.2f, frontReach = rig.frontWheelHalfHeight() + 0.2f;
   const Vec3 down = -rig.bodyUp();
-  auto hit = rig.castRay(rig.rearWheelPosition(), down, rig.rearWheelHalfHeight() + 0.2f);
-  if (!hit) hit = rig.castRay(rig.frontWheelPosition(), down, rig.frontWheelHalfHeight() + 0.2f);
+  if (auto hit = rig.castRay(rear, down, rearReach)) return hit;
+  if (auto hit = rig.castRay(front, down, frontReach)) return hit;
+  const Vec3 worldDown{0, -1, 0};
+  if (glm::dot(down, worldDown) > 0.999f) return std::nullopt;  // the same rays again
+  if (auto hit = rig.castRay(rear, worldDown, rearReach)) return hit;
+  return rig.castRay(front, worldDown, frontReach);
+}
+
+void probeGround(State& s, RideRig& rig) {
+  const auto hit = groundUnderWheels(rig);
   if (!hit) {
     // A bike at a standstill keeps its last state: a stopped bike is not airborne.
     if (glm::length(rig.bodyVelocity()) > 1.0f) {
