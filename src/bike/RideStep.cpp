@@ -40,8 +40,18 @@ std::optional<std::string> groundUnderWheels(RideRig& rig) {
   if (auto hit = rig.castRay(front, down, frontReach)) return hit;
   const Vec3 worldDown{0, -1, 0};
   if (glm::dot(down, worldDown) > 0.999f) return std::nullopt;  // the same rays again
-  if (auto hit = rig.castRay(rear, worldDown, rearReach)) return hit;
-  return rig.castRay(front, worldDown, frontReach);
+  if (auto hit = rig.castRayPastBike(rear, worldDown, rearReach)) return hit;
+  return rig.castRayPastBike(front, worldDown, frontReach);
+}
+
+// The bike turns as one frame, but it is five jointed bodies and the physics damps each
+// body's own turn only: the forks and wheels swinging round the bike's centre carry most
+// of its pitch inertia and would keep a spin going almost undamped. This torque damps
+// that share at the body's angular drag, so the whole bike's spin fades as a single rigid
+// body with the body's settings would.
+void dampFrameSpin(RideRig& rig) {
+  const float torque = -rig.bodyAngularDrag() * rig.swingInertia() * rig.bodySpin();
+  if (torque != 0) rig.bodyTorque({0, 0, torque}, Push::Force);
 }
 
 void probeGround(State& s, RideRig& rig) {
@@ -84,6 +94,7 @@ StepEnd physicsStep(State& s, const rider::InputFlags& in, const Strengths& k, c
   const auto dt = static_cast<float>(g.dt);
   const Vec3 v = rig.bodyVelocity();
   s.smooth = std::clamp(glm::dot(v, v) * dt * 2.0f, 0.3f, 1.0f);
+  dampFrameSpin(rig);
 
   if (in.accelerate || in.brake) {
     rig.releaseRearWheelRotation();

@@ -256,6 +256,31 @@ TEST_F(RideStepTest, AnyColliderEndsAJumpButOnlyGroundRaisesDirt) {
   EXPECT_EQ(rig.landings, 1) << "no payout without air time";
 }
 
+TEST_F(RideStepTest, TheSpinOfTheWholeBikeIsDampedAtTheBodysAngularDrag) {
+  // The share of the pitch inertia the body's own drag misses gets the same drag as a
+  // torque against the spin, on the ground and in the air, whatever the input.
+  struct Case {
+    bool inAir;
+    float spin;
+  } cases[] = {{true, 3}, {true, -5}, {false, 1.5f}};
+  for (const auto& c : cases) {
+    rig = FakeRideRig{};
+    state = {};
+    state.inAir = c.inAir;
+    input = {};
+    rig.velocity = {10, 0, 0};
+    rig.spin = c.spin;
+    rig.swing = 12;
+    rig.angularDrag = 0.4f;
+    step();
+    ASSERT_FALSE(rig.pushes.empty());
+    EXPECT_EQ(rig.pushes[0].on, On::Body);
+    EXPECT_EQ(rig.pushes[0].what, What::Torque);
+    EXPECT_EQ(rig.pushes[0].mode, Push::Force);
+    expectVec(rig.pushes[0].value, {0, 0, -0.4f * 12 * c.spin});
+  }
+}
+
 TEST_F(RideStepTest, SmoothIsLimitedToItsRange) {
   rig.velocity = {1, 0, 0};
   step();
