@@ -66,12 +66,12 @@ COINS_PER_LEVEL = coins_per_level()
 # The score above which the first star lights; the second and third light 500 and 1000
 # above it. A coin scores 100 (tools/bike/make_bike.py) and a flip 200, so with C the
 # points of every coin a level places:
-#   one star   above C - 900: a finish that picks up the coins on its way (all but eight);
-#   two stars  above C - 400: most of the coins (all but three), or fewer and a flip;
-#   three      above C + 100: every coin is not enough on its own; it takes the coins and
-#              stunts on top (a flip, or a long jump's air time, or both for a missed coin).
+#   one star   above C - 1000: a finish that picks up the coins on its way (all but nine);
+#   two stars  above C - 500: most of the coins (all but four), or fewer and a flip;
+#   three      above C: every coin is not enough on its own; it takes the coins and a
+#              stunt on top (a flip or a jump's air time), or flips for missed coins.
 def min_score(n, coins):
-    return 100 * coins - 900
+    return 100 * coins - 1000
 
 
 MIN_SCORE = [min_score(n, c) for n, c in enumerate(COINS_PER_LEVEL, start=1)]
