@@ -12,11 +12,13 @@
 // With --find the ride is searched for instead (RideFinder.hpp), for levels a steady
 // rider cannot finish; --three-stars searches for a ride that lights all three stars.
 // A level past the first starts from a store where the levels before it are done.
-// --crash-first rides under throttle alone until the rider crashes, takes the loss page's
-// fresh bike at the last checkpoint and rides on from there (a run with a loss in it).
+// --crash-first rides under throttle (and a lean back past the first checkpoint) until the
+// rider crashes, takes the loss page's fresh bike at the last checkpoint and rides on from
+// there (a run with a loss in it).
 // RIDESCRIPT_VERBOSE=1 prints where the search got stuck and the coins left at the end.
 //   ridescript LEVEL OUT.drive [--back-flip [--lean-at X] [--release-at DEG] | --find |
 //              --three-stars] [--crash-first] [--prefs DB] [--seconds S]
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -216,11 +218,24 @@ int main(int argc, char** argv) {
       rec.frame();
   }
   if (crashFirst) {
-    rec.comment("Throttle alone until the rider crashes; then a fresh bike at the last checkpoint.");
+    rec.comment("Throttle until the rider crashes, leaning back too from 10 m past the first checkpoint");
+    rec.comment("(the bike loops out); then a fresh bike at the last checkpoint.");
     rec.run("down Accelerate");
-    for (int f = 0; f < 40 * 60 && !(ui && ui->gameOverPanel && ui->gameOverPanel->activeInHierarchy()); ++f)
+    float leanAt = 1e9f;
+    for (const auto& point : engine.findAllByTag("CheckPoint"))
+      leanAt = std::min(leanAt, point->transform().position().x + 10);
+    bool leaning = false;
+    for (int f = 0; f < 40 * 60 && !(ui && ui->gameOverPanel && ui->gameOverPanel->activeInHierarchy());
+         ++f) {
+      const BikeController* bike = BikeController::instance(engine);
+      if (!leaning && bike && !bike->crash && bike->body->transform().position().x > leanAt) {
+        rec.run("down Left");
+        leaning = true;
+      }
       rec.frame();
+    }
     rec.run("expect active GameOverPanel true");
+    if (leaning) rec.run("up Left");
     rec.run("up Accelerate");
     rec.run("click Reposition");
     rec.run("seconds 1");
