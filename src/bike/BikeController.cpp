@@ -4,6 +4,7 @@
 #include "bike/BikeController.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "bike/BikeEffects.hpp"
@@ -335,6 +336,30 @@ void BikeController::onPhysicsStep() {
 
 Vec3 BikeController::bodyVelocity() const { return body->velocity(); }
 Vec3 BikeController::bodyUp() const { return body->transform().up(); }
+float BikeController::bodySpin() const { return body->angularVelocity().z; }
+float BikeController::bodyAngularDrag() const { return body->angularDrag(); }
+float BikeController::swingInertia() const {
+  std::array<const RigidBody*, 5> parts{body.tryGet(), nullptr, frontBody_.tryGet(), nullptr,
+                                        rearBody_.tryGet()};
+  parts[1] = frontFork ? frontFork->getComponent<RigidBody>().tryGet() : nullptr;
+  parts[3] = rearFork ? rearFork->getComponent<RigidBody>().tryGet() : nullptr;
+  float mass = 0;
+  Vec3 centre{0, 0, 0};
+  for (const RigidBody* p : parts) {
+    if (!p) continue;
+    mass += p->mass();
+    centre += p->worldCentreOfMass() * p->mass();
+  }
+  if (!(mass > 0)) return 0;
+  centre /= mass;
+  float inertia = 0;
+  for (const RigidBody* p : parts) {
+    if (!p) continue;
+    const Vec3 d = p->worldCentreOfMass() - centre;
+    inertia += p->mass() * (d.x * d.x + d.y * d.y);
+  }
+  return inertia;
+}
 Vec3 BikeController::bodyPosition() const { return body->transform().position(); }
 float BikeController::bodyEulerZ() const { return body->transform().eulerAngles().z; }
 Vec3 BikeController::frontWheelPosition() const { return worldPos(frontWheel); }
@@ -345,6 +370,17 @@ float BikeController::frontWheelHalfHeight() const { return frontCollider_->boun
 
 std::optional<std::string> BikeController::castRay(const Vec3& origin, const Vec3& direction, float length) {
   hit = world_ ? world_->rayCast(origin, direction, length) : std::nullopt;
+  if (!hit) return std::nullopt;
+  const Collider* c = hit->collider.tryGet();
+  return c ? c->object().tag() : std::string{};
+}
+
+std::optional<std::string> BikeController::castRayPastBike(const Vec3& origin, const Vec3& direction,
+                                                           float length) {
+  std::uint32_t layers = kDefaultRayLayers;
+  for (const char* own : {"Motorcycle", "Ragdoll"})
+    if (const auto i = engine().layers().indexOf(own)) layers &= ~(1u << *i);
+  hit = world_ ? world_->rayCast(origin, direction, length, layers, false) : std::nullopt;
   if (!hit) return std::nullopt;
   const Collider* c = hit->collider.tryGet();
   return c ? c->object().tag() : std::string{};

@@ -149,6 +149,9 @@ class BikeController : public Component, private RideRig {
   // RideRig over the bike's rigid bodies.
   Vec3 bodyVelocity() const override;
   Vec3 bodyUp() const override;
+  float bodySpin() const override;
+  float bodyAngularDrag() const override;
+  float swingInertia() const override;
   Vec3 bodyPosition() const override;
   float bodyEulerZ() const override;
   Vec3 frontWheelPosition() const override;
@@ -157,6 +160,8 @@ class BikeController : public Component, private RideRig {
   float rearWheelHalfHeight() const override;
   float frontWheelHalfHeight() const override;
   std::optional<std::string> castRay(const Vec3& origin, const Vec3& direction, float length) override;
+  std::optional<std::string> castRayPastBike(const Vec3& origin, const Vec3& direction,
+                                             float length) override;
   void rearWheelTorque(const Vec3& torque, Push mode) override;
   void releaseRearWheelRotation() override;
   void bodyTorque(const Vec3& torque, Push mode) override;

@@ -1,6 +1,8 @@
 // Flips and air time on the bike (see Stunts.hpp for the rules): the flip check of every
 // controlled frame tick with its reward, the air-time count of every physics step in the
 // air and the payout on landing, and the labels that show them.
+#include <cstdio>
+
 #include "bike/BikeController.hpp"
 
 namespace stuntline {
@@ -36,7 +38,16 @@ void BikeController::airTimeStep() {
 }
 
 void BikeController::landingPayout() {
-  score(engine()) += stunts::land(jump);
+  const float seconds = jump.AirTime;
+  const int points = stunts::land(jump);
+  score(engine()) += points;
+  // Each scoring jump in the log, so a ride's air time can be read from its replay.
+  if (points > 0) {
+    char line[96];
+    std::snprintf(line, sizeof line, "BikeController: landed after %.2f s in the air, %d air-time points",
+                  seconds, points);
+    engine().log().write(line);
+  }
   // Also after a jump too short to score, whose label never showed.
   startSequence(DisableAirTimeText(), "DisableAirTimeText");
   showScore();

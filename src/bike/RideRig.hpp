@@ -23,6 +23,14 @@ class RideRig {
   virtual Vec3 bodyPosition() const = 0;
   // Euler z of the body in degrees, [0, 360).
   virtual float bodyEulerZ() const = 0;
+  // The body's turn rate about z in radians per second, positive nose up.
+  virtual float bodySpin() const = 0;
+  // The angular drag set on the body.
+  virtual float bodyAngularDrag() const = 0;
+  // The share of the bike's pitch inertia about its common centre of mass (kg m^2) that
+  // the body's own angular drag never reaches: the forks, the wheels and the body itself
+  // swinging round that centre, which the physics damps only as straight-line motion.
+  virtual float swingInertia() const = 0;
   virtual Vec3 frontWheelPosition() const = 0;
   virtual Vec3 rearWheelPosition() const = 0;
   virtual float rearWheelVelocityX() const = 0;
@@ -31,6 +39,10 @@ class RideRig {
   virtual float frontWheelHalfHeight() const = 0;
   // The tag of the first collider the ray meets within `length`, or nothing.
   virtual std::optional<std::string> castRay(const Vec3& origin, const Vec3& direction, float length) = 0;
+  // The same for a ray that may cross the bike itself (one cast straight down from a wheel
+  // of a bike on its back): the bike's and rider's own parts and triggers are not in its way.
+  virtual std::optional<std::string> castRayPastBike(const Vec3& origin, const Vec3& direction,
+                                                     float length) = 0;
 
   // --- actions -----------------------------------------------------------------------
   virtual void rearWheelTorque(const Vec3& torque, Push mode) = 0;

@@ -3,6 +3,8 @@
 #include "bike/RideStep.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 namespace stuntline::ride {
 namespace {
@@ -25,10 +27,35 @@ void lean(const State& s, const rider::InputFlags& in, const Strengths& k, float
   rig.bodyForceAt(rig.bodyUp() * k.wheelieStrength * v2 / 100.0f, at, Push::Force);
 }
 
-void probeGround(State& s, RideRig& rig) {
+// Whatever lies within reach under either wheel: first along the bike's own down (the
+// ground of a steep slope or a loop lies that way), then straight down, because a bike
+// pitched up past about 90 degrees casts its own down along the ground or away from it
+// while its rear wheel still rides on it. Only a bike with nothing under either wheel in
+// either sense is airborne.
+std::optional<std::string> groundUnderWheels(RideRig& rig) {
+  const Vec3 rear = rig.rearWheelPosition(), front = rig.frontWheelPosition();
+  const float rearReach = rig.rearWheelHalfHeight() + 0.2f, frontReach = rig.frontWheelHalfHeight() + 0.2f;
   const Vec3 down = -rig.bodyUp();
-  auto hit = rig.castRay(rig.rearWheelPosition(), down, rig.rearWheelHalfHeight() + 0.2f);
-  if (!hit) hit = rig.castRay(rig.frontWheelPosition(), down, rig.frontWheelHalfHeight() + 0.2f);
+  if (auto hit = rig.castRay(rear, down, rearReach)) return hit;
+  if (auto hit = rig.castRay(front, down, frontReach)) return hit;
+  const Vec3 worldDown{0, -1, 0};
+  if (glm::dot(down, worldDown) > 0.999f) return std::nullopt;  // the same rays again
+  if (auto hit = rig.castRayPastBike(rear, worldDown, rearReach)) return hit;
+  return rig.castRayPastBike(front, worldDown, frontReach);
+}
+
+// The bike turns as one frame, but it is five jointed bodies and the physics damps each
+// body's own turn only: the forks and wheels swinging round the bike's centre carry most
+// of its pitch inertia and would keep a spin going almost undamped. This torque damps
+// that share at the body's angular drag, so the whole bike's spin fades as a single rigid
+// body with the body's settings would.
+void dampFrameSpin(RideRig& rig) {
+  const float torque = -rig.bodyAngularDrag() * rig.swingInertia() * rig.bodySpin();
+  if (torque != 0) rig.bodyTorque({0, 0, torque}, Push::Force);
+}
+
+void probeGround(State& s, RideRig& rig) {
+  const auto hit = groundUnderWheels(rig);
   if (!hit) {
     // A bike at a standstill keeps its last state: a stopped bike is not airborne.
     if (glm::length(rig.bodyVelocity()) > 1.0f) {
@@ -67,6 +94,7 @@ StepEnd physicsStep(State& s, const rider::InputFlags& in, const Strengths& k, c
   const auto dt = static_cast<float>(g.dt);
   const Vec3 v = rig.bodyVelocity();
   s.smooth = std::clamp(glm::dot(v, v) * dt * 2.0f, 0.3f, 1.0f);
+  dampFrameSpin(rig);
 
   if (in.accelerate || in.brake) {
     rig.releaseRearWheelRotation();

@@ -51,14 +51,15 @@ TEST(BackFlip, OffTheLevel1KickerShowsItsLabelScores200AndTheLandingPaysTheAirTi
   UIManager1& menu = lab.menu();
   showInGamePanel(lab);
   lab.hold(true, false);
-  lab.runUntil(30.0, [&] { return b.ride.inAir; });
+  // Up the kicker, then lean back from before its lip until the flip is armed, and let it
+  // turn on by itself.
+  lab.runUntil(30.0, [&] { return b.ride.inAir || b.body->transform().position().x > 160; });
+  lab.hold(true, false, true, false);
+  lab.runUntil(2.0, [&] { return b.ride.inAir; });
   ASSERT_TRUE(b.ride.inAir) << "Level1's kicker throws the bike into the air";
   const double takeOff = lab.engine().time().gameTime();
   const int before = BikeController::score(lab.engine());
   const auto bursts = b.backflipParticle->emittedTotal();
-
-  // Lean back until the flip is armed, then let it turn on by itself.
-  lab.hold(true, false, true, false);
   double flippedAt = -1;
   lab.runUntil(2.5, [&] {
     if (b.flip) lab.hold(true, false);
@@ -87,7 +88,7 @@ TEST(BackFlip, OffTheLevel1KickerShowsItsLabelScores200AndTheLandingPaysTheAirTi
   ASSERT_FALSE(b.ride.inAir);
   EXPECT_FALSE(b.crashed);
   EXPECT_LT(std::abs(lab.noseAngle()), 30) << "a clean landing";
-  EXPECT_GT(airTime, 1.5);
+  EXPECT_GT(airTime, 1.2) << "a jump long enough to score";
   EXPECT_GT(paid, 0);
   EXPECT_EQ(paid, pointsOn(*menu.AirTimeLabel)) << "the landing pays what the label showed last";
   EXPECT_EQ(scaleOf(menu.AirTimeLabel), 1) << "which stays up until 0.3 s after the landing";

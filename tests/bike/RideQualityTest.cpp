@@ -113,6 +113,49 @@ TEST(RideQuality, LeaningBackInTheAirTurnsTheBodyFast) {
   EXPECT_GE(fastest, 180);
 }
 
+TEST(RideQuality, ASpinStartedInTheAirFadesOnceTheLeanIsLetGo) {
+  RideLab lab("Level1");
+  lab.frames(5);
+  auto& b = lab.bike();
+  for (const auto& part : {b.body->object().handle(), b.frontFork, b.frontWheel, b.rearFork, b.rearWheel})
+    part->transform().translate({0, 14, 0});
+  // Nose down: the turn stays clear of the nose-down correction's range (40 to 180 deg).
+  lab.hold(false, false, false, true);
+  lab.runUntil(0.25, [] { return false; });
+  lab.release();
+  lab.frames(2);
+  const float start = glm::degrees(lab.body().angularVelocity().z);
+  lab.runUntil(0.5, [] { return false; });
+  const float later = glm::degrees(lab.body().angularVelocity().z);
+  std::printf("[ride] in the air, lean let go: %.0f deg/s, 0.5 s later %.0f deg/s (airborne: %s)\n", start,
+              later, b.ride.inAir ? "yes" : "no");
+  ASSERT_TRUE(b.ride.inAir);
+  ASSERT_LT(start, -60) << "leaning forward turns the nose down";
+  // A single body with the frame's angular drag of 0.4 keeps 82% of its spin over 0.5 s.
+  EXPECT_LT(later / start, 0.88f) << "the spin goes on undamped";
+  EXPECT_GT(later / start, 0.6f) << "damped far more than the frame's drag";
+}
+
+TEST(RideQuality, AWheelieTakenPastVerticalDoesNotSettleOnTheBikesTail) {
+  RideLab lab("Level1");
+  lab.hold(true, false);
+  lab.runUntil(2.0, [] { return false; });
+  lab.hold(true, false, true, false);
+  lab.runUntil(3.0, [&] { return lab.noseAngle() > 95 || lab.bike().crash; });
+  ASSERT_TRUE(lab.noseAngle() > 95 || lab.bike().crash) << "leaning back lifts the bike past vertical";
+  // Throttle only: a bike past its balance point loops out (the rider comes off) or
+  // drops back on its front wheel; it must not ride on standing on its back wheel.
+  lab.hold(true, false);
+  double upright = 0;
+  lab.runUntil(4.0, [&] {
+    if (!lab.bike().crash && lab.noseAngle() > 90) upright += lab.frameSeconds();
+    return false;
+  });
+  std::printf("[ride] wheelie past vertical: %.2f s of the next 4 s riding on above 90 deg, crash: %s\n",
+              upright, lab.bike().crash ? "yes" : "no");
+  EXPECT_LT(upright, 1.0) << "the bike sat on its tail and rode on";
+}
+
 TEST(RideQuality, BrakingFromTopSpeedStopsWithin3sWithoutGoingOverTheBars) {
   RideLab lab("Level1");
   float top = 0;

@@ -3,8 +3,10 @@
 // landings on and off "Ground", and the posture step's corrections and shifts.
 #include <gtest/gtest.h>
 
-#include "testing/FakeRideRig.hpp"
+#include <cmath>
+
 #include "bike/RideStep.hpp"
+#include "testing/FakeRideRig.hpp"
 
 namespace stuntline::ride {
 namespace {
@@ -188,6 +190,57 @@ TEST_F(RideStepTest, AirborneOnlyWhenBothRaysMissAboveWalkingPace) {
   EXPECT_EQ(rig.airborne, 1);
 }
 
+// The bike pitched nose up by `pitch` degrees, its lower wheel's lowest point `clearance`
+// above a flat ground at y = 0 (wheel radius 0.33, wheelbase 1.5).
+void pose(FakeRideRig& rig, float pitch, float clearance) {
+  const float a = glm::radians(pitch);
+  const Vec3 forward{std::cos(a), std::sin(a), 0};
+  rig.up = {-std::sin(a), std::cos(a), 0};
+  rig.rearHalf = rig.frontHalf = 0.33f;
+  rig.rearPos = {0, 0.33f + clearance, 0};
+  rig.frontPos = rig.rearPos + forward * 1.5f;
+  if (rig.frontPos.y < rig.rearPos.y) {  // nose down: the front wheel is the low one
+    rig.frontPos = rig.rearPos;
+    rig.rearPos = rig.frontPos - forward * 1.5f;
+  }
+  rig.bodyPos = rig.rearPos + forward * 0.75f + rig.up * 0.3f;
+  rig.groundY = 0;
+}
+
+TEST_F(RideStepTest, AWheelOnTheGroundKeepsTheBikeGroundedAtAnyPitch) {
+  // Up to and past vertical on the back wheel, and back down on the front one (a stoppie):
+  // a wheel touches, so no step is airborne and no air time runs.
+  for (const float pitch : {0.0f, 45.0f, 80.0f, 95.0f, 103.0f, 120.0f, 150.0f, -60.0f, -100.0f}) {
+    rig = FakeRideRig{};
+    state = {};
+    state.onGround = true;
+    pose(rig, pitch, 0.05f);
+    rig.velocity = {4, 0, 0};
+    for (int i = 0; i < 50 * 11; ++i) step();
+    EXPECT_FALSE(state.inAir) << "pitch " << pitch;
+    EXPECT_TRUE(state.onGround) << "pitch " << pitch;
+    EXPECT_EQ(rig.airborne, 0) << "pitch " << pitch;
+  }
+}
+
+TEST_F(RideStepTest, AJumpIsAirborneAtAnyPitchAndEndsOnTheFirstWheelDown) {
+  for (const float pitch : {0.0f, 30.0f, 103.0f, 180.0f, 250.0f}) {
+    rig = FakeRideRig{};
+    state = {};
+    state.onGround = true;
+    rig.velocity = {8, 2, 0};
+    pose(rig, pitch, 3);
+    for (int i = 0; i < 60; ++i) step();
+    EXPECT_TRUE(state.inAir) << "pitch " << pitch;
+    EXPECT_EQ(rig.airborne, 60) << "pitch " << pitch;
+    EXPECT_EQ(rig.landings, 0);
+    pose(rig, pitch < 90 ? pitch : 20, 0.1f);
+    step();
+    EXPECT_FALSE(state.inAir) << "pitch " << pitch;
+    EXPECT_EQ(rig.landings, 1) << "pitch " << pitch;
+  }
+}
+
 TEST_F(RideStepTest, AnyColliderEndsAJumpButOnlyGroundRaisesDirt) {
   state.inAir = true;
   rig.velocity = {10, 0, 0};
@@ -201,6 +254,31 @@ TEST_F(RideStepTest, AnyColliderEndsAJumpButOnlyGroundRaisesDirt) {
   step();
   EXPECT_TRUE(state.onGround);
   EXPECT_EQ(rig.landings, 1) << "no payout without air time";
+}
+
+TEST_F(RideStepTest, TheSpinOfTheWholeBikeIsDampedAtTheBodysAngularDrag) {
+  // The share of the pitch inertia the body's own drag misses gets the same drag as a
+  // torque against the spin, on the ground and in the air, whatever the input.
+  struct Case {
+    bool inAir;
+    float spin;
+  } cases[] = {{true, 3}, {true, -5}, {false, 1.5f}};
+  for (const auto& c : cases) {
+    rig = FakeRideRig{};
+    state = {};
+    state.inAir = c.inAir;
+    input = {};
+    rig.velocity = {10, 0, 0};
+    rig.spin = c.spin;
+    rig.swing = 12;
+    rig.angularDrag = 0.4f;
+    step();
+    ASSERT_FALSE(rig.pushes.empty());
+    EXPECT_EQ(rig.pushes[0].on, On::Body);
+    EXPECT_EQ(rig.pushes[0].what, What::Torque);
+    EXPECT_EQ(rig.pushes[0].mode, Push::Force);
+    expectVec(rig.pushes[0].value, {0, 0, -0.4f * 12 * c.spin});
+  }
 }
 
 TEST_F(RideStepTest, SmoothIsLimitedToItsRange) {

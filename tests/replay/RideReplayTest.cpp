@@ -20,7 +20,7 @@ namespace {
 // The final state of tests/rides/Level1.ride when it is played. A change to the bike, the
 // physics or Level1 changes it: when the change is meant, record the ride again (see
 // tests/rides/README.md) and put the "final state" its recording logs here.
-constexpr const char* kLevel1FinalState = "4b37c6fceb462d94";
+constexpr const char* kLevel1FinalState = "4a136a25403ff0ef";
 
 GameOptions headless() {
   GameOptions o;

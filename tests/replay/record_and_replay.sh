@@ -18,7 +18,7 @@ echo "$line" | grep -q '"asRecorded":true' || fail "expected the recorded end: $
 mkdir "$work/again" && cp -r "$work/rides" "$work/again/rides"
 "$game" --headless --drive "$script" --prefs "$work/again/prefs.db" --log "$work/second.log" --record "$work/second.ride" \
   >"$work/out.txt" 2>&1 || fail "the drive script failed beside the ghost: $(cat "$work/out.txt")"
-grep -q "ghost: the best run of Level1 (score 2263) rides along" "$work/second.log" || fail "no ghost rode along"
+grep -q "ghost: the best run of Level1 (score 2241) rides along" "$work/second.log" || fail "no ghost rode along"
 cmp -s "$work/first.ride" "$work/second.ride" || fail "the ride beside a ghost differs from the one without"
 "$game" --replay "$work/second.ride" --benchmark --log "$work/replay2.log" >/dev/null || fail "the ghost's run did not replay"
 exit 0

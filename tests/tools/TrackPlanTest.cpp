@@ -264,6 +264,24 @@ TEST(SceneWriter, MovingObstaclesCheckpointsAndTheFinishAreWiredToWhatTheyMove) 
   EXPECT_FLOAT_EQ(at[1].get<float>(), (*find(scene, "Bike"))["position"][1].get<float>());
 }
 
+TEST(SceneWriter, APitsSidesStayUnderTheGroundEitherSideOfTheGap) {
+  // A kicker up to the gap and a landing down from it: the ground over each side slopes,
+  // so a side as high as the edge would stand proud of the ground just before the lip.
+  const Plan p = readPlan("level L\nflat 20\nramp 16 4\ngap 18 -2\nlanding 20 -2\nflat 20\nfinish\nflat 5\n", "t.track");
+  const auto scene = writeScene(p);
+  for (const char* name : {"Track/PitWall1A", "Track/PitWall1B"}) {
+    const auto* wall = find(scene, name);
+    ASSERT_TRUE(wall) << name;
+    const float x = (*wall)["position"][0], y = (*wall)["position"][1];
+    const float halfWidth = (*wall)["scale"][0].get<float>() / 2,
+                top = y + (*wall)["scale"][1].get<float>() / 2;
+    for (int k = 0; k <= 10; ++k) {
+      const float at = x - halfWidth + 2 * halfWidth * k / 10;
+      EXPECT_LE(top, p.groundAt(at) + 1e-4f) << name << " stands above the ground at x " << at;
+    }
+  }
+}
+
 TEST(SceneWriter, TheSceneHoldsTaggedGroundMarkersAndTheBike) {
   const Plan p = readPlan("level L\nflat 10\ncoins 2 1 1\ncheckpoint\ngap 3\nflat 5\nfinish\n", "t.track");
   const auto scene = writeScene(p);

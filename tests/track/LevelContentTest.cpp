@@ -101,13 +101,12 @@ TEST_P(ShippedLevel, AGoodRiderFinishesIt) {
 
   const int level = UIManager1::statics(lab.engine()).currentLevel;
   const int threshold = lab.controller().minScore[static_cast<std::size_t>(level - 1)];
-  EXPECT_GT(score, threshold + 1000) << "three stars are within reach";
+  EXPECT_GT(score, threshold) << "a finish earns a star";
 
   // The win page 7 s after the finish, and the count-up, 20 a frame.
   lab.ride().runUntil(8.5 + score / 20 * lab.ride().frameSeconds(), [] { return false; });
   ASSERT_TRUE(lab.controller().levelCompletePanel->activeSelf());
-  for (const char* star : {"Star1", "Star2", "Star3"})
-    EXPECT_TRUE(lab.engine().findByName(star)) << star << " lit";
+  EXPECT_TRUE(lab.engine().findByName("Star1")) << "the first star lit";
   EXPECT_FALSE(lab.controller().gameOverPanel->activeSelf());
 }
 

@@ -39,8 +39,12 @@ TEST_P(LevelSet, HoldsTwoToFourCheckpointsAHazardAndTheCoinsTheMenuCounts) {
   ASSERT_EQ(menu.Levels.size(), static_cast<std::size_t>(kLevels)) << "one grid button per level";
   const int coins = static_cast<int>(lab.tagged("Coin").size());
   EXPECT_EQ(coins, menu.coinsPerLevel[static_cast<std::size_t>(level - 1)]);
-  // Three stars are within what the coins pay (flips and air time come on top).
-  EXPECT_LT(menu.minScore[static_cast<std::size_t>(level - 1)] + 1000, 100 * coins);
+  // Every coin on its own lights two stars but not the third, which takes stunts on top;
+  // a finish with all but nine of the coins lights the first.
+  const int threshold = menu.minScore[static_cast<std::size_t>(level - 1)];
+  EXPECT_GT(100 * coins, threshold + 500);
+  EXPECT_LE(100 * coins, threshold + 1000);
+  EXPECT_GT(100 * (coins - 9), threshold);
   auto* scenes = lab.engine().service<SceneManager>();
   ASSERT_TRUE(scenes);
   EXPECT_EQ(scenes->buildIndexOf(GetParam()), level + 1);

@@ -47,6 +47,11 @@ FORK_MASS = float(os.environ.get('FORK_MASS', 5))
 FRONT_WHEEL_MASS = float(os.environ.get('FW_MASS', 2.5))
 REAR_WHEEL_MASS = float(os.environ.get('RW_MASS', 3))
 HINGE = float(os.environ.get('HINGE', 4))
+# The frame's solid, body-local along x: from above the rear axle to 0.6 m ahead of the
+# body's origin.
+FRAME_REAR = REAR_X - BODY_X
+FRAME_LENGTH = round(0.6 - FRAME_REAR, 4)
+FRAME_CENTRE = round((0.6 + FRAME_REAR) / 2, 4)
 # Score of a coin; the levels' star thresholds (tools/interface/make_interface.py) count on it.
 COIN_SCORE = 100
 # Where the rider sits on the body: the seat point, with the grips and pegs it reaches from
@@ -257,8 +262,13 @@ def body():
                                       ("RightPeg", (*peg, -0.16)))]
     frame = obj("Body", (BODY_X, BODY_Y, 0), [
         model_part("Body"),
-        {"type": "BoxCollider", "size": [1.2, 0.3, 0.36], "center": [0, 0.05, 0]},
-        {"type": "RigidBody", "mass": BODY_MASS, "angularDrag": 0.4, "constraints": PLANE},
+        # The frame's solid ends above the rear axle: a frame reaching behind the wheel
+        # would be a skid the bike sits back on in a wheelie past vertical, riding on for
+        # ever on the wheel and its tail instead of looping out. The centre of mass stays
+        # where the full frame had it.
+        {"type": "BoxCollider", "size": [FRAME_LENGTH, 0.3, 0.36], "center": [FRAME_CENTRE, 0.05, 0]},
+        {"type": "RigidBody", "mass": BODY_MASS, "angularDrag": 0.4, "constraints": PLANE,
+         "automaticCentreOfMass": False, "centreOfMass": [0, 0.05, 0]},
         {"type": "AudioSource", "clip": "sounds/engine_loop.wav", "loop": True, "playOnAwake": False,
          "volume": 0.3},
         {"type": "CoinManager", "CoinScore": COIN_SCORE},

@@ -65,17 +65,14 @@ def coins_per_level():
 
 COINS_PER_LEVEL = coins_per_level()
 # The score above which the first star lights; the second and third light 500 and 1000
-# above it. A coin scores 100 (tools/bike/make_bike.py), so on the first three levels
-# (22, 24 and 26 coins), on coins alone, one star takes about a third of the coins, two
-# take over half, and three take all but a handful; flips and air time come on top.
-# From level 4 on the thresholds follow the coins placed: three stars take every coin but
-# a few, the few shrinking from six to one along the set, and a flip (200) or air time
-# makes up for a missed one; one star is a thousand below that.
+# above it. A coin scores 100 (tools/bike/make_bike.py) and a flip 200, so with C the
+# points of every coin a level places:
+#   one star   above C - 1000: a finish that picks up the coins on its way (all but nine);
+#   two stars  above C - 500: most of the coins (all but four), or fewer and a flip;
+#   three      above C: every coin is not enough on its own; it takes the coins and a
+#              stunt on top (a flip or a jump's air time), or flips for missed coins.
 def min_score(n, coins):
-    if n <= 3:
-        return [600, 800, 1000][n - 1]
-    slack = max(100, 700 - 20 * n)
-    return 100 * coins - 1000 - slack
+    return 100 * coins - 1000
 
 
 MIN_SCORE = [min_score(n, c) for n, c in enumerate(COINS_PER_LEVEL, start=1)]

@@ -23,8 +23,11 @@ one() {
   if [ "$kind" = 3star ]; then file=$out/${level}_3star.drive flag=--three-stars; else file=$out/$level.drive flag=--find; fi
   local work
   work=$(mktemp -d)
-  if (cd "$work" && timeout 900 "$finder" "$level" "$work/ride.drive" "$flag" --prefs "" --seconds 240 \
-      >"$work/out.txt" 2>&1) &&
+  # A finish the search for the furthest move misses may be found by the scoring one.
+  if (cd "$work" && { timeout 900 "$finder" "$level" "$work/ride.drive" "$flag" --prefs "" --seconds 240 \
+        >"$work/out.txt" 2>&1 ||
+      { [ "$kind" = find ] && timeout 900 "$finder" "$level" "$work/ride.drive" --find-scoring --prefs "" \
+        --seconds 240 >>"$work/out.txt" 2>&1; }; }) &&
      (cd "$work" && "$game" --headless --drive "$work/ride.drive" --prefs "$work/prefs.db" --log "$work/log.txt" \
       >>"$work/out.txt" 2>&1); then
     cp "$work/ride.drive" "$file"

@@ -11,12 +11,17 @@
 // --release-at DEG lets go once the nose, past upside down, is above DEG (default -120).
 // With --find the ride is searched for instead (RideFinder.hpp), for levels a steady
 // rider cannot finish; --three-stars searches for a ride that lights all three stars.
+// --find-scoring takes the moves that score most, as the three-star search does, and
+// keeps the ride whatever stars it lights: a way to the finish where the search for the
+// furthest move runs into a dead end.
 // A level past the first starts from a store where the levels before it are done.
-// --crash-first rides under throttle alone until the rider crashes, takes the loss page's
-// fresh bike at the last checkpoint and rides on from there (a run with a loss in it).
+// --crash-first rides under throttle (and a lean back past the first checkpoint) until the
+// rider crashes, takes the loss page's fresh bike at the last checkpoint and rides on from
+// there (a run with a loss in it).
 // RIDESCRIPT_VERBOSE=1 prints where the search got stuck and the coins left at the end.
 //   ridescript LEVEL OUT.drive [--back-flip [--lean-at X] [--release-at DEG] | --find |
-//              --three-stars] [--crash-first] [--prefs DB] [--seconds S]
+//              --three-stars | --find-scoring] [--crash-first] [--prefs DB] [--seconds S]
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -77,7 +82,7 @@ int main(int argc, char** argv) {
   using namespace stuntline;
   if (argc < 3) {
     std::cerr << "usage: ridescript LEVEL OUT.drive [--back-flip [--lean-at X] [--release-at DEG] | --find | "
-                 "--three-stars] [--crash-first] [--prefs DB] [--seconds S]\n";
+                 "--three-stars | --find-scoring] [--crash-first] [--prefs DB] [--seconds S]\n";
     return 2;
   }
   const std::string level = argv[1];
@@ -87,6 +92,7 @@ int main(int argc, char** argv) {
   bool backFlip = false;
   bool find = false;
   bool crashFirst = false;
+  bool scoringOnly = false;  // the three-star search's moves, for a finish with any stars
   FinderGoal goal;
   float leanFrom = 1e9f;      // x at which to start leaning back, if before the take-off
   float releaseAt = -120.0f;  // nose angle past upside down at which to let go
@@ -100,6 +106,8 @@ int main(int argc, char** argv) {
       crashFirst = true;
     else if (a == "--three-stars")
       find = goal.threeStars = true;
+    else if (a == "--find-scoring")
+      find = goal.threeStars = scoringOnly = true;
     else if (a == "--prefs" && i + 1 < argc)
       prefs = argv[++i];
     else if (a == "--lean-at" && i + 1 < argc)
@@ -216,11 +224,24 @@ int main(int argc, char** argv) {
       rec.frame();
   }
   if (crashFirst) {
-    rec.comment("Throttle alone until the rider crashes; then a fresh bike at the last checkpoint.");
+    rec.comment("Throttle until the rider crashes, leaning back too from 10 m past the first checkpoint");
+    rec.comment("(the bike loops out); then a fresh bike at the last checkpoint.");
     rec.run("down Accelerate");
-    for (int f = 0; f < 40 * 60 && !(ui && ui->gameOverPanel && ui->gameOverPanel->activeInHierarchy()); ++f)
+    float leanAt = 1e9f;
+    for (const auto& point : engine.findAllByTag("CheckPoint"))
+      leanAt = std::min(leanAt, point->transform().position().x + 10);
+    bool leaning = false;
+    for (int f = 0; f < 40 * 60 && !(ui && ui->gameOverPanel && ui->gameOverPanel->activeInHierarchy());
+         ++f) {
+      const BikeController* bike = BikeController::instance(engine);
+      if (!leaning && bike && !bike->crash && bike->body->transform().position().x > leanAt) {
+        rec.run("down Left");
+        leaning = true;
+      }
       rec.frame();
+    }
     rec.run("expect active GameOverPanel true");
+    if (leaning) rec.run("up Left");
     rec.run("up Accelerate");
     rec.run("click Reposition");
     rec.run("seconds 1");
@@ -263,7 +284,7 @@ int main(int argc, char** argv) {
       if (coin->activeInHierarchy())
         std::cerr << "ridescript: coin left at " << coin->transform().position().x << ", "
                   << coin->transform().position().y << "\n";
-  if (goal.threeStars && stars < 3) {
+  if (goal.threeStars && !scoringOnly && stars < 3) {
     std::cerr << "ridescript: " << level << ": score " << score << " lights " << stars << " stars\n";
     return 1;
   }
@@ -297,7 +318,9 @@ int main(int argc, char** argv) {
   std::ofstream out(outPath);
   out << "# " << level << " ridden to its finish with the on-screen buttons, from a fresh install.\n"
       << (find ? "# Written by tools/ridescript (ridescript " + level + " FILE " +
-                     (goal.threeStars ? "--three-stars" : "--find") +
+                     (scoringOnly       ? "--find-scoring"
+                      : goal.threeStars ? "--three-stars"
+                                        : "--find") +
                      "): a search over the buttons' inputs\n# with the headless game; rerun it when the "
                      "level or the bike changes.\n"
                : "# Written by tools/ridescript (ridescript " + level + " FILE" +

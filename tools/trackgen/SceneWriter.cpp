@@ -1,6 +1,7 @@
 // The scene a track plan becomes (see SceneWriter.hpp).
 #include "SceneWriter.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -372,13 +373,19 @@ json writeScene(const Plan& plan) {
     look::paint(water, "water", 0, "#ffffff");
     track.push_back(water);
     track.push_back(look::pitWarnings(static_cast<int>(i), a, b, floor, kTrackWidth));
-    // The pit's sides, from its floor up to the edges of the ground on either side, so
-    // nothing rolls off the floor into the space under the track.
+    // The pit's sides, from its floor up to the ground on either side, so nothing rolls
+    // off the floor into the space under the track. A side stands under the last half
+    // metre of ground before the edge, so its top is the lowest point of that ground: on
+    // a kicker's slope a top at the edge's height would stand proud of the ground below
+    // the lip as a step that throws the bike.
     const std::pair<Point, const char*> sides[] = {{a, "A"}, {b, "B"}};
     for (const auto& [edge, side] : sides) {
-      const float x = edge.x + (edge.x == a.x ? -0.25f : 0.25f);
-      json wall = box("PitWall" + std::to_string(i) + side, "Untagged", x, (floor + edge.y) / 2, 0.5f,
-                      edge.y - floor, kTrackWidth, false, "#4b3f2f");
+      const float away = edge.x == a.x ? -1.0f : 1.0f;
+      const float x = edge.x + away * 0.25f;
+      float top = edge.y;
+      for (int k = 1; k <= 10; ++k) top = std::min(top, plan.groundAt(edge.x + away * 0.05f * k));
+      json wall = box("PitWall" + std::to_string(i) + side, "Untagged", x, (floor + top) / 2, 0.5f,
+                      top - floor, kTrackWidth, false, "#4b3f2f");
       wall["layer"] = "Track";
       look::paint(wall, "rock", 3, "#ffffff");
       track.push_back(wall);

@@ -26,8 +26,10 @@ class FakeRideRig : public RideRig {
   };
 
   Vec3 velocity{0, 0, 0}, up{0, 1, 0}, bodyPos{0, 1, 0}, frontPos{1, 0.4f, 0}, rearPos{-1, 0.4f, 0};
+  float spin = 0, angularDrag = 0.4f, swing = 0;  // a still bike: no spin to damp
   float eulerZ = 0, rearVelocityX = 0, rearHalf = 0.4f, frontHalf = 0.35f;
-  std::deque<std::optional<std::string>> rayAnswers;  // empty: every ray misses
+  std::deque<std::optional<std::string>> rayAnswers;  // empty: every ray misses, unless
+  std::optional<float> groundY;  // set: a flat "Ground" at this height answers the rays left
   Vec3 com{0, 0, 0}, character{0, 0.5f, 0};
 
   std::vector<Pushed> pushes;
@@ -38,6 +40,9 @@ class FakeRideRig : public RideRig {
   Vec3 bodyUp() const override { return up; }
   Vec3 bodyPosition() const override { return bodyPos; }
   float bodyEulerZ() const override { return eulerZ; }
+  float bodySpin() const override { return spin; }
+  float bodyAngularDrag() const override { return angularDrag; }
+  float swingInertia() const override { return swing; }
   Vec3 frontWheelPosition() const override { return frontPos; }
   Vec3 rearWheelPosition() const override { return rearPos; }
   float rearWheelVelocityX() const override { return rearVelocityX; }
@@ -45,10 +50,17 @@ class FakeRideRig : public RideRig {
   float frontWheelHalfHeight() const override { return frontHalf; }
   std::optional<std::string> castRay(const Vec3& o, const Vec3& d, float length) override {
     rays.push_back({o, d, length});
-    if (rayAnswers.empty()) return std::nullopt;
+    if (rayAnswers.empty()) {
+      // The ray reaches the plane when it points down at it and the plane is within length.
+      if (!groundY || o.y < *groundY || d.y >= 0) return std::nullopt;
+      return (o.y - *groundY) / -d.y <= length ? std::optional<std::string>("Ground") : std::nullopt;
+    }
     auto a = rayAnswers.front();
     rayAnswers.pop_front();
     return a;
+  }
+  std::optional<std::string> castRayPastBike(const Vec3& o, const Vec3& d, float length) override {
+    return castRay(o, d, length);
   }
   void rearWheelTorque(const Vec3& t, Push m) override {
     pushes.push_back({Pushed::On::RearWheel, Pushed::What::Torque, t, m});
