@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/render/GlShaders.hpp"
+#include "platform/render/MeshDetail.hpp"
 #include "platform/render/Model.hpp"
 #include "platform/render/SdlWindow.hpp"
 #include "platform/render/ShadowFit.hpp"
@@ -130,7 +131,8 @@ struct GpuMesh {
   VertexArray vao;
   Buffer vbo, ibo, skin;  // `skin` only for a skinned mesh
   GLsizei count = 0;
-  Vec3 centre{0, 0, 0};  // a sphere round the vertices, in the mesh's own space
+  std::vector<DetailLevel> levels;  // the triangles drawn nearby first, then fewer for further off
+  Vec3 centre{0, 0, 0};             // a sphere round the vertices, in the mesh's own space
   float radius = 0;
   Vec3 lo{0, 0, 0}, hi{0, 0, 0};  // and the box round them
 };
@@ -141,13 +143,18 @@ void upload(GpuMesh& m, const MeshData& data) {
   m.vbo = Buffer(genBuffer());
   m.ibo = Buffer(genBuffer());
   m.count = static_cast<GLsizei>(data.indices.size());
+  const MeshDetail detail =
+      makeDetailLevels(data.indices, data.vertices.empty() ? nullptr : &data.vertices[0].position.x,
+                       data.vertices.size(), sizeof(Vertex));
+  m.levels = detail.levels;
   glBindVertexArray(m.vao.id);
   glBindBuffer(GL_ARRAY_BUFFER, m.vbo.id);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
                data.vertices.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo.id);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
-               data.indices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(detail.indices.size() * sizeof(std::uint32_t)), detail.indices.data(),
+               GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
   glEnableVertexAttribArray(1);
@@ -199,10 +206,22 @@ bool mayShow(const std::array<glm::vec4, 6>& planes, const GpuMesh& g, const glm
 struct GpuChunk {
   VertexArray vao;
   Buffer vbo, ibo;
-  GLsizei count = 0;
+  std::vector<DetailLevel> levels;  // as a mesh's: all the triangles first, then fewer
   Vec3 centre{0, 0, 0};
   float radius = 0;
+  Vec3 lo{0, 0, 0}, hi{0, 0, 0};
 };
+
+// The depth along the view (`fwd` from `eye`) of the nearest corner of a box, no less than
+// `nearest`: where the box's detail shows the most.
+float nearestDepth(const Vec3& lo, const Vec3& hi, const Vec3& eye, const Vec3& fwd, float nearest) {
+  float depth = INFINITY;
+  for (int k = 0; k < 8; ++k) {
+    const Vec3 corner(k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z);
+    depth = std::min(depth, glm::dot(corner - eye, fwd));
+  }
+  return std::max(depth, nearest);
+}
 
 // Grows `box` to take in a mesh's box drawn with `model`. A skinned mesh's joints move its
 // vertices away from the rest pose, so its box is taken a metre wider.
@@ -726,16 +745,22 @@ struct GlRenderDevice::Gl {
       g.vao = VertexArray(genArray());
       g.vbo = Buffer(genBuffer());
       g.ibo = Buffer(genBuffer());
-      g.count = static_cast<GLsizei>(c.indices.size());
+      const MeshDetail detail =
+          makeDetailLevels(c.indices, c.vertices.empty() ? nullptr : &c.vertices[0].position.x,
+                           c.vertices.size(), sizeof(BatchVertex));
+      g.levels = detail.levels;
       g.centre = c.centre;
       g.radius = c.radius;
+      g.lo = c.lo;
+      g.hi = c.hi;
       glBindVertexArray(g.vao.id);
       glBindBuffer(GL_ARRAY_BUFFER, g.vbo.id);
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.vertices.size() * sizeof(BatchVertex)),
                    c.vertices.data(), GL_STATIC_DRAW);
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo.id);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.indices.size() * sizeof(std::uint32_t)),
-                   c.indices.data(), GL_STATIC_DRAW);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(detail.indices.size() * sizeof(std::uint32_t)),
+                   detail.indices.data(), GL_STATIC_DRAW);
       glEnableVertexAttribArray(0);
       glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), nullptr);
       glEnableVertexAttribArray(1);
@@ -752,7 +777,7 @@ struct GlRenderDevice::Gl {
 
   // The still scenery's chunks that show, nearest things first as they came.
   void drawChunks(const FrameScene& f, const std::array<glm::vec4, 6>& planes, const glm::mat4& viewProj,
-                  const Vec3& lightDir, const Vec3& lightColor, const Vec3& ambient) {
+                  int screenHeight, const Vec3& lightDir, const Vec3& lightColor, const Vec3& ambient) {
     updateChunks(f);
     if (chunks.empty()) return;
     batch.use();
@@ -760,10 +785,16 @@ struct GlRenderDevice::Gl {
     glUniform3fv(batch.at("uLightDir"), 1, glm::value_ptr(lightDir));
     glUniform3fv(batch.at("uLightColor"), 1, glm::value_ptr(lightColor));
     setAtmosphere(batch, f, ambient);
+    const Vec3 eye = f.cameraPosition, fwd = f.cameraRotation * Vec3(0, 0, 1);
     for (const GpuChunk& c : chunks) {
       if (!sphereShows(planes, c.centre, c.radius)) continue;
       glBindVertexArray(c.vao.id);
-      glDrawElements(GL_TRIANGLES, c.count, GL_UNSIGNED_INT, nullptr);
+      // The chunk's vertices are in the world: its scale is one.
+      const float depth = nearestDepth(c.lo, c.hi, eye, fwd, f.nearClip);
+      const DetailLevel& level =
+          c.levels[pickDetail(c.levels, 1, pixelsPerUnit(depth, f.fieldOfView, screenHeight))];
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(level.count), GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(level.first * sizeof(std::uint32_t)));
     }
   }
 
@@ -858,14 +889,22 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
       skin(p, m, g);
       glBindTexture(GL_TEXTURE_2D, texture(m.texture, images));
       glBindVertexArray(g.vao.id);
-      glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+      // As few triangles as show the same picture from here: the scale the model matrix
+      // gives the mesh, and the depth of the nearest point of its sphere.
+      const float scale = std::max(
+          {glm::length(Vec3(m.model[0])), glm::length(Vec3(m.model[1])), glm::length(Vec3(m.model[2]))});
+      const float depth = glm::dot(Vec3(m.model * glm::vec4(g.centre, 1)) - eye, fwd) - g.radius * scale;
+      const DetailLevel& level = g.levels[pickDetail(
+          g.levels, scale, pixelsPerUnit(std::max(depth, f.nearClip), f.fieldOfView, size.y))];
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(level.count), GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(level.first * sizeof(std::uint32_t)));
     };
     // What takes the sun's shadow first, then the rest (scenery, the track's bank) with
     // the program that does not look it up.
     for (const bool receivers : {true, false}) {
       // The still scenery merged in chunks first, nearest things first as they came.
       if (!receivers) {
-        drawChunks(f, planes, viewProj, lightDir, lightColor, ambient);
+        drawChunks(f, planes, viewProj, size.y, lightDir, lightColor, ambient);
         current = nullptr;  // the chunks' program is in use now
       }
       for (const auto& m : f.meshes) {
