@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/render/BackgroundJob.hpp"
 #include "platform/render/GlShaders.hpp"
 #include "platform/render/MeshDetail.hpp"
 #include "platform/render/Model.hpp"
@@ -316,7 +317,14 @@ struct GlRenderDevice::Gl {
   // the rest of the map is clear, so only these and the new ones are cleared and sent up.
   std::vector<glm::ivec4> shadowRects;
   std::optional<WorldBox> shadowCasters;  // where the casters in the map stand, in the world
-  glm::ivec2 frameSize{0, 0};             // of the last frame drawn
+  // The map is drawn on `shadowJob`'s thread while this one issues the draws that take no
+  // shadow; until finishShadowMap() waits for it, that thread alone touches the raster,
+  // `shadowClip`, `shadowRects` and `shadowSent` (the texels to send up). Declared after
+  // what it uses, so it ends first.
+  std::vector<glm::ivec4> shadowSent;
+  bool shadowPending = false;
+  BackgroundJob shadowJob;
+  glm::ivec2 frameSize{0, 0};  // of the last frame drawn
   // Only while screenshots are wanted: the off-screen frame (colour texture and depth, the
   // window's size) each frame is drawn into and copied to the window from, so that a
   // screenshot reads the last whole frame.
@@ -534,6 +542,7 @@ struct GlRenderDevice::Gl {
   }
 
   void ensureShadowMap(glm::ivec2 size) {
+    finishShadowMap();  // a map still being drawn is done with before it can change
     if (size == shadowSize && shadowMap.id) return;
     shadowSize = size;
     shadowDrawn.clear();
@@ -612,7 +621,10 @@ struct GlRenderDevice::Gl {
     return (shadowProxies[std::move(key)] = std::move(proxy)).mesh;
   }
 
-  void drawShadowMap(const FrameScene& f, const ShadowFit& fit) {
+  // Starts the shadow map of this frame: what casts and where is found here (the stand-ins
+  // are made here too, into a cache this thread owns), the texels are drawn on the job's
+  // thread, and finishShadowMap() sends them up.
+  void beginShadowMap(const FrameScene& f, const ShadowFit& fit) {
     ensureShadowMap(fit.mapSize);
     std::vector<float> key = shadowKey(f, fit.lightViewProj);
     if (key == shadowDrawn) return;  // nothing in the sun's view moved
@@ -638,25 +650,42 @@ struct GlRenderDevice::Gl {
         groups.push_back({&m, skinned, {&m}});
     }
     shadowCasters = casting;
-    // The casters (the bike and its rider) cover a small part of the map: only the texels
-    // each was drawn on last time are cleared, and those and the ones drawn on now sent up.
-    for (const glm::ivec4& r : shadowRects) shadowRaster.clear(r);
-    std::vector<glm::ivec4> rects = std::move(shadowRects);
-    shadowRects.clear();
-    for (const CasterGroup& group : groups) {
-      const MeshData& proxy = shadowProxy(group);
-      casterClip(proxy, *group.item, group.skinned, fit.lightViewProj, shadowClip);
-      const glm::ivec4 r = shadowRaster.texelsOf(shadowClip);
-      if (empty(r)) continue;
-      shadowRaster.draw(shadowClip, proxy.indices, r);
-      shadowRects.push_back(r);
-    }
-    rects.insert(rects.end(), shadowRects.begin(), shadowRects.end());
-    if (rects.empty()) return;
+    struct Caster {
+      const MeshData* proxy;
+      const FrameScene::MeshItem* item;  // in `f`, which outlives the frame's draws
+      bool skinned;
+    };
+    std::vector<Caster> casters;
+    for (const CasterGroup& group : groups)
+      casters.push_back({&shadowProxy(group), group.item, group.skinned});
+    shadowPending = true;
+    shadowJob.start([this, casters = std::move(casters), lightViewProj = fit.lightViewProj] {
+      // The casters (the bike and its rider) cover a small part of the map: only the texels
+      // each was drawn on last time are cleared, and those and the ones drawn on now sent up.
+      for (const glm::ivec4& r : shadowRects) shadowRaster.clear(r);
+      shadowSent = std::move(shadowRects);
+      shadowRects.clear();
+      for (const Caster& c : casters) {
+        casterClip(*c.proxy, *c.item, c.skinned, lightViewProj, shadowClip);
+        const glm::ivec4 r = shadowRaster.texelsOf(shadowClip);
+        if (empty(r)) continue;
+        shadowRaster.draw(shadowClip, c.proxy->indices, r);
+        shadowRects.push_back(r);
+      }
+      shadowSent.insert(shadowSent.end(), shadowRects.begin(), shadowRects.end());
+    });
+  }
+
+  // Waits for the shadow map begun this frame and sends up the texels that changed.
+  void finishShadowMap() {
+    if (!shadowPending) return;
+    shadowPending = false;
+    shadowJob.wait();
+    if (shadowSent.empty()) return;
     glBindTexture(GL_TEXTURE_2D, shadowMap.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, shadowSize.x);
-    for (const glm::ivec4& r : rects)
+    for (const glm::ivec4& r : shadowSent)
       glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.z - r.x, r.w - r.y, GL_DEPTH_COMPONENT, GL_FLOAT,
                       shadowRaster.texels() + static_cast<std::size_t>(r.y) * shadowSize.x + r.x);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -833,7 +862,7 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
   const ShadowFit fit = fitShadow(
       {eye, f.cameraRotation, f.fieldOfView, aspect, f.nearClip, f.lightDirection, shadowSize, receiving});
   const glm::mat4& lightViewProj = fit.lightViewProj;
-  if (shadows) drawShadowMap(f, fit);
+  if (shadows) beginShadowMap(f, fit);
 
   // Straight into the window's back buffer, unless screenshots are wanted.
   const GLuint target = frameTarget(size);
@@ -899,13 +928,15 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(level.count), GL_UNSIGNED_INT,
                      reinterpret_cast<const void*>(level.first * sizeof(std::uint32_t)));
     };
-    // What takes the sun's shadow first, then the rest (scenery, the track's bank) with
-    // the program that does not look it up.
-    for (const bool receivers : {true, false}) {
+    // What takes no shadow first (scenery, the track's bank), with the program that does
+    // not look it up, while the shadow map is drawn on its own thread; then what takes it.
+    for (const bool receivers : {false, true}) {
       // The still scenery merged in chunks first, nearest things first as they came.
       if (!receivers) {
         drawChunks(f, planes, viewProj, size.y, lightDir, lightColor, ambient);
         current = nullptr;  // the chunks' program is in use now
+      } else {
+        finishShadowMap();
       }
       for (const auto& m : f.meshes) {
         if (m.receiveShadows != receivers || (!receivers && batchable(m))) continue;
