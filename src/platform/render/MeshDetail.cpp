@@ -30,17 +30,26 @@ MeshDetail makeDetailLevels(std::span<const std::uint32_t> indices, const float*
   if (!(extent > 0)) return out;
   // The open edges of a mesh stay where they are: there it meets another (the track's
   // surface its bank), and an edge moved there would open a crack onto the sky.
-  std::vector<std::uint32_t> fewer(indices.size());
+  // Each level is made from the last one kept, which is quicker than from the full mesh
+  // (this runs while a scene loads); its error is then at most the last one's plus what
+  // this step moved the surface.
+  std::vector<std::uint32_t> from(indices.begin(), indices.end()), fewer(indices.size());
   float error = kFinestError;
-  for (int t = 0; t < kTries; ++t, error *= 2) {
+  int stuck = 0;  // tries in a row that took nothing away
+  for (int t = 0; t < kTries && stuck < 2; ++t, error *= 2) {
+    const DetailLevel last = out.levels.back();
     float got = 0;
     const std::size_t n =
-        meshopt_simplify(fewer.data(), indices.data(), indices.size(), positions, vertexCount, stride, 0,
-                         error / extent, meshopt_SimplifyLockBorder, &got);
+        meshopt_simplify(fewer.data(), from.data(), from.size(), positions, vertexCount, stride, 0,
+                         (error - last.error) / extent, meshopt_SimplifyLockBorder, &got);
     if (n == 0) break;  // nothing left to draw at this distance: keep the last level
-    if (static_cast<float>(n) > kKeepShare * static_cast<float>(out.levels.back().count)) continue;
-    out.levels.push_back({out.indices.size(), n, got * extent});
+    // A mesh all of seams (flat faces, each with its own vertices) gives up nothing at
+    // any error: after two tries that took nothing it is left as it is.
+    stuck = n == last.count ? stuck + 1 : 0;
+    if (static_cast<float>(n) > kKeepShare * static_cast<float>(last.count)) continue;
+    out.levels.push_back({out.indices.size(), n, last.error + got * extent});
     out.indices.insert(out.indices.end(), fewer.begin(), fewer.begin() + static_cast<std::ptrdiff_t>(n));
+    from.assign(fewer.begin(), fewer.begin() + static_cast<std::ptrdiff_t>(n));
   }
   return out;
 }
