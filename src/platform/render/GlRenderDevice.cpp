@@ -862,6 +862,17 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
   const ShadowFit fit = fitShadow(
       {eye, f.cameraRotation, f.fieldOfView, aspect, f.nearClip, f.lightDirection, shadowSize, receiving});
   const glm::mat4& lightViewProj = fit.lightViewProj;
+  // However the frame ends (a draw that throws too), the shadow job is done with the
+  // frame's casters by then.
+  struct ShadowJobDone {
+    BackgroundJob& job;
+    ~ShadowJobDone() {
+      try {
+        job.wait();
+      } catch (...) {  // the frame's own failure is on its way out already
+      }
+    }
+  } const shadowJobDone{shadowJob};
   if (shadows) beginShadowMap(f, fit);
 
   // Straight into the window's back buffer, unless screenshots are wanted.
@@ -985,6 +996,9 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
       glDepthMask(GL_TRUE);
     }
   }
+  // The shadow job reads the frame's casters: it is done with them before the frame ends,
+  // even when nothing this frame looked the map up (no camera).
+  finishShadowMap();
 
   if (!f.hasCamera) drawSky(f);
   if (f.interface) drawInterface(*f.interface, size, images);
