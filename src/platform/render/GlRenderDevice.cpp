@@ -23,7 +23,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/render/BackgroundJob.hpp"
 #include "platform/render/GlShaders.hpp"
+#include "platform/render/MeshDetail.hpp"
 #include "platform/render/Model.hpp"
 #include "platform/render/SdlWindow.hpp"
 #include "platform/render/ShadowFit.hpp"
@@ -130,7 +132,8 @@ struct GpuMesh {
   VertexArray vao;
   Buffer vbo, ibo, skin;  // `skin` only for a skinned mesh
   GLsizei count = 0;
-  Vec3 centre{0, 0, 0};  // a sphere round the vertices, in the mesh's own space
+  std::vector<DetailLevel> levels;  // the triangles drawn nearby first, then fewer for further off
+  Vec3 centre{0, 0, 0};             // a sphere round the vertices, in the mesh's own space
   float radius = 0;
   Vec3 lo{0, 0, 0}, hi{0, 0, 0};  // and the box round them
 };
@@ -141,13 +144,18 @@ void upload(GpuMesh& m, const MeshData& data) {
   m.vbo = Buffer(genBuffer());
   m.ibo = Buffer(genBuffer());
   m.count = static_cast<GLsizei>(data.indices.size());
+  const MeshDetail detail =
+      makeDetailLevels(data.indices, data.vertices.empty() ? nullptr : &data.vertices[0].position.x,
+                       data.vertices.size(), sizeof(Vertex));
+  m.levels = detail.levels;
   glBindVertexArray(m.vao.id);
   glBindBuffer(GL_ARRAY_BUFFER, m.vbo.id);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
                data.vertices.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo.id);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
-               data.indices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(detail.indices.size() * sizeof(std::uint32_t)), detail.indices.data(),
+               GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
   glEnableVertexAttribArray(1);
@@ -199,10 +207,22 @@ bool mayShow(const std::array<glm::vec4, 6>& planes, const GpuMesh& g, const glm
 struct GpuChunk {
   VertexArray vao;
   Buffer vbo, ibo;
-  GLsizei count = 0;
+  std::vector<DetailLevel> levels;  // as a mesh's: all the triangles first, then fewer
   Vec3 centre{0, 0, 0};
   float radius = 0;
+  Vec3 lo{0, 0, 0}, hi{0, 0, 0};
 };
+
+// The depth along the view (`fwd` from `eye`) of the nearest corner of a box, no less than
+// `nearest`: where the box's detail shows the most.
+float nearestDepth(const Vec3& lo, const Vec3& hi, const Vec3& eye, const Vec3& fwd, float nearest) {
+  float depth = INFINITY;
+  for (int k = 0; k < 8; ++k) {
+    const Vec3 corner(k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z);
+    depth = std::min(depth, glm::dot(corner - eye, fwd));
+  }
+  return std::max(depth, nearest);
+}
 
 // Grows `box` to take in a mesh's box drawn with `model`. A skinned mesh's joints move its
 // vertices away from the rest pose, so its box is taken a metre wider.
@@ -297,7 +317,14 @@ struct GlRenderDevice::Gl {
   // the rest of the map is clear, so only these and the new ones are cleared and sent up.
   std::vector<glm::ivec4> shadowRects;
   std::optional<WorldBox> shadowCasters;  // where the casters in the map stand, in the world
-  glm::ivec2 frameSize{0, 0};             // of the last frame drawn
+  // The map is drawn on `shadowJob`'s thread while this one issues the draws that take no
+  // shadow; until finishShadowMap() waits for it, that thread alone touches the raster,
+  // `shadowClip`, `shadowRects` and `shadowSent` (the texels to send up). Declared after
+  // what it uses, so it ends first.
+  std::vector<glm::ivec4> shadowSent;
+  bool shadowPending = false;
+  BackgroundJob shadowJob;
+  glm::ivec2 frameSize{0, 0};  // of the last frame drawn
   // Only while screenshots are wanted: the off-screen frame (colour texture and depth, the
   // window's size) each frame is drawn into and copied to the window from, so that a
   // screenshot reads the last whole frame.
@@ -515,6 +542,7 @@ struct GlRenderDevice::Gl {
   }
 
   void ensureShadowMap(glm::ivec2 size) {
+    finishShadowMap();  // a map still being drawn is done with before it can change
     if (size == shadowSize && shadowMap.id) return;
     shadowSize = size;
     shadowDrawn.clear();
@@ -593,7 +621,10 @@ struct GlRenderDevice::Gl {
     return (shadowProxies[std::move(key)] = std::move(proxy)).mesh;
   }
 
-  void drawShadowMap(const FrameScene& f, const ShadowFit& fit) {
+  // Starts the shadow map of this frame: what casts and where is found here (the stand-ins
+  // are made here too, into a cache this thread owns), the texels are drawn on the job's
+  // thread, and finishShadowMap() sends them up.
+  void beginShadowMap(const FrameScene& f, const ShadowFit& fit) {
     ensureShadowMap(fit.mapSize);
     std::vector<float> key = shadowKey(f, fit.lightViewProj);
     if (key == shadowDrawn) return;  // nothing in the sun's view moved
@@ -619,25 +650,42 @@ struct GlRenderDevice::Gl {
         groups.push_back({&m, skinned, {&m}});
     }
     shadowCasters = casting;
-    // The casters (the bike and its rider) cover a small part of the map: only the texels
-    // each was drawn on last time are cleared, and those and the ones drawn on now sent up.
-    for (const glm::ivec4& r : shadowRects) shadowRaster.clear(r);
-    std::vector<glm::ivec4> rects = std::move(shadowRects);
-    shadowRects.clear();
-    for (const CasterGroup& group : groups) {
-      const MeshData& proxy = shadowProxy(group);
-      casterClip(proxy, *group.item, group.skinned, fit.lightViewProj, shadowClip);
-      const glm::ivec4 r = shadowRaster.texelsOf(shadowClip);
-      if (empty(r)) continue;
-      shadowRaster.draw(shadowClip, proxy.indices, r);
-      shadowRects.push_back(r);
-    }
-    rects.insert(rects.end(), shadowRects.begin(), shadowRects.end());
-    if (rects.empty()) return;
+    struct Caster {
+      const MeshData* proxy;
+      const FrameScene::MeshItem* item;  // in `f`, which outlives the frame's draws
+      bool skinned;
+    };
+    std::vector<Caster> casters;
+    for (const CasterGroup& group : groups)
+      casters.push_back({&shadowProxy(group), group.item, group.skinned});
+    shadowPending = true;
+    shadowJob.start([this, casters = std::move(casters), lightViewProj = fit.lightViewProj] {
+      // The casters (the bike and its rider) cover a small part of the map: only the texels
+      // each was drawn on last time are cleared, and those and the ones drawn on now sent up.
+      for (const glm::ivec4& r : shadowRects) shadowRaster.clear(r);
+      shadowSent = std::move(shadowRects);
+      shadowRects.clear();
+      for (const Caster& c : casters) {
+        casterClip(*c.proxy, *c.item, c.skinned, lightViewProj, shadowClip);
+        const glm::ivec4 r = shadowRaster.texelsOf(shadowClip);
+        if (empty(r)) continue;
+        shadowRaster.draw(shadowClip, c.proxy->indices, r);
+        shadowRects.push_back(r);
+      }
+      shadowSent.insert(shadowSent.end(), shadowRects.begin(), shadowRects.end());
+    });
+  }
+
+  // Waits for the shadow map begun this frame and sends up the texels that changed.
+  void finishShadowMap() {
+    if (!shadowPending) return;
+    shadowPending = false;
+    shadowJob.wait();
+    if (shadowSent.empty()) return;
     glBindTexture(GL_TEXTURE_2D, shadowMap.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, shadowSize.x);
-    for (const glm::ivec4& r : rects)
+    for (const glm::ivec4& r : shadowSent)
       glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.z - r.x, r.w - r.y, GL_DEPTH_COMPONENT, GL_FLOAT,
                       shadowRaster.texels() + static_cast<std::size_t>(r.y) * shadowSize.x + r.x);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -726,16 +774,22 @@ struct GlRenderDevice::Gl {
       g.vao = VertexArray(genArray());
       g.vbo = Buffer(genBuffer());
       g.ibo = Buffer(genBuffer());
-      g.count = static_cast<GLsizei>(c.indices.size());
+      const MeshDetail detail =
+          makeDetailLevels(c.indices, c.vertices.empty() ? nullptr : &c.vertices[0].position.x,
+                           c.vertices.size(), sizeof(BatchVertex));
+      g.levels = detail.levels;
       g.centre = c.centre;
       g.radius = c.radius;
+      g.lo = c.lo;
+      g.hi = c.hi;
       glBindVertexArray(g.vao.id);
       glBindBuffer(GL_ARRAY_BUFFER, g.vbo.id);
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.vertices.size() * sizeof(BatchVertex)),
                    c.vertices.data(), GL_STATIC_DRAW);
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo.id);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.indices.size() * sizeof(std::uint32_t)),
-                   c.indices.data(), GL_STATIC_DRAW);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(detail.indices.size() * sizeof(std::uint32_t)),
+                   detail.indices.data(), GL_STATIC_DRAW);
       glEnableVertexAttribArray(0);
       glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), nullptr);
       glEnableVertexAttribArray(1);
@@ -752,7 +806,7 @@ struct GlRenderDevice::Gl {
 
   // The still scenery's chunks that show, nearest things first as they came.
   void drawChunks(const FrameScene& f, const std::array<glm::vec4, 6>& planes, const glm::mat4& viewProj,
-                  const Vec3& lightDir, const Vec3& lightColor, const Vec3& ambient) {
+                  int screenHeight, const Vec3& lightDir, const Vec3& lightColor, const Vec3& ambient) {
     updateChunks(f);
     if (chunks.empty()) return;
     batch.use();
@@ -760,10 +814,16 @@ struct GlRenderDevice::Gl {
     glUniform3fv(batch.at("uLightDir"), 1, glm::value_ptr(lightDir));
     glUniform3fv(batch.at("uLightColor"), 1, glm::value_ptr(lightColor));
     setAtmosphere(batch, f, ambient);
+    const Vec3 eye = f.cameraPosition, fwd = f.cameraRotation * Vec3(0, 0, 1);
     for (const GpuChunk& c : chunks) {
       if (!sphereShows(planes, c.centre, c.radius)) continue;
       glBindVertexArray(c.vao.id);
-      glDrawElements(GL_TRIANGLES, c.count, GL_UNSIGNED_INT, nullptr);
+      // The chunk's vertices are in the world: its scale is one.
+      const float depth = nearestDepth(c.lo, c.hi, eye, fwd, f.nearClip);
+      const DetailLevel& level =
+          c.levels[pickDetail(c.levels, 1, pixelsPerUnit(depth, f.fieldOfView, screenHeight))];
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(level.count), GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(level.first * sizeof(std::uint32_t)));
     }
   }
 
@@ -802,7 +862,18 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
   const ShadowFit fit = fitShadow(
       {eye, f.cameraRotation, f.fieldOfView, aspect, f.nearClip, f.lightDirection, shadowSize, receiving});
   const glm::mat4& lightViewProj = fit.lightViewProj;
-  if (shadows) drawShadowMap(f, fit);
+  // However the frame ends (a draw that throws too), the shadow job is done with the
+  // frame's casters by then.
+  struct ShadowJobDone {
+    BackgroundJob& job;
+    ~ShadowJobDone() {
+      try {
+        job.wait();
+      } catch (...) {  // the frame's own failure is on its way out already
+      }
+    }
+  } const shadowJobDone{shadowJob};
+  if (shadows) beginShadowMap(f, fit);
 
   // Straight into the window's back buffer, unless screenshots are wanted.
   const GLuint target = frameTarget(size);
@@ -858,15 +929,25 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
       skin(p, m, g);
       glBindTexture(GL_TEXTURE_2D, texture(m.texture, images));
       glBindVertexArray(g.vao.id);
-      glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+      // As few triangles as show the same picture from here: the scale the model matrix
+      // gives the mesh, and the depth of the nearest point of its sphere.
+      const float scale = std::max(
+          {glm::length(Vec3(m.model[0])), glm::length(Vec3(m.model[1])), glm::length(Vec3(m.model[2]))});
+      const float depth = glm::dot(Vec3(m.model * glm::vec4(g.centre, 1)) - eye, fwd) - g.radius * scale;
+      const DetailLevel& level = g.levels[pickDetail(
+          g.levels, scale, pixelsPerUnit(std::max(depth, f.nearClip), f.fieldOfView, size.y))];
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(level.count), GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(level.first * sizeof(std::uint32_t)));
     };
-    // What takes the sun's shadow first, then the rest (scenery, the track's bank) with
-    // the program that does not look it up.
-    for (const bool receivers : {true, false}) {
+    // What takes no shadow first (scenery, the track's bank), with the program that does
+    // not look it up, while the shadow map is drawn on its own thread; then what takes it.
+    for (const bool receivers : {false, true}) {
       // The still scenery merged in chunks first, nearest things first as they came.
       if (!receivers) {
-        drawChunks(f, planes, viewProj, lightDir, lightColor, ambient);
+        drawChunks(f, planes, viewProj, size.y, lightDir, lightColor, ambient);
         current = nullptr;  // the chunks' program is in use now
+      } else {
+        finishShadowMap();
       }
       for (const auto& m : f.meshes) {
         if (m.receiveShadows != receivers || (!receivers && batchable(m))) continue;
@@ -915,6 +996,9 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
       glDepthMask(GL_TRUE);
     }
   }
+  // The shadow job reads the frame's casters: it is done with them before the frame ends,
+  // even when nothing this frame looked the map up (no camera).
+  finishShadowMap();
 
   if (!f.hasCamera) drawSky(f);
   if (f.interface) drawInterface(*f.interface, size, images);

@@ -5,6 +5,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat3x3.hpp>
 #include <map>
+#include <tuple>
 #include <utility>
 
 namespace stuntline {
@@ -35,8 +36,8 @@ std::uint64_t batchKey(const std::vector<FrameScene::MeshItem>& items) {
 
 std::vector<BatchChunk> mergeStatic(const std::vector<FrameScene::MeshItem>& items, float cell) {
   std::vector<BatchChunk> chunks;
-  std::map<std::pair<bool, long>, std::size_t> where;  // (wide, cell) -> chunk
-  std::vector<std::pair<Vec3, Vec3>> bounds;           // each chunk's box
+  std::map<std::tuple<bool, bool, long>, std::size_t> where;  // (far, wide, cell) -> chunk
+  std::vector<std::pair<Vec3, Vec3>> bounds;                  // each chunk's box
   for (const auto& m : items) {
     if (!batchable(m)) continue;
     const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(m.model)));
@@ -53,7 +54,8 @@ std::vector<BatchChunk> mergeStatic(const std::vector<FrameScene::MeshItem>& ite
     }
     const bool wide = hi.x - lo.x > cell;
     const float width = wide ? cell * 10 : cell;
-    const auto key = std::make_pair(wide, static_cast<long>(std::floor((lo.x + hi.x) * 0.5f / width)));
+    const bool far = (lo.z + hi.z) * 0.5f >= kFarBehind;
+    const auto key = std::make_tuple(far, wide, static_cast<long>(std::floor((lo.x + hi.x) * 0.5f / width)));
     auto [it, fresh] = where.try_emplace(key, chunks.size());
     if (fresh) {
       chunks.emplace_back();
@@ -69,7 +71,9 @@ std::vector<BatchChunk> mergeStatic(const std::vector<FrameScene::MeshItem>& ite
   }
   for (std::size_t i = 0; i < chunks.size(); ++i) {
     BatchChunk& c = chunks[i];
-    c.centre = (bounds[i].first + bounds[i].second) * 0.5f;
+    c.lo = bounds[i].first;
+    c.hi = bounds[i].second;
+    c.centre = (c.lo + c.hi) * 0.5f;
     for (const BatchVertex& v : c.vertices)
       c.radius = std::max(c.radius, glm::distance(v.position, c.centre));
   }

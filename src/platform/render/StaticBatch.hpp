@@ -25,6 +25,7 @@ struct BatchChunk {
   std::vector<std::uint32_t> indices;
   Vec3 centre{0, 0, 0};  // a sphere round the vertices
   float radius = 0;
+  Vec3 lo{0, 0, 0}, hi{0, 0, 0};  // and the box round them
 };
 
 // Whether an item is drawn merged: untextured, not tiled, not skinned, taking no shadow.
@@ -35,7 +36,11 @@ bool batchable(const FrameScene::MeshItem& item);
 std::uint64_t batchKey(const std::vector<FrameScene::MeshItem>& items);
 
 // The batchable items in chunks `cell` metres wide along x (items wider than a chunk go
-// into chunks ten times as wide), each item's triangles in the order the items come.
+// into chunks ten times as wide), each item's triangles in the order the items come. Items
+// whose centre stands `farBehind` or more behind the track (z, away from the camera) have
+// chunks of their own: seen from far off they are drawn with fewer triangles, which a
+// chunk reaching to the track could not be.
+inline constexpr float kFarBehind = 100;
 std::vector<BatchChunk> mergeStatic(const std::vector<FrameScene::MeshItem>& items, float cell);
 
 }  // namespace stuntline
