@@ -230,7 +230,7 @@ TEST_F(Menu, TheAboutPageShowsTheVersionAndKeepsItsLinesApart) {
   for (const auto& child : info->aboutPage->children())
     for (const char* prefix : {"ControlKey", "ControlWhat", "Library", "Licence"})
       if (child->name().starts_with(prefix)) lines.push_back(child->name());
-  EXPECT_EQ(lines.size(), 5u + 2 * 13 + 2 * 13);
+  EXPECT_EQ(lines.size(), 5u + 2 * 13 + 2 * 14);
   expectSideBySide(*info->aboutPage, lines);
   click(info->aboutPage->findChild("AboutBack"));
   EXPECT_FALSE(info->aboutPage->activeSelf());

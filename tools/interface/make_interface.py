@@ -281,6 +281,7 @@ ABOUT_LIBRARIES = [
     ("stb", "public domain or MIT"),
     ("TinyGLTF", "MIT; a part Boost 1.0"),
     ("hiredis", "BSD 3-clause"),
+    ("meshoptimizer", "MIT"),
     ("DejaVu fonts", "Bitstream Vera licence"),
 ]
 
@@ -298,10 +299,10 @@ def about_page():
                               align="left"))
     libraries = []
     for k, (name, licence) in enumerate(ABOUT_LIBRARIES):
-        y = top - k * 40
-        libraries.append(label("Library%d" % (k + 1), (right + 160, y), name, size=(320, 40), font=28,
+        y = top - k * 38
+        libraries.append(label("Library%d" % (k + 1), (right + 160, y), name, size=(320, 36), font=28,
                                color="#9fb6d4", align="left"))
-        libraries.append(label("Licence%d" % (k + 1), (right + 330 + 190, y), licence, size=(380, 40), font=26,
+        libraries.append(label("Licence%d" % (k + 1), (right + 330 + 190, y), licence, size=(380, 36), font=26,
                                align="left"))
     return obj("About", None, None, [
         image("AboutCard", (CX, 560), (1560, 900), PANEL),
