@@ -522,7 +522,12 @@ struct GlRenderDevice::Gl {
     shadowRaster.resize(size);  // all clear, and so is the texture made from it
     shadowMap = Texture(genTexture());
     glBindTexture(GL_TEXTURE_2D, shadowMap.id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size.x, size.y, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+#ifdef __EMSCRIPTEN__
+    constexpr GLint kShadowFormat = GL_DEPTH_COMPONENT32F;  // WebGL 2 takes float depth texels only as this
+#else
+    constexpr GLint kShadowFormat = GL_DEPTH_COMPONENT24;
+#endif
+    glTexImage2D(GL_TEXTURE_2D, 0, kShadowFormat, size.x, size.y, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
                  shadowRaster.texels());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
