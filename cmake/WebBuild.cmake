@@ -28,3 +28,4 @@ add_library(Threads::Threads INTERFACE IMPORTED)
 # Header-only libraries, linked into the prefix by scripts/web-deps.
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 add_library(glm::glm INTERFACE IMPORTED)
+add_compile_options(-Wno-deprecated-experimental-coroutine)  # the compat <coroutine> header maps onto these

@@ -12,3 +12,6 @@ set_property(TARGET stuntline APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURC
 add_custom_command(TARGET stuntline POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
           $<TARGET_FILE_DIR:stuntline>/index.html)
+# The committed rides, served beside the page for ?replay=rides/NAME.ride.
+add_custom_command(TARGET stuntline POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ${CMAKE_SOURCE_DIR}/tests/rides $<TARGET_FILE_DIR:stuntline>/rides)
