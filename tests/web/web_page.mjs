@@ -101,6 +101,7 @@ if (mode === 'replay') {
       }), ms);
       console.log(JSON.stringify({ firstFrameMs: Math.round(firstFrame), framesPerSecond: Number(fps.toFixed(1)) }));
     }
+    if (process.env.STUNTLINE_WEB_VERBOSE) console.error(lines.join('\n'));
     const problems = lines.filter((l) => l.startsWith('page error'));
     if (problems.length) console.error(problems.join('\n'));
   } finally {

@@ -7,7 +7,9 @@ target_link_options(stuntline PRIVATE
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0
   "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS','callMain']"
   "SHELL:--preload-file ${STUNTLINE_CONTENT_DIR_SOURCE}@/content"
-  "SHELL:--preload-file ${STUNTLINE_WEB_GENERATED}@/generated-content")
+  "SHELL:--preload-file ${STUNTLINE_WEB_GENERATED}@/generated-content"
+  # The interface font, at the path the game reads it from (fonts-dejavu-core).
+  "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
 set_property(TARGET stuntline APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html)
 add_custom_command(TARGET stuntline POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html

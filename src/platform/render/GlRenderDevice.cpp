@@ -1012,7 +1012,11 @@ void GlRenderDevice::Gl::drawInterface(const DrawList& list, glm::ivec2 size, Im
 }
 
 GlRenderDevice::GlRenderDevice(std::shared_ptr<SdlWindow> window, std::filesystem::path font)
-    : gl_(std::make_unique<Gl>(std::move(window), std::move(font))) {}
+    : gl_(std::make_unique<Gl>(std::move(window), std::move(font))) {
+  // An unskinned mesh leaves the joints attribute off, so the program reads its constant
+  // value; WebGL draws nothing unless that value is unsigned like the attribute (uvec4).
+  glVertexAttribI4ui(3, 0, 0, 0, 0);
+}
 
 GlRenderDevice::~GlRenderDevice() = default;
 
