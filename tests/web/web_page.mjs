@@ -4,6 +4,8 @@
 //   node web_page.mjs replay SITE RIDE          prints the ride's end (the game's JSON line)
 //   node web_page.mjs shot SITE QUERY PNG MS     screenshot MS milliseconds after the first frame
 //   node web_page.mjs timing SITE QUERY MS       first-frame time and frames per second over MS
+//   node web_page.mjs stored SITE                the stored preferences' folder, stored, then read
+//                                               again by a second visit of the same browser profile
 // Chromium is found on PATH (or $CHROMIUM); the sandbox is turned off only when run as root.
 import { spawnSync } from 'node:child_process';
 import http from 'node:http';
@@ -37,13 +39,13 @@ function serve(site) {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-async function open(site, query, timeoutMs) {
+async function open(site, query, timeoutMs, keptUserDir) {
   const server = await serve(path.resolve(site));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--use-gl=angle', '--use-angle=swiftshader',
     '--enable-unsafe-swiftshader', '--window-size=1280,720'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const userDir = fs.mkdtempSync('/tmp/stuntline-chromium-');
+  const userDir = keptUserDir || fs.mkdtempSync('/tmp/stuntline-chromium-');
   const browser = await puppeteer.launch({ executablePath: findChromium(), args, userDataDir: userDir,
     defaultViewport: { width: 1280, height: 720 }, protocolTimeout: timeoutMs });
   const page = await browser.newPage();
@@ -55,7 +57,7 @@ async function open(site, query, timeoutMs) {
   const close = async () => {
     await browser.close();
     server.close();
-    fs.rmSync(userDir, { recursive: true, force: true });
+    if (!keptUserDir) fs.rmSync(userDir, { recursive: true, force: true });
   };
   return { page, lines, close };
 }
@@ -107,7 +109,28 @@ if (mode === 'replay') {
   } finally {
     await close();
   }
+} else if (mode === 'stored') {
+  // Two visits of one browser profile (the page loaded, then loaded again).
+  const data = '/home/web_user/.local/share/stuntline';
+  const visits = [];
+  const { page, lines, close } = await open(site, '', timeoutMs);
+  try {
+    for (let visit = 0; visit < 2; visit++) {
+      if (visit > 0) await page.reload();
+      await waitFor(() => page.evaluate(() => window.stuntlineFirstFrameMs), 60000, 'the first frame');
+      visits.push(await page.evaluate((d) => FS.readdir(d).filter((n) => n[0] !== '.'), data));
+      // A file of the first visit's own: found by the second only if the folder was kept.
+      if (visit === 0) {
+        await page.evaluate((d) => { FS.writeFile(d + '/first-visit', 'kept'); window.stuntlineStoredAt = 0; }, data);
+        await waitFor(() => page.evaluate(() => window.stuntlineStoredAt), 10000, 'a stored sync');
+      }
+    }
+    if (process.env.STUNTLINE_WEB_VERBOSE) console.error(lines.filter((l) => /stor|prefer/.test(l)).join('\n'));
+  } finally {
+    await close();
+  }
+  console.log(JSON.stringify({ firstVisitFound: visits[0], secondVisitFound: visits[1] }));
 } else {
-  console.error('usage: node web_page.mjs replay|shot|timing SITE ...');
+  console.error('usage: node web_page.mjs replay|shot|timing|stored SITE ...');
   process.exit(2);
 }
