@@ -136,6 +136,13 @@ void LobbyMenu::onFailure(const net::RoomEvent& event) {
   show(racesPanel, false);
   ClearPlayersGUI();
   show(nickPanel, true);
+#ifdef __EMSCRIPTEN__
+  // A page speaks no UDP, so the browser build reaches no room service at all.
+  if (event.cause == net::DisconnectCause::ConnectFailed) {
+    setStatus("Online races are not available in the browser yet");
+    return;
+  }
+#endif
   setStatus(event.cause == net::DisconnectCause::ConnectFailed
                 ? std::string("Could not reach the room service (") + net::causeName(event.cause) + ")"
                 : std::string("Connection lost (") + net::causeName(event.cause) + ")");
