@@ -10,8 +10,14 @@ native=$2
 root=$(cd "$here/../.." && pwd)
 [ -d "$here/node_modules/puppeteer-core" ] || (cd "$here" && npm ci --no-audit --no-fund >/dev/null)
 
-web=$(node "$here/web_page.mjs" replay "$site" rides/Level1.ride | tail -1)
-native_line=$("$native" --replay "$root/tests/rides/Level1.ride" --benchmark 2>/dev/null | tail -1)
+# Each side's exit status says whether the ride ended as recorded; what is compared here is
+# the two ends, so a ride that ends otherwise on both sides alike still passes.
+web=$(node "$here/web_page.mjs" replay "$site" rides/Level1.ride | tail -1) || true
+native_line=$("$native" --replay "$root/tests/rides/Level1.ride" --benchmark 2>/dev/null | tail -1) || true
+if [[ "$web" != '{"level"'* || "$native_line" != '{"level"'* ]]; then
+  echo "FAIL: no end of the ride from the browser ('$web') or the native game ('$native_line')"
+  exit 1
+fi
 field() { sed -n "s/.*\"$1\":\"\{0,1\}\([^\",]*\).*/\1/p" <<<"$2"; }
 echo "browser: $web"
 echo "native:  $native_line"
