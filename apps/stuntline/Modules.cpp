@@ -21,6 +21,10 @@
 #include "track/TrackModule.hpp"
 #include "ui/MenuModule.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/BrowserLoop.hpp"
+#endif
+
 namespace stuntline {
 
 namespace {
@@ -59,10 +63,17 @@ void installPlatform(Game& game) {
     } else {
       game.windowFrame = [window](Game& g) { window->frame(g.engine()); };
     }
+#ifdef __EMSCRIPTEN__
+    game.windowLoop = [](Game& g) {
+      runBrowserFrames([&g] { g.runFrame(); }, [&g] { return g.engine().quitRequested(); }, [] {});
+      return 0;
+    };
+#else
     game.windowLoop = [](Game& g) {
       while (!g.engine().quitRequested()) g.runFrame();
       return 0;
     };
+#endif
   }
 }
 

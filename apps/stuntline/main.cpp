@@ -50,6 +50,9 @@ constexpr const char* kUsage =
     "                    line (level, end, score, hash, speed-up, time per frame)\n";
 
 bool hasDisplay() {
+#ifdef __EMSCRIPTEN__
+  return true;  // the page's canvas
+#endif
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (w && *w);

@@ -19,8 +19,8 @@ std::variant<BikeHandling, std::string> fromNumbers(
   BikeHandling out;
   std::array<bool, kRanges.size()> seen{};
   for (const auto& [name, value] : numbers) {
-    const auto it =
-        std::find_if(kRanges.begin(), kRanges.end(), [&](const Range& r) { return r.name == name; });
+    const auto it = std::find_if(kRanges.begin(), kRanges.end(),
+                                 [&wanted = name](const Range& r) { return r.name == wanted; });
     if (it == kRanges.end()) return where + ": unknown value \"" + name + "\"";
     const auto k = static_cast<std::size_t>(it - kRanges.begin());
     if (seen[k]) return where + ": \"" + name + "\" is given twice";

@@ -139,6 +139,13 @@ void LobbyMenu::onFailure(const net::RoomEvent& event) {
   show(racesPanel, false);
   ClearPlayersGUI();
   show(nickPanel, true);
+#ifdef __EMSCRIPTEN__
+  // A page speaks no UDP, so the browser build reaches no room service at all.
+  if (event.cause == net::DisconnectCause::ConnectFailed) {
+    setStatus("Online races are not available in the browser yet");
+    return;
+  }
+#endif
   const std::string detail = event.reason.empty() ? net::causeName(event.cause) : event.reason;
   setStatus(event.cause == net::DisconnectCause::ConnectFailed
                 ? "Could not reach the room service (" + detail + "); press OK to try again"

@@ -550,7 +550,12 @@ struct GlRenderDevice::Gl {
     shadowRaster.resize(size);  // all clear, and so is the texture made from it
     shadowMap = Texture(genTexture());
     glBindTexture(GL_TEXTURE_2D, shadowMap.id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size.x, size.y, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+#ifdef __EMSCRIPTEN__
+    constexpr GLint kShadowFormat = GL_DEPTH_COMPONENT32F;  // WebGL 2 takes float depth texels only as this
+#else
+    constexpr GLint kShadowFormat = GL_DEPTH_COMPONENT24;
+#endif
+    glTexImage2D(GL_TEXTURE_2D, 0, kShadowFormat, size.x, size.y, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
                  shadowRaster.texels());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -1091,7 +1096,11 @@ void GlRenderDevice::Gl::drawInterface(const DrawList& list, glm::ivec2 size, Im
 }
 
 GlRenderDevice::GlRenderDevice(std::shared_ptr<SdlWindow> window, std::filesystem::path font)
-    : gl_(std::make_unique<Gl>(std::move(window), std::move(font))) {}
+    : gl_(std::make_unique<Gl>(std::move(window), std::move(font))) {
+  // An unskinned mesh leaves the joints attribute off, so the program reads its constant
+  // value; WebGL draws nothing unless that value is unsigned like the attribute (uvec4).
+  glVertexAttribI4ui(3, 0, 0, 0, 0);
+}
 
 GlRenderDevice::~GlRenderDevice() = default;
 

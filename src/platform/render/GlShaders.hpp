@@ -3,6 +3,15 @@
 
 namespace stuntline::shaders {
 
+// Desktop OpenGL 3.3 takes GLSL 3.30; the browser's WebGL 2 takes the same programs as
+// GLSL ES 3.00, which needs its precisions said.
+#ifdef __EMSCRIPTEN__
+#define STUNTLINE_GLSL_VERSION \
+  "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n"
+#else
+#define STUNTLINE_GLSL_VERSION "#version 330 core\n"
+#endif
+
 // Skinning, for the mesh programs (the shadow map's casters are posed alike on the CPU): a skinned vertex
 // moves by the weighted sum of its joints' matrices (mat4x3: affine, 12 floats each, so 64 joints stay well
 // inside the uniform room OpenGL 3.3 promises).
@@ -17,7 +26,7 @@ namespace stuntline::shaders {
   "         aWeights.z * uJoints[aJoints.z] + aWeights.w * uJoints[aJoints.w];\n"  \
   "}\n"
 
-inline constexpr const char* kMeshVertex = "#version 330 core\n" STUNTLINE_SKINNING R"(
+inline constexpr const char* kMeshVertex = STUNTLINE_GLSL_VERSION STUNTLINE_SKINNING R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -92,7 +101,7 @@ void main() {
   "#endif\n"                                                    \
   "}\n"
 
-inline constexpr const char* kMeshFragment = "#version 330 core\n" STUNTLINE_ATMOSPHERE R"(
+inline constexpr const char* kMeshFragment = STUNTLINE_GLSL_VERSION STUNTLINE_ATMOSPHERE R"(
 in vec4 vLightPos;
 uniform sampler2DShadow uShadow;
 uniform int uUseShadow;
@@ -120,7 +129,7 @@ void main() {
 // Scenery and the track's bank: lit, textured and hazed as the mesh program does, with no
 // shadow lookup (nothing near them casts one), which keeps the large far surfaces cheap
 // on a software rasteriser.
-inline constexpr const char* kSceneryFragment = "#version 330 core\n" STUNTLINE_ATMOSPHERE R"(
+inline constexpr const char* kSceneryFragment = STUNTLINE_GLSL_VERSION STUNTLINE_ATMOSPHERE R"(
 void main() {
   vec4 base = surfaceColour();
   frag = vec4(fogged(base.rgb * (vAmbient + uLightColor * vLit)), base.a);
@@ -130,7 +139,7 @@ void main() {
 
 // Merged still scenery: world-space vertices with their own colours, lit and hazed as the
 // scenery program does, with nothing per draw but the view.
-inline constexpr const char* kBatchVertex = R"(#version 330 core
+inline constexpr const char* kBatchVertex = STUNTLINE_GLSL_VERSION R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -151,7 +160,7 @@ void main() {
   vFog = (gl_Position.w - uFog.x) / max(uFog.y - uFog.x, 1.0);
 })";
 
-inline constexpr const char* kBatchFragment = R"(#version 330 core
+inline constexpr const char* kBatchFragment = STUNTLINE_GLSL_VERSION R"(
 in vec3 vAmbient;
 in float vLit;
 in vec4 vColor;
@@ -166,7 +175,7 @@ void main() {
 
 #undef STUNTLINE_SKINNING
 
-inline constexpr const char* kSkyVertex = R"(#version 330 core
+inline constexpr const char* kSkyVertex = STUNTLINE_GLSL_VERSION R"(
 out float vHeight;
 void main() {
   vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
@@ -174,7 +183,7 @@ void main() {
   gl_Position = vec4(p, 1.0, 1.0);
 })";
 
-inline constexpr const char* kSkyFragment = R"(#version 330 core
+inline constexpr const char* kSkyFragment = STUNTLINE_GLSL_VERSION R"(
 in float vHeight;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
@@ -182,7 +191,7 @@ out vec4 frag;
 void main() { frag = vec4(mix(uHorizon, uTop, smoothstep(0.2, 1.0, vHeight)), 1.0); })";
 
 // Particles and the interface share one vertex layout: position, uv, colour.
-inline constexpr const char* kSpriteVertex = R"(#version 330 core
+inline constexpr const char* kSpriteVertex = STUNTLINE_GLSL_VERSION R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -200,7 +209,7 @@ void main() {
 // use: a flat rectangle samples no texture. Nothing is discarded either: a pixel of no
 // alpha blends to the colour under it.
 #define STUNTLINE_SPRITE_INPUTS \
-  "#version 330 core\n"         \
+  STUNTLINE_GLSL_VERSION        \
   "in vec2 vUv;\n"              \
   "in vec4 vColor;\n"           \
   "out vec4 frag;\n"

@@ -46,6 +46,9 @@ void WindowRunner::frame(Engine& engine) {
   }
   engine.runFrame(delta);
   window_->swap();
+#ifdef __EMSCRIPTEN__
+  return;  // the browser calls each frame on its own display beat; a wait would stall the page
+#endif
   if (unpaced_) return;
 
   // The target read after the frame: a frame may have changed it (a level asks for its own).
