@@ -1,9 +1,6 @@
 // Riders' names over their bikes (see RiderNameTag.hpp).
 #include "multiplayer/RiderNameTag.hpp"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/input/InputService.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkService.hpp"
@@ -11,15 +8,6 @@
 #include "ui/UIManager1.hpp"
 
 namespace stuntline {
-
-std::optional<Vec2> worldToScreen(const CameraView& view, Vec2 screenSize, const Vec3& world) {
-  const Vec3 p = glm::conjugate(view.rotation) * (world - view.position);
-  if (p.z <= 1e-4f) return std::nullopt;
-  const float width = std::max(screenSize.x, 1.0f), height = std::max(screenSize.y, 1.0f);
-  const float halfHeight = p.z * std::tan(glm::radians(view.fieldOfView) / 2);
-  const float ndcX = p.x / (halfHeight * (width / height)), ndcY = p.y / halfHeight;
-  return Vec2((ndcX + 1) / 2 * width, (ndcY + 1) / 2 * height);
-}
 
 void RiderNameTag::onFirstFrame() {
   const auto id = object().getComponent<net::NetworkIdentity>();
@@ -46,7 +34,7 @@ void RiderNameTag::onLateWork() {
   const auto* input = engine().service<InputService>();
   std::optional<Vec2> at;
   if (part && camera && input)
-    at = worldToScreen(
+    at = screenPointOf(
         camera->view(),
         Vec2(static_cast<float>(input->screenWidth()), static_cast<float>(input->screenHeight())),
         part->transform().position() + Vec3(0, height, 0));

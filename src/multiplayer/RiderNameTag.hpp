@@ -38,8 +38,4 @@ class RiderNameTag : public Component {
   Handle<TextLabel> label_;
 };
 
-// The screen pixel at which `view` sees `world` on a screen `screenSize` large; none for
-// a point behind the camera.
-std::optional<Vec2> worldToScreen(const CameraView& view, Vec2 screenSize, const Vec3& world);
-
 }  // namespace stuntline

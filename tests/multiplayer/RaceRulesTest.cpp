@@ -118,12 +118,12 @@ TEST(NameTags, AWorldPointGoesBackToTheScreenPointItIsSeenAt) {
   const CameraView view{{3, 2, -8}, glm::angleAxis(0.2f, Vec3(0, 1, 0)), 60};
   const Vec2 screen(1920, 1080);
   for (const Vec3 pixel : {Vec3(960, 540, 8), Vec3(100, 900, 5), Vec3(1800, 50, 20)}) {
-    const auto back = worldToScreen(view, screen, screenToWorld(view, screen, pixel));
+    const auto back = screenPointOf(view, screen, screenToWorld(view, screen, pixel));
     ASSERT_TRUE(back);
     EXPECT_NEAR(back->x, pixel.x, 0.05f);
     EXPECT_NEAR(back->y, pixel.y, 0.05f);
   }
-  EXPECT_FALSE(worldToScreen(view, screen, view.position - view.rotation * Vec3(0, 0, 5))) << "behind";
+  EXPECT_FALSE(screenPointOf(view, screen, view.position - view.rotation * Vec3(0, 0, 5))) << "behind";
 }
 
 }  // namespace

@@ -136,7 +136,7 @@ TEST_F(TwoRiders, BothCountDownTogetherAndEachSeesTheOtherRideFillHisBarAndCrash
   const RiderNameTag& nameTag = *seen.object().getComponent<RiderNameTag>();
   ASSERT_TRUE(nameTag.follow);
   EXPECT_EQ(nameTag.follow->name(), "Seat");
-  const auto over = worldToScreen(camera->view(), {1920, 1080},
+  const auto over = screenPointOf(camera->view(), {1920, 1080},
                                   nameTag.follow->transform().position() + Vec3(0, nameTag.height, 0));
   ASSERT_TRUE(over);
   EXPECT_NEAR(tag->object().transform().position().x, over->x, 1);

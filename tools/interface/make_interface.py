@@ -398,9 +398,9 @@ def bike_handling():
     """Each garage bike's handling as tools/bike/make_bike.py writes it to the bike's file,
     with the ranges the game allows: the bars of the garage cards."""
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bike", "make_bike.py")
-    spec = importlib.util.spec_from_file_location("make_bike", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("make_bike", path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module.HANDLING, module.HANDLING_RANGE
 
 

@@ -106,7 +106,7 @@ ScreenRect bikeOnScreen(DriveRunner& r, const DriveCommand& c, const BikeControl
     for (int corner = 0; corner < 8; ++corner) {
       const Vec3 p{corner & 1 ? b.max.x : b.min.x, corner & 2 ? b.max.y : b.min.y,
                    corner & 4 ? b.max.z : b.min.z};
-      const auto at = worldToScreen(camera->view(), screen, p);
+      const auto at = screenPointOf(camera->view(), screen, p);
       if (!at) continue;
       if (!around) around = ScreenRect{*at, *at};
       around->min = glm::min(around->min, *at);
