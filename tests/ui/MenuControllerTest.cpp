@@ -209,6 +209,10 @@ void expectSideBySide(SceneObject& page, const std::vector<std::string>& pieces)
 
 TEST_F(Menu, TheHeadsUpRowAndTheControlChoiceKeepTheirPiecesApart) {
   expectSideBySide(*ui->inGamePlayPanel, {"ScoreBox", "CoinIcon", "CollectedCoins", "Pause", "TrackSlider0"});
+  // A ride watched again hides the riding buttons and pause and shows its own, beside the
+  // run clock, the score and the coins that stay up.
+  expectSideBySide(*ui->inGamePlayPanel, {"ScoreBox", "CoinIcon", "CollectedCoins", "RunTimeBox", "TrackSlider0",
+                                          "WatchControls/WatchBack", "WatchControls/WatchFast"});
   std::vector<std::string> choice = {"ControlTitle", "UIControlsSelection", "TiltControlsSelection",
                                      "ControlBack"};
   for (const char* key : {"KeyUp", "KeyDown", "KeyEscape", "KeyLeft", "KeyRight"}) {

@@ -714,9 +714,10 @@ def in_game_page():
         # units at the nearest zoom), so nothing there is ever under the bike or the rider.
         popping(label("AirTimeLabel", (1700, 690), "", size=(400, 170), font=64, color=WHITE)),
         label("Messages", (CX, 820), "", size=(1400, 80), font=44, color=WHITE),
-        # A ride watched again: back to the win page (Escape too), and fast forward (F).
+        # A ride watched again: back to the win page (Escape too) and fast forward (F), at the
+        # bottom corners where the riding buttons stand, clear of the run clock and the score.
         obj("WatchControls", None, None, [
-            button("WatchBack", (190, 990), "< BACK", "OnWatchBack", size=(300, 120), color=GREY, font=52),
+            button("WatchBack", (230, 150), "< BACK", "OnWatchBack", size=(380, 130), color=GREY, font=52),
             button("WatchFast", (1690, 150), "FAST >>", "OnWatchFast", size=(380, 130), color="#7b5bd1",
                    font=52, key="F"),
         ], active=False),
