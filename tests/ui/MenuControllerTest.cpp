@@ -211,8 +211,9 @@ TEST_F(Menu, TheHeadsUpRowAndTheControlChoiceKeepTheirPiecesApart) {
   expectSideBySide(*ui->inGamePlayPanel, {"ScoreBox", "CoinIcon", "CollectedCoins", "Pause", "TrackSlider0"});
   // A ride watched again hides the riding buttons and pause and shows its own, beside the
   // run clock, the score and the coins that stay up.
-  expectSideBySide(*ui->inGamePlayPanel, {"ScoreBox", "CoinIcon", "CollectedCoins", "RunTimeBox", "TrackSlider0",
-                                          "WatchControls/WatchBack", "WatchControls/WatchFast"});
+  expectSideBySide(*ui->inGamePlayPanel,
+                   {"ScoreBox", "CoinIcon", "CollectedCoins", "RunTimeBox", "TrackSlider0",
+                    "WatchControls/WatchBack", "WatchControls/WatchFast"});
   std::vector<std::string> choice = {"ControlTitle", "UIControlsSelection", "TiltControlsSelection",
                                      "ControlBack"};
   for (const char* key : {"KeyUp", "KeyDown", "KeyEscape", "KeyLeft", "KeyRight"}) {
@@ -220,6 +221,20 @@ TEST_F(Menu, TheHeadsUpRowAndTheControlChoiceKeepTheirPiecesApart) {
     choice.push_back(std::string("KeyHelp/") + key + "/Caption");
   }
   expectSideBySide(*ui->SelectControlPannel, choice);
+}
+
+// The win page: the stars, the run's score and time with their new-best lines, the bonus
+// column and the buttons, all shown at once after a first win.
+TEST_F(Menu, TheWinPageKeepsItsPiecesApart) {
+  std::vector<std::string> pieces = {"StarSlot1",      "StarSlot2",
+                                     "StarSlot3",      "WinScoreCaption",
+                                     "WinScore",       "NewBestScore",
+                                     "WinTimeCaption", "WinTime",
+                                     "NewBestTime",    "NextLevel",
+                                     "Restart",        "WatchAgain",
+                                     "WinMenu",        "WinBonuses/BonusCaption"};
+  for (int k = 1; k <= 4; ++k) pieces.push_back("WinBonuses/BonusLine" + std::to_string(k));
+  expectSideBySide(*ui->levelCompletePanel, pieces);
 }
 
 TEST_F(Menu, TheAboutPageShowsTheVersionAndKeepsItsLinesApart) {

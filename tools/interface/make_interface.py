@@ -744,11 +744,11 @@ def end_pages():
     race_menu["active"] = False  # shown in place of the menu button after a race only
     win_page = UI + "LevelCompletePanel/"
     # The coins a win brings beside those picked up: a line per bonus (first win, each new
-    # star), in a column right of the stars and the buttons.
-    bonus_lines = [label("BonusLine%d" % k, (CX + 410, 640 - 50 * k), "", size=(250, 50), font=34, color=GOLD)
+    # star), in a column right of the stars, between the title and the run's time.
+    bonus_lines = [label("BonusLine%d" % k, (CX + 410, 776 - 36 * k), "", size=(250, 34), font=28, color=GOLD)
                    for k in range(1, WIN_BONUS_LINES + 1)]
     bonuses = obj("WinBonuses", None, None, [
-        label("BonusCaption", (CX + 410, 650), "BONUS COINS", size=(250, 40), font=28, color="#9fb6d4"),
+        label("BonusCaption", (CX + 410, 776), "BONUS COINS", size=(250, 34), font=24, color="#9fb6d4"),
     ] + bonus_lines, active=False)
     win = obj("LevelCompletePanel", None, [
         {"type": "LevelComplete", "stars": [win_page + "StarSlot%d" % k for k in (1, 2, 3)],
