@@ -151,19 +151,12 @@ TEST(LevelRunReset, ANewRunStartsClearAndKeepsTheLevelAndTheLean) {
 }
 
 TEST(LevelSceneNumber, OnlyLevelAndDigitsIsANumberedLevel) {
-  const std::pair<const char*, std::optional<int>> cases[] = {
-      {"Level1", 1},
-      {"Level12", 12},
-      {"Level007", 7},
-      {"Level", std::nullopt},
-      {"Level1a", std::nullopt},
-      {"Level-1", std::nullopt},
-      {"level1", std::nullopt},
-      {"StartScene", std::nullopt},
-      {"LvlMultiplayer1", std::nullopt},
-      {"Level99999999999", std::nullopt},  // too long a number is no level
-  };
-  for (const auto& [name, want] : cases) EXPECT_EQ(levelSceneNumber(name), want) << name;
+  const std::pair<const char*, int> levels[] = {{"Level1", 1}, {"Level12", 12}, {"Level007", 7}};
+  for (const auto& [name, number] : levels) EXPECT_EQ(levelSceneNumber(name), number) << name;
+  // Too long a number is no level either.
+  for (const char* name :
+       {"Level", "Level1a", "Level-1", "level1", "StartScene", "LvlMultiplayer1", "Level99999999999"})
+    EXPECT_EQ(levelSceneNumber(name), std::nullopt) << name;
 }
 
 }  // namespace
