@@ -10,7 +10,7 @@
 #include "platform/scene/SceneManager.hpp"
 #include "replay/RideDirector.hpp"
 #include "replay/RideHash.hpp"
-#include "ui/UIManager1.hpp"
+#include "run/LevelRun.hpp"
 
 namespace stuntline {
 namespace {
@@ -19,10 +19,9 @@ namespace {
 constexpr int kGhostFramesPerStep = 400;
 
 // Runs the start scene's first frames, in which the menu is built: a ride is played
-// through the menu controller (its pages, its end pages).
+// through the pages that show the run (the menu controller's, its end pages).
 void waitForMenu(Game& game) {
-  for (int i = 0; i < 10 && !UIManager1::statics(game.engine()).instance && !game.engine().quitRequested();
-       ++i)
+  for (int i = 0; i < 10 && !LevelRun::of(game.engine()).shown() && !game.engine().quitRequested(); ++i)
     game.runFrame();
 }
 

@@ -17,6 +17,7 @@
 #include "platform/render/SideFollow.hpp"
 #include "platform/render/SmoothFollow.hpp"
 #include "platform/scene/NumberFiles.hpp"
+#include "run/LevelRun.hpp"
 #include "storage/PreferenceKeys.hpp"
 #include "track/SoundManger.hpp"
 
@@ -184,11 +185,12 @@ Sequence BikeController::waitForPlayable() {
 void BikeController::onFirstFrame() {
   InitConfig();
   if (BikeMenu* m = menu()) {
-    if (m->isRepositionedBike())
-      transform().setPosition(m->newBikePos() + Vec3(0, 2, 0));
+    LevelRun& run = LevelRun::of(engine());
+    if (run.isRepositionedBike)
+      transform().setPosition(run.newBikePos + Vec3(0, 2, 0));
     else
-      m->setNewBikePos(transform().position());
-    m->setRepositionedBike(false);
+      run.newBikePos = transform().position();
+    run.isRepositionedBike = false;
     // A replay or a fresh bike at a checkpoint destroys the bike before it took its stunt
     // labels down; they would hang there, full size or frozen small, over the new run.
     m->clearStuntLabels();
@@ -326,9 +328,8 @@ void BikeController::SetSound() {
 // --- every physics step ----------------------------------------------------------------
 
 void BikeController::onPhysicsStep() {
-  const BikeMenu* m = menu();
-  const ride::StepGates gates{isControllable, m && m->isGameStart(), m ? m->leanSlider() : 0.0f,
-                              engine().time().fixedStep()};
+  const LevelRun& run = LevelRun::of(engine());
+  const ride::StepGates gates{isControllable, run.isGameStart, run.lean(), engine().time().fixedStep()};
   ride::physicsStep(ride, input, strengths(), gates, *this);
 }
 

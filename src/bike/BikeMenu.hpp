@@ -1,32 +1,23 @@
-// What the bike reads from and writes to the menu controller: the play gate, the lean
-// slider, the control scheme, the four on-screen buttons, the tilt instructions, the
-// repositioning point, the flip and air-time labels and the report of a lost ride. The menu
-// controller offers it as a service; a bike without one (a scene loaded on its own) sees
-// the gate closed.
+// What the bike reads from and writes to the menu controller: the control scheme, the four
+// on-screen buttons, the tilt instructions, the flip and air-time labels and the report of
+// a lost ride. The menu controller offers it as a service. The play gate, the lean and the
+// bike's start point are the run's (run/LevelRun.hpp), read there.
 #pragma once
 
 #include <string>
 
 #include "bike/RiderInput.hpp"
-#include "core/Math.hpp"
 #include "core/Service.hpp"
 
 namespace stuntline {
 
 class BikeMenu : public Service {
  public:
-  virtual bool isGameStart() const = 0;
-  // The lean slider's value (the bike leans with twice it).
-  virtual float leanSlider() const = 0;
   virtual bool isTiltControls() const = 0;
   virtual void setTiltControls(bool tilt) = 0;
   // Held state of the lean-left, lean-right, throttle and brake buttons.
   virtual rider::ButtonReading heldButtons() const = 0;
   virtual void hideInstructions() = 0;
-  virtual bool isRepositionedBike() const = 0;
-  virtual void setRepositionedBike(bool repositioned) = 0;
-  virtual Vec3 newBikePos() const = 0;
-  virtual void setNewBikePos(const Vec3& p) = 0;
   // The flip and air-time labels of the in-game display: `show` sets the text and plays
   // the label's scale tween forward (it pops up), `hide` plays it in reverse (it shrinks
   // away). A label already shown, or already hidden, stays as it is.

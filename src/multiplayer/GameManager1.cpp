@@ -11,9 +11,10 @@
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkService.hpp"
 #include "platform/scene/SceneManager.hpp"
+#include "run/LevelRun.hpp"
 #include "storage/PreferenceKeys.hpp"
 #include "track/TrackMenu.hpp"
-#include "ui/UIManager1.hpp"
+#include "ui/MenuPages.hpp"
 
 namespace stuntline {
 namespace {
@@ -63,14 +64,15 @@ void GameManager1::onFirstFrame() {
   // Nobody's lobby brought this rider here (the track was loaded on its own): as a race
   // start from the lobby does, the track's number is stored for the win page and the menu
   // controller's loading sequence opens the play gate.
-  UIManager1* menu = UIManager1::statics(engine()).instance.tryGet();
-  const SceneObject* hud = menu ? menu->inGamePlayPanel.tryGet() : nullptr;
-  if (menu && !(hud && hud->activeSelf())) {
+  LevelRun& run = LevelRun::of(engine());
+  const auto* pages = engine().service<MenuPages>();
+  const Handle<SceneObject> hud = pages ? pages->playPage() : nullptr;
+  if (run.shown() && !(hud && hud->activeSelf())) {
     if (const auto* scenes = engine().service<SceneManager>())
       if (const auto track = trackNumber(scenes->currentName()))
         engine().preferences().setInt(prefkeys::LvlMultiplayerNo, *track);
-    UIManager1::statics(engine()).currentLevel = 1;
-    menu->startSequence("LoadLevel");
+    run.currentLevel = 1;
+    run.startLoading();
   }
 }
 

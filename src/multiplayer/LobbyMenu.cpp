@@ -13,7 +13,7 @@
 #include "platform/ui/TextInputField.hpp"
 #include "platform/ui/TextLabel.hpp"
 #include "storage/PreferenceKeys.hpp"
-#include "ui/UIManager1.hpp"
+#include "ui/MenuPages.hpp"
 
 namespace stuntline {
 
@@ -95,7 +95,7 @@ void LobbyMenu::onFirstFrame() {
   auto& s = statics(engine());
   if (s.openOnStart) {
     s.openOnStart = false;
-    if (auto ui = UIManager1::statics(engine()).instance) ui->multiPlayer();
+    if (auto* pages = engine().service<MenuPages>()) pages->openMultiplayer();
   }
   if (!s.statusOnStart.empty()) setStatus(std::exchange(s.statusOnStart, {}));
 }
@@ -167,7 +167,7 @@ void LobbyMenu::OnClickBack() {
     net->leaveRoom();
     showOutsideRoom();
   }
-  if (auto ui = UIManager1::statics(engine()).instance) ui->OnBack();
+  if (auto* pages = engine().service<MenuPages>()) pages->backHome();
 }
 
 void LobbyMenu::ResetToMenu() { backToLobby(engine()); }

@@ -10,8 +10,9 @@
 #include "platform/ui/Image.hpp"
 #include "platform/ui/TextInputField.hpp"
 #include "platform/ui/TextLabel.hpp"
+#include "run/LevelRun.hpp"
 #include "storage/PreferenceKeys.hpp"
-#include "ui/UIManager1.hpp"
+#include "ui/MenuPages.hpp"
 
 namespace stuntline {
 
@@ -217,12 +218,10 @@ void LobbyMenu::LoadRace(std::int32_t levelNum) {
     return;
   }
   e.preferences().setInt(prefkeys::LvlMultiplayerNo, levelNum);
-  UIManager1::statics(e).currentLevel = 1;
-  auto ui = UIManager1::statics(e).instance;
-  if (ui) {
-    if (ui->Multiplayer) ui->Multiplayer->setActive(false);
-    startSequence(ui->LoadLevel(), "LoadLevel");
-  }
+  LevelRun& run = LevelRun::of(e);
+  run.currentLevel = 1;
+  if (auto* pages = e.service<MenuPages>()) pages->closeMultiplayer();
+  if (std::optional<Sequence> loading = run.loading()) startSequence(std::move(*loading), "LoadLevel");
   if (auto* net = service()) net->loadScene(scene);
 }
 

@@ -15,8 +15,10 @@
 #include "multiplayer/RaceSpawn.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkService.hpp"
+#include "run/LevelRun.hpp"
 #include "track/CoinFlight.hpp"
-#include "ui/UIManager1.hpp"
+#include "track/TrackMenu.hpp"
+#include "ui/MenuPages.hpp"
 
 namespace stuntline {
 namespace {
@@ -79,7 +81,9 @@ void NetRaceManager::onFirstFrame() {
   engine().log().write("Created car");
   CreateCar();
   if (bike && finishobject) distance = between(*bike, *finishobject);
-  if (UIManager1* menu = UIManager1::statics(engine()).instance.tryGet()) messagesGUI = menu->messages;
+  // The menu's message line, while a menu controller shows the run.
+  if (const auto* pages = engine().service<MenuPages>(); pages && LevelRun::of(engine()).shown())
+    messagesGUI = pages->messageLine();
   if (net::NetworkIdentity* id = identity()) id->remoteCall("ConfirmLoad");
   for (const auto& player : engine().findAllByTag("Player")) {
     engine().log().write(player->name());
@@ -161,8 +165,8 @@ void NetRaceManager::StartRace() {
 void NetRaceManager::bodyTriggerTrack() {
   BodyTrigger1* rider = BodyTrigger1::Instance(engine());
   if (!rider) return;
-  if (UIManager1* menu = UIManager1::statics(engine()).instance.tryGet())
-    rider->trackSlider = menu->trackslider;
+  if (const auto* menu = engine().service<TrackMenu>(); menu && LevelRun::of(engine()).shown())
+    rider->trackSlider = menu->trackSliders();
   const net::NetworkIdentity* own = identity();
   if (own && !own->isMine())
     if (net::NetworkIdentity* riderId = rider->identity()) riderId->remoteCall("startTrack", {distance});
@@ -265,8 +269,8 @@ void NetRaceManager::riderFinished(std::int32_t actor, double t) {
   // This rider's own place stands on the win page, and moves up when an earlier finish
   // arrives late.
   if (!service || !finishes_.contains(service->localActor())) return;
-  if (UIManager1* menu = UIManager1::statics(engine()).instance.tryGet())
-    if (SceneObject* page = menu->levelCompletePanel.tryGet())
+  if (const auto* pages = engine().service<MenuPages>())
+    if (SceneObject* page = pages->winPage().tryGet())
       if (const auto title = page->findChild("Title"))
         if (auto label = title->getComponent<TextLabel>()) {
           if (!winTitle_) {

@@ -5,14 +5,15 @@
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkService.hpp"
 #include "platform/render/Camera.hpp"
-#include "ui/UIManager1.hpp"
+#include "ui/MenuPages.hpp"
 
 namespace stuntline {
 
 void RiderNameTag::onFirstFrame() {
   const auto id = object().getComponent<net::NetworkIdentity>();
-  const UIManager1* menu = UIManager1::statics(engine()).instance.tryGet();
-  SceneObject* hud = menu ? menu->inGamePlayPanel.tryGet() : nullptr;
+  const auto* pages = engine().service<MenuPages>();
+  const Handle<SceneObject> hudPage = pages ? pages->playPage() : nullptr;
+  SceneObject* hud = hudPage.tryGet();
   if (!id || id->isMine() || !hud) return;
   const Handle<SceneObject> tag = engine().createObject("NameTag" + std::to_string(id->number()), hud);
   label_ = tag->addComponent<TextLabel>();

@@ -12,6 +12,7 @@
 #include "ui/TrackHint.hpp"
 #include "ui/UIManager1.hpp"
 #include "ui/UIManager1BikeMenu.hpp"
+#include "ui/UIManager1MenuPages.hpp"
 #include "ui/UIManager1TrackMenu.hpp"
 
 namespace stuntline {
@@ -23,16 +24,16 @@ void install(ModuleContext& m) {
   m.registry.add<LevelComplete>().add<CMScript>().add<TimelineControlScript>().add<TrackHint>();
   m.engine.addService(std::make_shared<UIManager1BikeMenu>(m.engine));
   m.engine.addService(std::make_shared<UIManager1TrackMenu>(m.engine));
+  m.engine.addService(std::make_shared<UIManager1MenuPages>(m.engine));
   // The addresses the menu opens; a fault leaves one empty and is logged once here.
   auto links = std::make_shared<LinkSettings>(LinkSettings::read(m.content.root()));
   if (!links->problem.empty()) m.engine.log().write(links->problem);
   m.engine.addService(std::move(links));
-  UIManager1Statics& statics = UIManager1::statics(m.engine);
+  const LevelRun& run = LevelRun::of(m.engine);
   auto& published = m.engine.statics();
-  published.add("UIManager1.isGameStart",
-                [&statics] { return std::string(statics.isGameStart ? "true" : "false"); });
-  published.add("UIManager1.currentLevel", [&statics] { return std::to_string(statics.currentLevel); });
-  published.add("UIManager1.currentLevelName", [&statics] { return statics.currentLevelName; });
+  published.add("UIManager1.isGameStart", [&run] { return std::string(run.isGameStart ? "true" : "false"); });
+  published.add("UIManager1.currentLevel", [&run] { return std::to_string(run.currentLevel); });
+  published.add("UIManager1.currentLevelName", [&run] { return run.currentLevelName; });
 }
 
 }  // namespace

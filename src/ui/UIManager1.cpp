@@ -74,8 +74,6 @@ void UIManager1::describe(FieldList<UIManager1>& f) {
       .field("lobbyMenuBtn", &UIManager1::lobbyMenuBtn)
       .field("menuBtn", &UIManager1::menuBtn)
       .field("bikeCounter", &UIManager1::bikeCounter)
-      .field("isRepositionedBike", &UIManager1::isRepositionedBike)
-      .field("newBikePos", &UIManager1::newBikePos)
       .field("Temp", &UIManager1::Temp)
       .field("levelgrid", &UIManager1::levelgrid)
       .field("messages", &UIManager1::messages)
@@ -131,6 +129,12 @@ void UIManager1::describe(FieldList<UIManager1>& f) {
       .handler("onBikeSelectionBack", &UIManager1::onBikeSelectionBack);
 }
 
+UIManager1Statics UIManager1::statics(Engine& engine) {
+  MenuStatics& own = engine.state<MenuStatics>();
+  LevelRun& run = LevelRun::of(engine);
+  return {own.instance, run.isGameStart, run.currentLevelName, run.currentLevel, own.isLeftOrRight};
+}
+
 void UIManager1::show(const Handle<SceneObject>& page, bool shown) {
   if (page) page->setActive(shown);
 }
@@ -178,6 +182,16 @@ std::string UIManager1::pressedControlName() const {
 // --- lifecycle ---------------------------------------------------------------------------
 
 void UIManager1::onCreate() {
+  // The run as a new controller finds it: nothing under way, the level in play kept.
+  run().reset();
+  if (const Slider* tuning = Temp.tryGet()) {
+    run().setLeanRange({tuning->minValue, tuning->maxValue});
+    run().setLean(tuning->value());
+  } else {
+    run().setLeanRange({});
+    run().setLean(0);
+  }
+  run().attach(std::static_pointer_cast<UIManager1>(shared_from_this()));
   auto& prefs = engine().preferences();
   prefs.setInt(prefkeys::IsForFirstTime, 1);
   show(levelgrid, true);
@@ -208,7 +222,6 @@ void UIManager1::onCreate() {
       if (TextLabel* points = editor->bestScore.tryGet())
         points->text = best.score ? std::to_string(*best.score) : std::string();
     }
-  statics().isGameStart = false;
   offerSequence("FalseBooleanValue", [this] { return FalseBooleanValue(); });
   offerSequence("LoadLevel", [this] { return LoadLevel(); });
   offerSequence("ScoreCounting", [this] { return ScoreCounting(); });
@@ -217,6 +230,7 @@ void UIManager1::onCreate() {
 
 void UIManager1::onDestroying() {
   if (statics().instance.refersTo(this)) statics().instance.reset();
+  run().detach(this);
 }
 
 void UIManager1::onFirstFrame() {
@@ -296,9 +310,12 @@ void UIManager1::onTick() {
 
   if (restartKeys()) return;
 
+  // The tuning slider shows the run's lean (a played ride sets its own).
+  if (Slider* tuning = Temp.tryGet(); tuning && tuning->value() != run().lean())
+    tuning->setValue(run().lean());
   if (scoreDisplay) scoreDisplay->text = std::to_string(engine().state<BikeStatics>().score);
-  runClock_.frame(engine().time().frameDelta(), statics().isGameStart, gameOver);
-  if (runTimeDisplay) runTimeDisplay->text = runTimeText(runClock_.milliseconds());
+  run().clock.frame(engine().time().frameDelta(), run().isGameStart, run().lossUnderWay);
+  if (runTimeDisplay) runTimeDisplay->text = runTimeText(run().clock.milliseconds());
 
   if (levelScrollView && !levelScrollView->object().activeSelf()) {
     // The grid fits its viewport: nothing to scroll to.
@@ -458,8 +475,7 @@ void UIManager1::TouchControls() {
 
 void UIManager1::startLevel() {
   startSequence("LoadLevel");
-  if (auto* scenes = engine().service<SceneManager>())
-    levelLoad_ = scenes->loadAsync(statics().currentLevelName);
+  if (auto* scenes = engine().service<SceneManager>()) levelLoad_ = scenes->loadAsync(run().currentLevelName);
 }
 
 bool UIManager1::levelLoadFailed() const { return levelLoad_ && levelLoad_->done && levelLoad_->failed; }
@@ -478,8 +494,8 @@ void UIManager1::OnLevelSelect() {
     engine().log().write("level button '" + name + "' is not named Level + number");
     return;
   }
-  statics().currentLevelName = name;
-  statics().currentLevel = number;
+  run().currentLevelName = name;
+  run().currentLevel = number;
   if (engine().preferences().hasKey(prefkeys::Controls)) {
     startLevel();
   } else {

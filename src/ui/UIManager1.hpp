@@ -1,5 +1,8 @@
 // The menu controller on "MainParent": owns every interface page, answers every interface
-// button, keeps the game-flow flags the bike and the track read, and starts level loads.
+// button and starts level loads. The run it shows (the play gate, the level, the lean, the
+// bike's start point, the end flags and the clock) is the engine's LevelRun; the fields and
+// statics of the run's old names here are views onto it. While it lives the controller is
+// the run's pages (RunPages.hpp): the ride keeper and the race ask it through the run.
 // "MainParent" survives scene loads, so one controller runs the menus, the heads-up
 // display and the end pages, until the next visit to the start scene replaces it.
 #pragma once
@@ -12,8 +15,9 @@
 
 #include "core/Engine.hpp"
 #include "core/Fields.hpp"
+#include "run/LevelRun.hpp"
+#include "run/RunPages.hpp"
 #include "storage/WinBanking.hpp"
-#include "ui/RunClock.hpp"
 
 namespace stuntline {
 
@@ -28,23 +32,30 @@ class Toggle;
 
 class UIManager1;
 
-// The menu controller's statics, one set per engine (UIManager1::statics(engine)): kept
-// when a new controller is made at the next visit to the start scene.
-struct UIManager1Statics {
+// The menu's own statics, one set per engine: kept when a new controller is made at the
+// next visit to the start scene.
+struct MenuStatics {
   Handle<UIManager1> instance;
-  bool isGameStart = false;  // the play gate: the bike applies forces only while true
-  std::string currentLevelName;
-  int currentLevel = 0;
   bool isLeftOrRight = false;  // garage arrows may act
 };
 
-class UIManager1 : public Component {
+// The menu controller's statics by their names (UIManager1::statics(engine)): its own
+// (MenuStatics) and the run's (LevelRun), each a reference to where it is kept.
+struct UIManager1Statics {
+  Handle<UIManager1>& instance;
+  bool& isGameStart;  // the play gate: the bike applies forces only while true
+  std::string& currentLevelName;
+  int& currentLevel;
+  bool& isLeftOrRight;
+};
+
+class UIManager1 : public Component, public RunPages {
  public:
   static constexpr std::string_view kTypeName = "UIManager1";
 
   // --- statics ---------------------------------------------------------------------------
-  static UIManager1Statics& statics(Engine& engine) { return engine.state<UIManager1Statics>(); }
-  UIManager1Statics& statics() { return statics(engine()); }
+  static UIManager1Statics statics(Engine& engine);
+  UIManager1Statics statics() const { return statics(engine()); }
 
   // --- scene values and state, in the order the interface template lists them --------
   Handle<AdManager> korrinAds;
@@ -90,14 +101,18 @@ class UIManager1 : public Component {
   Handle<SceneObject> play, settings, upgrades;
   Handle<SceneObject> NextlevelButton, restartButton, lobbyMenuBtn, menuBtn;
   int bikeCounter = 0;
-  bool isRepositionedBike = false;
-  Vec3 newBikePos{0, 0, 0};
+  // The run's start point for a fresh bike (LevelRun.hpp).
+  bool& isRepositionedBike() const { return run().isRepositionedBike; }
+  Vec3& newBikePos() const { return run().newBikePos; }
+  // The lean tuning: the run takes its value and range when the controller is made, and
+  // the slider shows the run's lean from then on.
   Handle<Slider> Temp;
   Handle<SceneObject> levelgrid;
   Handle<TextLabel> messages;
   std::vector<int> CarPrice;
   std::vector<Handle<SceneObject>> bikeDetails;
-  bool multiPlayerMode = false;
+  // A race was completed (LevelRun.hpp).
+  bool& multiPlayerMode() const { return run().multiPlayerMode; }
   std::vector<Handle<Slider>> trackslider;
   Handle<TextLabel> coins;
   Handle<TextLabel> score;
@@ -166,10 +181,10 @@ class UIManager1 : public Component {
   void OnWatchAgain();
   // Clears the run and the end pages and loads the level named, level number `number`, at
   // the end of this frame, for a recorded ride to play in it.
-  void watchRide(const std::string& level, int number);
+  void watchRide(const std::string& level, int number) override;
   // The play page as a watched ride shows it (no controls, a "REPLAY" line, its own back
   // and fast-forward buttons) or as a ridden one does.
-  void showWatching(bool watching);
+  void showWatching(bool watching) override;
   // The play page's back button (and Escape while watching): the watch ends and the win
   // page shows again.
   void OnWatchBack();
@@ -177,10 +192,15 @@ class UIManager1 : public Component {
   // at its own speed again.
   void OnWatchFast();
   // The screen covered while the frames of a watched ride that are not watched run.
-  void coverWatching(bool covered);
+  void coverWatching(bool covered) override;
   // The win page as the ride left it, once a watch has been left: the score and stars of
   // the run, banked and recorded when it was ridden and not again.
-  void showWinPageAgain();
+  void showWinPageAgain() override;
+  // --- the rest of the run's pages (RunPages.hpp) ------------------------------------------
+  void putBikeBack() override { OnRepos(); }
+  void startLoading() override { startSequence("LoadLevel"); }
+  Sequence loading() override { return LoadLevel(); }
+  void leaveToMenu() override { OnMenu(); }
   void OnClickLeftDown() { bLeft = true; }
   void OnClickLeftUp() { bLeft = false; }
   void OnClickRightDown() { bRight = true; }
@@ -203,9 +223,10 @@ class UIManager1 : public Component {
 
   int reachedLevel() const { return reachedLevelNumber; }
   // The run's clock (RunClock.hpp): started with the level and stopped at its finish.
-  const RunClock& runClock() const { return runClock_; }
+  const RunClock& runClock() const { return run().clock; }
 
  private:
+  LevelRun& run() const { return LevelRun::of(engine()); }
   Sequence FalseBooleanValue();
   // The restart key (R, or a controller's Y) anywhere in a run, Enter on the loss page:
   // the level starts again at once, as REPLAY does. True when it did.
@@ -283,11 +304,9 @@ class UIManager1 : public Component {
       upgradesPosition;
   int reachedLevelNumber = 0;
   bool flag = false;
-  bool LevelCompleteCheck = false;
   // What the last win banked, as the win page shows it; none before the win is banked (or
   // for a watched ride, which banks nothing).
   std::optional<Banked> banked_;
-  RunClock runClock_;
   // The run time and bests the win page shows: set as the win is banked and kept while its
   // ride is watched again (a watched ride banks nothing); none for a run not banked.
   struct WinShown {
@@ -296,7 +315,6 @@ class UIManager1 : public Component {
   };
   std::optional<WinShown> winShown_;
   int i = 0;
-  bool gameOver = false;
   // The scene load startLevel asked for; LoadLevel checks it after each wait.
   std::shared_ptr<AsyncOperation> levelLoad_;
   // Set while a settings toggle's handler runs: switching a toggle runs its handler at

@@ -1,7 +1,6 @@
 // The bike's view of UIManager1 (see UIManager1BikeMenu.hpp).
 #include "ui/UIManager1BikeMenu.hpp"
 
-#include "platform/ui/Slider.hpp"
 #include "platform/ui/TextLabel.hpp"
 #include "platform/ui/Tween.hpp"
 #include "ui/UIManager1.hpp"
@@ -39,16 +38,10 @@ void hideLabel(const Handle<TextLabel>& label) {
 
 }  // namespace
 
-UIManager1BikeMenu::UIManager1BikeMenu(Engine& engine) : statics_(UIManager1::statics(engine)) {}
+UIManager1BikeMenu::UIManager1BikeMenu(Engine& engine) : statics_(engine.state<MenuStatics>()) {}
 
 UIManager1* UIManager1BikeMenu::live() const { return statics_.instance.tryGet(); }
 
-bool UIManager1BikeMenu::isGameStart() const { return live() && statics_.isGameStart; }
-float UIManager1BikeMenu::leanSlider() const {
-  const UIManager1* m = live();
-  const Slider* s = m ? m->Temp.tryGet() : nullptr;
-  return s ? s->value() : 0.0f;
-}
 bool UIManager1BikeMenu::isTiltControls() const { return live() && live()->isTiltControls; }
 void UIManager1BikeMenu::setTiltControls(bool tilt) {
   if (auto* m = live()) m->isTiltControls = tilt;
@@ -60,14 +53,6 @@ rider::ButtonReading UIManager1BikeMenu::heldButtons() const {
 }
 void UIManager1BikeMenu::hideInstructions() {
   if (auto* m = live(); m && m->instructionPanel) m->instructionPanel->setActive(false);
-}
-bool UIManager1BikeMenu::isRepositionedBike() const { return live() && live()->isRepositionedBike; }
-void UIManager1BikeMenu::setRepositionedBike(bool repositioned) {
-  if (auto* m = live()) m->isRepositionedBike = repositioned;
-}
-Vec3 UIManager1BikeMenu::newBikePos() const { return live() ? live()->newBikePos : Vec3(0, 0, 0); }
-void UIManager1BikeMenu::setNewBikePos(const Vec3& p) {
-  if (auto* m = live()) m->newBikePos = p;
 }
 void UIManager1BikeMenu::showFlipLabel(const std::string& text) {
   if (auto* m = live()) showLabel(m->flipLabel, text);

@@ -86,7 +86,7 @@ void UIManager1::OnGameComplete() {
   auto* scenes = e.service<SceneManager>();
   const std::string race = "LvlMultiplayer" + std::to_string(prefs.getInt(prefkeys::LvlMultiplayerNo));
   if (scenes && scenes->currentName() == race) {
-    multiPlayerMode = true;
+    run().multiPlayerMode = true;
     show(NextlevelButton, false);
     show(restartButton, false);
     show(menuBtn, false);
@@ -95,13 +95,13 @@ void UIManager1::OnGameComplete() {
 
   // One completion per run: a finish touched again (the rider bouncing through it) banks
   // nothing more and starts no second win page, count-up or level record.
-  if (LevelCompleteCheck) {
+  if (run().complete) {
     e.log().write("level end: completion reported again; the run is already banked");
     return;
   }
-  LevelCompleteCheck = true;
+  run().complete = true;
   banked_.reset();
-  runClock_.stop();
+  run().clock.stop();
   // A ride watched again was banked when it was ridden. A ride being recorded is banked
   // with the win as the keeper closes it, at the next frame's start.
   RideEvents* rides = e.service<RideEvents>();
@@ -118,9 +118,9 @@ void UIManager1::OnGameComplete() {
     bankWin(nullptr);
   }
 
-  statics().isGameStart = false;
+  run().isGameStart = false;
   show(inGamePlayPanel, false);
-  if (statics().currentLevel == kLastLevel || (!multiPlayerMode && !nextLevelBuilt()))
+  if (run().currentLevel == kLastLevel || (!run().multiPlayerMode && !nextLevelBuilt()))
     show(NextlevelButton, false);
   startSequence(waitForWin(), "waitForWin");
   playCutScene();
@@ -128,18 +128,18 @@ void UIManager1::OnGameComplete() {
 
 void UIManager1::bankWin(WinKeepsake* bestRun) {
   Engine& e = engine();
-  const auto& run = e.state<BikeStatics>();
+  const auto& ridden = e.state<BikeStatics>();
   Win win;
-  win.score = run.score;
-  win.coins = run.coinsCollected;
-  win.recordsLevel = !multiPlayerMode;
+  win.score = ridden.score;
+  win.coins = ridden.coinsCollected;
+  win.recordsLevel = !run().multiPlayerMode;
   if (const auto* scenes = e.service<SceneManager>()) win.loadedBuildIndex = scenes->currentBuildIndex();
   win.reachedLevel = reachedLevelNumber;
-  win.level = statics().currentLevel;
-  win.levelName = statics().currentLevelName;
+  win.level = run().currentLevel;
+  win.levelName = run().currentLevelName;
   if (const std::optional<int> threshold = starThreshold())
-    win.stars = scorecount::starsLit(run.score, *threshold);
-  win.timeMs = runClock_.milliseconds();
+    win.stars = scorecount::starsLit(ridden.score, *threshold);
+  win.timeMs = run().clock.milliseconds();
   banked_ = stuntline::bankWin(e.preferences(), win, bestRun);
   winShown_ = WinShown{win.timeMs, banked_->bests};
   reachedLevelNumber = banked_->reachedLevel;
@@ -159,7 +159,7 @@ void UIManager1::bankWin(WinKeepsake* bestRun) {
 
 bool UIManager1::nextLevelBuilt() const {
   const auto* scenes = engine().service<SceneManager>();
-  return !scenes || scenes->buildIndexOf("Level" + std::to_string(statics(engine()).currentLevel + 1)) >= 0;
+  return !scenes || scenes->buildIndexOf("Level" + std::to_string(run().currentLevel + 1)) >= 0;
 }
 
 void UIManager1::playCutScene() {
@@ -225,7 +225,7 @@ bool UIManager1::waitOver(double started, double seconds) const {
 
 void UIManager1::showRunOnWinPage() {
   // A ride played from its file was banked by nobody: its own clock's time, no best.
-  const int ms = winShown_ ? winShown_->timeMs : runClock_.milliseconds();
+  const int ms = winShown_ ? winShown_->timeMs : run().clock.milliseconds();
   setText(levelCompletePanel, "WinTime", runTimeText(ms));
   showObject(levelCompletePanel, "NewBestTime", winShown_ && winShown_->bests.newTime);
   showObject(levelCompletePanel, "NewBestScore", winShown_ && winShown_->bests.newScore);
@@ -243,18 +243,19 @@ bool UIManager1::restartKeys() {
   // Where a run is: riding (the crash included), paused, waiting for the loss page, on
   // the loss page or on the win page. Not while the win page is on its way (a key brings
   // it sooner), nor in the menus or while a level loads.
-  const bool riding = inGamePlayPanel && inGamePlayPanel->activeInHierarchy() && !LevelCompleteCheck;
+  const bool riding = inGamePlayPanel && inGamePlayPanel->activeInHierarchy() && !run().complete;
   const bool paused = pausePanel && pausePanel->activeInHierarchy();
-  const bool winPage = levelCompletePanel && levelCompletePanel->activeInHierarchy() && !multiPlayerMode;
-  if (!(riding || paused || gameOver || lossPage || winPage)) return false;
+  const bool winPage =
+      levelCompletePanel && levelCompletePanel->activeInHierarchy() && !run().multiPlayerMode;
+  if (!(riding || paused || run().lossUnderWay || lossPage || winPage)) return false;
   engine().log().write(std::string("restart: ") + (enter ? "Enter on the loss page" : "the restart key") +
-                       ", " + statics().currentLevelName + " again");
+                       ", " + run().currentLevelName + " again");
   OnReplay();
   return true;
 }
 
 std::optional<int> UIManager1::starThreshold() const {
-  const int level = statics(engine()).currentLevel;
+  const int level = run().currentLevel;
   if (level < 1 || static_cast<std::size_t>(level) > minScore.size()) return std::nullopt;
   return minScore[static_cast<std::size_t>(level - 1)];
 }
@@ -278,7 +279,7 @@ Sequence UIManager1::ScoreCounting() {
   int counted = 0;
   const std::optional<int> threshold = starThreshold();
   if (!threshold)
-    e.log().write("level end: no star thresholds for level " + std::to_string(statics().currentLevel));
+    e.log().write("level end: no star thresholds for level " + std::to_string(run().currentLevel));
   bool lit[3] = {false, false, false};
   for (;;) {
     // What was banked (a watched ride banks nothing: its run's score).
@@ -304,8 +305,8 @@ void UIManager1::ResetStars() {
 // --- loss --------------------------------------------------------------------------------
 
 void UIManager1::OnGameOver() {
-  if (LevelCompleteCheck || gameOver) return;
-  gameOver = true;
+  if (run().complete || run().lossUnderWay) return;
+  run().lossUnderWay = true;
   auto* rides = engine().service<RideEvents>();
   if (rides) rides->lost();
   // A loss in a ride watched again happens where nobody sees it (before its winning run):
@@ -332,40 +333,40 @@ Sequence UIManager1::waitForlose() {
 // --- from the end pages ------------------------------------------------------------------
 
 void UIManager1::OnNextLevel() {
-  const std::optional<int> number = levelNumberOf(statics().currentLevelName);
+  const std::optional<int> number = levelNumberOf(run().currentLevelName);
   if (!number) {
-    engine().log().write("next level: '" + statics().currentLevelName + "' is not named Level + number");
+    engine().log().write("next level: '" + run().currentLevelName + "' is not named Level + number");
     return;
   }
-  auto& run = engine().state<BikeStatics>();
-  run.score = 0;
-  run.coinsCollected = 0;
+  auto& ridden = engine().state<BikeStatics>();
+  ridden.score = 0;
+  ridden.coinsCollected = 0;
   bLeft = bRight = bAccelrate = bBrake = false;
   stopSequence("ScoreCounting");
   ResetStars();
   if (loadingSlider) loadingSlider->setValue(0);
   show(mainPanel, true);
   show(loadingpanel, true);
-  statics().currentLevel = *number + 1;
-  statics().currentLevelName = "Level" + std::to_string(statics().currentLevel);
+  run().currentLevel = *number + 1;
+  run().currentLevelName = "Level" + std::to_string(run().currentLevel);
   engine().log().write("OnNext");
   startLevel();
 }
 
 void UIManager1::clearRun() {
   bLeft = bRight = bAccelrate = bBrake = false;
-  LevelCompleteCheck = false;
+  run().complete = false;
   // A replayed run can be lost again: without this, every crash after a replay would be
   // taken for the loss already shown and no loss page would ever open.
-  gameOver = false;
-  auto& run = engine().state<BikeStatics>();
-  run.score = 0;
-  run.coinsCollected = 0;
+  run().lossUnderWay = false;
+  auto& ridden = engine().state<BikeStatics>();
+  ridden.score = 0;
+  ridden.coinsCollected = 0;
   stopSequence("ScoreCounting");
   // A run started again before its end page opened: that page does not open over it.
   stopSequence("waitForlose");
   stopSequence("waitForWin");
-  runClock_.reset();
+  run().clock.reset();
   ResetStars();
 }
 
@@ -378,9 +379,9 @@ void UIManager1::OnReplay() {
   if (RaceLevel* race = raceLevel(engine())) {
     // In a race the rider starts again on a fresh bike while the others ride on.
     race->replayRace();
-    runClock_.restart();
+    run().clock.restart();
     show(inGamePlayPanel, true);
-    statics().isGameStart = true;
+    run().isGameStart = true;
     return;
   }
   showImage(fadepanel, true);
@@ -390,12 +391,11 @@ void UIManager1::OnReplay() {
 Sequence UIManager1::FadeInOut() {
   Engine& e = engine();
   auto* scenes = e.service<SceneManager>();
-  const std::shared_ptr<AsyncOperation> load =
-      scenes ? scenes->loadAsync(statics().currentLevelName) : nullptr;
+  const std::shared_ptr<AsyncOperation> load = scenes ? scenes->loadAsync(run().currentLevelName) : nullptr;
   if (load) co_await waitFor(load);
   if (!load || load->failed) {
     // The level stays as it was, lost or won: the menu is the way on.
-    e.log().write("replay: " + statics().currentLevelName + " could not be loaded; back to the menu");
+    e.log().write("replay: " + run().currentLevelName + " could not be loaded; back to the menu");
     OnMenu();
     co_return;
   }
@@ -406,8 +406,8 @@ Sequence UIManager1::FadeInOut() {
   show(mainPanel, false);
   showImage(fadepanel, false);
   show(inGamePlayPanel, true);
-  runClock_.restart();  // the run starts again as the play gate opens
-  statics().isGameStart = true;
+  run().clock.restart();  // the run starts again as the play gate opens
+  run().isGameStart = true;
   if (auto* sounds = SoundManger::instance(e)) sounds->EngineSound();
 }
 

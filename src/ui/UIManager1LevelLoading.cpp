@@ -27,7 +27,7 @@ Sequence UIManager1::LoadLevel() {
   show(SelectControlPannel, false);
   show(levelPanel, false);
   show(loadingpanel, true);
-  if (levelDisplay) levelDisplay->text = "Level " + std::to_string(statics().currentLevel);
+  if (levelDisplay) levelDisplay->text = "Level " + std::to_string(run().currentLevel);
   if (loadingMessage) loadingMessage->text = "Loading...";
   co_await waitSeconds(0.1);
 
@@ -37,19 +37,18 @@ Sequence UIManager1::LoadLevel() {
     show(mainPanel, false);
     e.state<BikeStatics>().coinsCollected = 0;
     e.state<BikeStatics>().score = 0;
-    runClock_.restart();
+    run().clock.restart();
     co_await waitSeconds(2.0);
   }
 
   if (levelLoadFailed()) {
     levelLoad_.reset();
-    e.log().write("level load: " + statics().currentLevelName +
-                  " could not be loaded; back to the level grid");
+    e.log().write("level load: " + run().currentLevelName + " could not be loaded; back to the level grid");
     show(inGamePlayPanel, false);
     show(mainPanel, true);
     show(loadingpanel, true);
     if (loadingMessage)
-      loadingMessage->text = "Level " + std::to_string(statics().currentLevel) + " could not be loaded";
+      loadingMessage->text = "Level " + std::to_string(run().currentLevel) + " could not be loaded";
     co_await waitSeconds(kLoadFailureSeconds);
     show(loadingpanel, false);
     show(levelPanel, true);
@@ -61,8 +60,8 @@ Sequence UIManager1::LoadLevel() {
 
   show(inGamePlayPanel, true);
   // The run's clock starts as the play gate opens.
-  runClock_.restart();
-  statics().isGameStart = true;
+  run().clock.restart();
+  run().isGameStart = true;
   if (auto* sounds = SoundManger::instance(e)) sounds->EngineSound();
   e.state<BikeStatics>().score = 0;
   e.state<BikeStatics>().coinsCollected = 0;
@@ -73,7 +72,7 @@ Sequence UIManager1::LoadLevel() {
     show(instructionPanel, true);
     prefs.setInt(prefkeys::IsForFirstTime, 0);
   }
-  LevelCompleteCheck = false;
+  run().complete = false;
 }
 
 }  // namespace stuntline

@@ -17,7 +17,7 @@ constexpr double kStandStillSeconds = 0.7;
 }  // namespace
 
 void UIManager1::OnRepos() {
-  gameOver = false;
+  run().lossUnderWay = false;
   auto* rides = engine().service<RideEvents>();
   if (rides) rides->repositioned();
   auto& prefs = engine().preferences();
@@ -28,7 +28,7 @@ void UIManager1::OnRepos() {
     prefs.setInt(prefkeys::IsForFirstTime, 0);
   }
   bLeft = bRight = bAccelrate = bBrake = false;
-  statics().isGameStart = false;
+  run().isGameStart = false;
   if (BikeController* crashed = BikeController::instance(engine())) show(crashed->characterRagdoll, false);
   show(gameOverPanel, false);
   show(inGamePlayPanel, true);
@@ -45,7 +45,7 @@ Sequence UIManager1::WaitToRegenerateBike() {
   for (;;) {
     co_await nextFrame();
     if (t >= kStandStillSeconds) {
-      statics().isGameStart = true;
+      run().isGameStart = true;
       co_return;
     }
     t += engine().time().frameDelta();

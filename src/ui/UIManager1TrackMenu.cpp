@@ -7,7 +7,8 @@
 
 namespace stuntline {
 
-UIManager1TrackMenu::UIManager1TrackMenu(Engine& engine) : statics_(UIManager1::statics(engine)) {}
+UIManager1TrackMenu::UIManager1TrackMenu(Engine& engine)
+    : statics_(engine.state<MenuStatics>()), run_(LevelRun::of(engine)) {}
 
 UIManager1* UIManager1TrackMenu::live() const { return statics_.instance.tryGet(); }
 
@@ -21,7 +22,7 @@ void UIManager1TrackMenu::OnReplay() {
   if (auto* m = live()) m->OnReplay();
 }
 void UIManager1TrackMenu::setNewBikePos(const Vec3& p) {
-  if (auto* m = live()) m->newBikePos = p;
+  if (auto* m = live()) m->newBikePos() = p;
 }
 std::vector<Handle<Slider>> UIManager1TrackMenu::trackSliders() const {
   return live() ? live()->trackslider : std::vector<Handle<Slider>>{};
@@ -32,7 +33,7 @@ Handle<TextLabel> UIManager1TrackMenu::coinCounter() const {
 }
 std::optional<int> UIManager1TrackMenu::coinsInLevel() const {
   const UIManager1* m = live();
-  const int level = statics_.currentLevel;
+  const int level = run_.currentLevel;
   if (!m || level < 1 || static_cast<std::size_t>(level) > m->coinsPerLevel.size()) return std::nullopt;
   return m->coinsPerLevel[static_cast<std::size_t>(level - 1)];
 }

@@ -8,8 +8,9 @@
 
 namespace stuntline {
 
+class LevelRun;
 class UIManager1;
-struct UIManager1Statics;
+struct MenuStatics;
 
 class UIManager1TrackMenu : public TrackMenu {
  public:
@@ -25,7 +26,8 @@ class UIManager1TrackMenu : public TrackMenu {
 
  private:
   UIManager1* live() const;
-  UIManager1Statics& statics_;
+  MenuStatics& statics_;
+  LevelRun& run_;
 };
 
 }  // namespace stuntline

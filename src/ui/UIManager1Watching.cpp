@@ -30,14 +30,14 @@ void UIManager1::OnWatchAgain() {
 
 void UIManager1::watchRide(const std::string& level, int number) {
   clearRun();
-  runClock_.restart();  // the watched ride's clock runs as it did when it was ridden
-  isRepositionedBike = false;
+  run().clock.restart();  // the watched ride's clock runs as it did when it was ridden
+  run().isRepositionedBike = false;
   for (const auto* page : {&gameOverPanel, &pausePanel, &levelPanel, &homePanel, &loadingpanel, &mainPanel})
     show(*page, false);
   engine().time().setTimeScale(1);
-  statics().currentLevelName = level;
-  statics().currentLevel = number;
-  statics().isGameStart = false;
+  run().currentLevelName = level;
+  run().currentLevel = number;
+  run().isGameStart = false;
   show(inGamePlayPanel, true);
   if (auto* scenes = engine().service<SceneManager>()) scenes->load(level);
 }
@@ -83,8 +83,8 @@ void UIManager1::showWinPageAgain() {
   stopSequence("waitForWin");
   stopSequence("ScoreCounting");
   // The level stays complete: nothing more of it is banked, and no loss follows.
-  LevelCompleteCheck = true;
-  statics().isGameStart = false;
+  run().complete = true;
+  run().isGameStart = false;
   bLeft = bRight = bAccelrate = bBrake = false;
   coverWatching(false);
   show(inGamePlayPanel, false);

@@ -130,17 +130,17 @@ TEST(BikeStart, TheStoredControlSchemeSetsTheMenuAndAMissingOneLeavesIt) {
 
 TEST(BikeStart, ARepositionedStartLandsTwoAboveTheMarkAndANormalOneSetsIt) {
   RideLab normal("Level1");
-  EXPECT_FLOAT_EQ(normal.menu().newBikePos.x, 6) << "the bike's placed start";
-  EXPECT_FALSE(normal.menu().isRepositionedBike);
+  EXPECT_FLOAT_EQ(normal.menu().newBikePos().x, 6) << "the bike's placed start";
+  EXPECT_FALSE(normal.menu().isRepositionedBike());
 
   RideLab moved("Level1", 1, [](Game& g) {
-    UIManager1::statics(g.engine()).instance->isRepositionedBike = true;
-    UIManager1::statics(g.engine()).instance->newBikePos = {40, 1, 0};
+    UIManager1::statics(g.engine()).instance->isRepositionedBike() = true;
+    UIManager1::statics(g.engine()).instance->newBikePos() = {40, 1, 0};
   });
   const Vec3 root = moved.bike().transform().position();
   EXPECT_FLOAT_EQ(root.x, 40);
   EXPECT_FLOAT_EQ(root.y, 3);
-  EXPECT_FALSE(moved.menu().isRepositionedBike);
+  EXPECT_FALSE(moved.menu().isRepositionedBike());
   moved.frames(60);
   EXPECT_TRUE(moved.jointsIntact()) << "the moved bike keeps its shape";
   EXPECT_NEAR(moved.body().transform().position().x, 40 - 0.5f, 0.3f);

@@ -29,16 +29,10 @@ class CountingMenu : public BikeMenu {
   int gameOvers = 0;
   int airTimeHides = 0;
 
-  bool isGameStart() const override { return inner_.isGameStart(); }
-  float leanSlider() const override { return inner_.leanSlider(); }
   bool isTiltControls() const override { return inner_.isTiltControls(); }
   void setTiltControls(bool tilt) override { inner_.setTiltControls(tilt); }
   rider::ButtonReading heldButtons() const override { return inner_.heldButtons(); }
   void hideInstructions() override { inner_.hideInstructions(); }
-  bool isRepositionedBike() const override { return inner_.isRepositionedBike(); }
-  void setRepositionedBike(bool r) override { inner_.setRepositionedBike(r); }
-  Vec3 newBikePos() const override { return inner_.newBikePos(); }
-  void setNewBikePos(const Vec3& p) override { inner_.setNewBikePos(p); }
   void showFlipLabel(const std::string& text) override { inner_.showFlipLabel(text); }
   void hideFlipLabel() override { inner_.hideFlipLabel(); }
   void showAirTimeLabel(const std::string& text) override { inner_.showAirTimeLabel(text); }

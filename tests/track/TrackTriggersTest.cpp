@@ -114,7 +114,7 @@ TEST(CheckPoint, TheLastEntryPlacesTheNewBikeAndTheFirstExitPlaysTheStandOnce) {
   first.onTriggerEntry(rider);
   EXPECT_TRUE(manager.isCheckPointCleard);
   EXPECT_EQ(GameManager::newBikePos(lab.engine()), points[0]->transform().position());
-  EXPECT_EQ(lab.controller().newBikePos, points[0]->transform().position());
+  EXPECT_EQ(lab.controller().newBikePos(), points[0]->transform().position());
   EXPECT_FALSE(stand.isPlaying()) << "the stand waits for the rider to leave";
   first.onTriggerExit(rider);
   EXPECT_TRUE(stand.isPlaying());
@@ -122,7 +122,7 @@ TEST(CheckPoint, TheLastEntryPlacesTheNewBikeAndTheFirstExitPlaysTheStandOnce) {
 
   second.onTriggerEntry(rider);
   EXPECT_EQ(GameManager::newBikePos(lab.engine()), points[1]->transform().position());
-  EXPECT_EQ(lab.controller().newBikePos, points[1]->transform().position());
+  EXPECT_EQ(lab.controller().newBikePos(), points[1]->transform().position());
 
   // Back through the first one: it places the bike again, but its stand and sound are done.
   lab.ride().frames(120);

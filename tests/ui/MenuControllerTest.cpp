@@ -1,6 +1,6 @@
 // The menu controller with the real interface template: the grid-arrow rule at its
-// boundaries, the Escape pause/resume guard, the grid against the build list and a level
-// whose scene cannot be loaded.
+// boundaries, the Escape pause/resume guard, the grid against the build list, a level
+// whose scene cannot be loaded, and the run the controller shows and hands on to the next.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,10 +14,13 @@
 #include "platform/input/KeyCodes.hpp"
 #include "platform/scene/LinkSettings.hpp"
 #include "platform/ui/Control.hpp"
+#include "platform/ui/Image.hpp"
 #include "platform/ui/InterfaceService.hpp"
 #include "platform/ui/Scrollbar.hpp"
+#include "platform/ui/Slider.hpp"
 #include "platform/ui/TextLabel.hpp"
 #include "platform/ui/Widget.hpp"
+#include "run/LevelRun.hpp"
 #include "ui/StartUp.hpp"
 #include "ui/UIManager1.hpp"
 
@@ -74,6 +77,49 @@ class Menu : public ::testing::Test {
   std::unique_ptr<Game> game;
   Handle<UIManager1> ui;
 };
+
+TEST_F(Menu, TheRunOutlivesItsControllerAndTheNextOneShowsIt) {
+  LevelRun& run = LevelRun::of(game->engine());
+  ASSERT_TRUE(run.shown());
+  ASSERT_TRUE(ui->Temp);
+  EXPECT_FLOAT_EQ(run.lean(), ui->Temp->value()) << "the tuning slider gives the run its lean";
+
+  // The statics by their old names are the run's own.
+  UIManager1::statics(game->engine()).currentLevel = 4;
+  UIManager1::statics(game->engine()).currentLevelName = "Level4";
+  run.isGameStart = true;
+  EXPECT_EQ(run.currentLevel, 4);
+  EXPECT_TRUE(UIManager1::statics(game->engine()).isGameStart);
+  run.isRepositionedBike = true;
+  run.complete = run.lossUnderWay = true;
+
+  // A played ride's lean shows on the slider, held to the slider's range.
+  run.setLean(ui->Temp->maxValue + 5);
+  frames(1);
+  EXPECT_FLOAT_EQ(run.lean(), ui->Temp->maxValue);
+  EXPECT_FLOAT_EQ(ui->Temp->value(), ui->Temp->maxValue);
+
+  // The next visit to the start scene makes a new controller: the run goes on under it,
+  // cleared of the last run's state, and its requests reach the new one only.
+  const Handle<UIManager1> first = ui;
+  game->scenes().loadNow("StartScene");
+  frames(3);
+  ui = UIManager1::statics(game->engine()).instance;
+  ASSERT_TRUE(ui);
+  EXPECT_FALSE(first.tryGet()) << "the old controller is gone";
+  EXPECT_TRUE(run.shown()) << "the old controller's going leaves the new one attached";
+  EXPECT_FALSE(run.isGameStart);
+  EXPECT_FALSE(run.isRepositionedBike);
+  EXPECT_FALSE(run.complete);
+  EXPECT_FALSE(run.lossUnderWay);
+  EXPECT_EQ(run.currentLevel, 4);
+  EXPECT_EQ(run.currentLevelName, "Level4");
+  EXPECT_FLOAT_EQ(run.lean(), ui->Temp->value()) << "the new slider's tuning";
+  ASSERT_TRUE(ui->fadepanel);
+  EXPECT_TRUE(run.coverWatching(true));
+  EXPECT_TRUE(ui->fadepanel->object().activeSelf());
+  EXPECT_TRUE(run.coverWatching(false));
+}
 
 TEST_F(Menu, GridArrowsFollowTheScrollbarAtTheirBoundaries) {
   struct Case {

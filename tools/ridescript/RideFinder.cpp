@@ -16,7 +16,8 @@
 #include "Recorder.hpp"
 #include "bike/BikeController.hpp"
 #include "core/Engine.hpp"
-#include "ui/UIManager1.hpp"
+#include "run/LevelRun.hpp"
+#include "ui/MenuPages.hpp"
 
 namespace stuntline {
 namespace {
@@ -118,11 +119,12 @@ class Ride {
 
   // A win ends play (the play gate closes); a loss leaves the gate open but takes the
   // heads-up display away.
-  bool finished() const { return !UIManager1::statics(engine_).isGameStart; }
+  bool finished() const { return !LevelRun::of(engine_).isGameStart; }
   bool crashed() const {
-    const auto* ui = UIManager1::statics(engine_).instance.tryGet();
+    const auto* pages = engine_.service<MenuPages>();
+    const Handle<SceneObject> hud = pages ? pages->playPage() : nullptr;
     const BikeController* bike = BikeController::instance(engine_);
-    return !ui || !ui->inGamePlayPanel || !ui->inGamePlayPanel->activeInHierarchy() || !bike || bike->crash;
+    return !hud || !hud->activeInHierarchy() || !bike || bike->crash;
   }
   float x() const {
     const BikeController* bike = BikeController::instance(engine_);

@@ -36,8 +36,8 @@
 #include "drive/DriveRunner.hpp"
 #include "drive/DriveScript.hpp"
 #include "platform/ui/TextLabel.hpp"
+#include "ui/MenuPages.hpp"
 #include "ui/ScoreCount.hpp"
-#include "ui/UIManager1.hpp"
 
 namespace stuntline {
 namespace {
@@ -206,11 +206,12 @@ int main(int argc, char** argv) {
     std::cout << "ridescript: back flip on " << level << ", score " << BikeController::score(engine) << "\n";
     return out ? 0 : 1;
   }
-  auto* ui = UIManager1::statics(engine).instance.tryGet();
+  const auto* pages = engine.service<MenuPages>();
+  auto up = [](const Handle<SceneObject>& page) { return page && page->activeInHierarchy(); };
+  const auto winPageUp = [&] { return pages && up(pages->winPage()); };
+  const auto lossPageUp = [&] { return pages && up(pages->lossPage()); };
   // The level's first-star threshold, from the menu's per-level list.
-  const int minScore = ui && static_cast<std::size_t>(levelNumber) <= ui->minScore.size() && levelNumber > 0
-                           ? ui->minScore[static_cast<std::size_t>(levelNumber - 1)]
-                           : 0;
+  const int minScore = pages ? pages->firstStarScore(levelNumber).value_or(0) : 0;
   if (find) {
     goal.targetScore = minScore + 1000;
     goal.limitSeconds = limit;
@@ -219,9 +220,7 @@ int main(int argc, char** argv) {
                                 : "Found by a search over the buttons (throttle, brake, leans).");
     if (!findRide(engine, rec, goal, level)) return 1;
     // Only the worker that reached the finish gets here; on to the win page.
-    for (int f = 0; f < 60 * 12 && !(ui->levelCompletePanel && ui->levelCompletePanel->activeInHierarchy());
-         ++f)
-      rec.frame();
+    for (int f = 0; f < 60 * 12 && !winPageUp(); ++f) rec.frame();
   }
   if (crashFirst) {
     rec.comment("Throttle until the rider crashes, leaning back too from 10 m past the first checkpoint");
@@ -231,8 +230,7 @@ int main(int argc, char** argv) {
     for (const auto& point : engine.findAllByTag("CheckPoint"))
       leanAt = std::min(leanAt, point->transform().position().x + 10);
     bool leaning = false;
-    for (int f = 0; f < 40 * 60 && !(ui && ui->gameOverPanel && ui->gameOverPanel->activeInHierarchy());
-         ++f) {
+    for (int f = 0; f < 40 * 60 && !lossPageUp(); ++f) {
       const BikeController* bike = BikeController::instance(engine);
       if (!leaning && bike && !bike->crash && bike->body->transform().position().x > leanAt) {
         rec.run("down Left");
@@ -251,12 +249,12 @@ int main(int argc, char** argv) {
   if (!find) rec.run("down Accelerate");
   LeanButtons lean(rec);
   const double start = engine.time().gameTime();
-  while (!(ui && ui->levelCompletePanel && ui->levelCompletePanel->activeInHierarchy())) {
+  while (!winPageUp()) {
     if (engine.time().gameTime() - start > limit) {
       std::cerr << "ridescript: no finish within " << limit << " s\n";
       return 1;
     }
-    if (ui && ui->gameOverPanel && ui->gameOverPanel->activeInHierarchy()) {
+    if (lossPageUp()) {
       std::cerr << "ridescript: the rider crashed\n";
       return 1;
     }
@@ -297,7 +295,7 @@ int main(int argc, char** argv) {
   rec.run("expect pref coins " + std::to_string(engine.preferences().getInt("coins")));
   rec.run("expect pref LevelCompleted " + number);
   const int next = levelNumber + 1;
-  const bool lastLevel = static_cast<std::size_t>(levelNumber) >= ui->Levels.size();
+  const bool lastLevel = pages && levelNumber >= pages->levelCount();
   if (lastLevel) rec.run("expect active NextLevel false");
   if (!lastLevel) {
     rec.comment("The next level loads under its own title.");

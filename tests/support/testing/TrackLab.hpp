@@ -53,7 +53,7 @@ class TrackLab {
           counting_ = std::make_shared<CountingTrackMenu>(*g.engine().service<TrackMenu>());
           g.engine().addService<TrackMenu>(counting_);
           // The level as if picked from the grid ("Level3": level 3).
-          auto& statics = UIManager1::statics(g.engine());
+          auto statics = UIManager1::statics(g.engine());
           statics.currentLevelName = level;
           statics.currentLevel = std::stoi(level.substr(5));
           if (prepare) prepare(g);
