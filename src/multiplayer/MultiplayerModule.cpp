@@ -10,7 +10,9 @@
 #include "multiplayer/RaceExitService.hpp"
 #include "multiplayer/RiderBike.hpp"
 #include "multiplayer/RiderNameTag.hpp"
+#include "multiplayer/RoomCalls.hpp"
 #include "multiplayer/RoomJoiner.hpp"
+#include "platform/net/NetworkService.hpp"
 
 namespace stuntline {
 
@@ -28,6 +30,10 @@ GameModule multiplayerModule() {
             m.registry.add<RiderNameTag>();
             m.registry.add<RiderBike>();
             m.engine.addService(std::make_shared<RaceExitService>(m.engine));
+            if (auto* net = m.engine.service<net::NetworkService>()) {
+              net->declareCalls(calls::lobbyCalls());
+              net->declareCalls(calls::raceCalls());
+            }
           }};
 }
 

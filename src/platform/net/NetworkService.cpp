@@ -470,6 +470,7 @@ void NetworkService::remoteCall(NetworkIdentity& identity, std::string_view name
                         identity.object().path() + "' not sent: " + why);
     return;
   }
+  if (!callFits(name, args, localActor_)) return;
   const std::int32_t number = identity.number();
   if (room_ && !offline_ && state_ == State::Connected) {
     Message m;
@@ -480,6 +481,20 @@ void NetworkService::remoteCall(NetworkIdentity& identity, std::string_view name
     send(m);
   }
   deliverCall(identity, name, std::move(args), localActor_, true);
+}
+
+void NetworkService::declareCalls(RemoteCallTable table) { calls_.push_back(std::move(table)); }
+
+bool NetworkService::callFits(std::string_view name, const std::vector<NetValue>& args,
+                              std::int32_t sender) const {
+  if (calls_.empty()) return true;
+  const FoundCall found = findCall(calls_, name);
+  const auto mismatch = found.spec ? argumentsMismatch(*found.spec, args) : std::nullopt;
+  if (found.spec && !mismatch) return true;
+  const std::string owner = found.table ? std::string(found.table->owner) : "room service";
+  engine_.log().write(owner + ": dropped the remote call '" + std::string(name) + "' from player " +
+                      std::to_string(sender) + ": " + (mismatch ? *mismatch : "no such call is declared"));
+  return false;
 }
 
 void NetworkService::deliverCall(NetworkIdentity& identity, std::string_view name, std::vector<NetValue> args,
@@ -915,7 +930,7 @@ void NetworkService::handle(const Message& m) {
       if (Player* p = mutablePlayer(m.actor)) p->nick = m.name;
       break;
     case MessageType::RemoteCallRelay: {
-      if (!room_) break;
+      if (!room_ || !callFits(m.name, m.values, m.actor)) break;
       if (NetworkIdentity* id = identity(m.identity)) {
         deliverCall(*id, m.name, m.values, m.actor, false);
       } else {
