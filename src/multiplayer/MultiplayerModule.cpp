@@ -1,6 +1,7 @@
 // Installs the multiplayer module (see MultiplayerModule.hpp). One registration a line.
 #include "multiplayer/MultiplayerModule.hpp"
 
+#include "multiplayer/BikeStateFormat.hpp"
 #include "multiplayer/BodyTrigger1.hpp"
 #include "multiplayer/CoinManager1.hpp"
 #include "multiplayer/GameManager1.hpp"
@@ -33,6 +34,7 @@ GameModule multiplayerModule() {
             if (auto* net = m.engine.service<net::NetworkService>()) {
               net->declareCalls(calls::lobbyCalls());
               net->declareCalls(calls::raceCalls());
+              net->setStatePacker(std::make_shared<race::BikeStatePacker>());
             }
           }};
 }

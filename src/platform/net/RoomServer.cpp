@@ -604,7 +604,13 @@ struct RoomServer::Impl {
     relay(room, p, relayType, bytes, Delivery::Sequenced);
   }
   void onState(Peer& p, Message& m, Bytes bytes) { stream(p, m, bytes, MessageType::StateRelay); }
-  void onBikeState(Peer& p, Message& m, Bytes bytes) { stream(p, m, bytes, MessageType::BikeStateRelay); }
+  // A compact state the game's check refuses is as broken as one that does not decode.
+  void onBikeState(Peer& p, Message& m, Bytes bytes) {
+    if (options.checkPackedState)
+      if (auto why = options.checkPackedState(m.packed))
+        return strike(p, std::string(messageTypeName(m.type)) + ": " + *why);
+    stream(p, m, bytes, MessageType::BikeStateRelay);
+  }
 
   void onClockRequest(Peer& p, Message& m, Bytes) {
     Message c;
