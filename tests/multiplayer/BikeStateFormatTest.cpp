@@ -12,8 +12,9 @@
 #include <string_view>
 
 #include "multiplayer/BikeStateFormat.hpp"
-#include "platform/net/EmbeddedServer.hpp"
 #include "platform/net/Messages.hpp"
+#include "testing/HexBytes.hpp"
+#include "testing/LoopbackServer.hpp"
 #include "testing/RawClient.hpp"
 
 namespace stuntline::race {
@@ -22,6 +23,7 @@ namespace {
 using net::Message;
 using net::MessageType;
 using net::NetValue;
+using stuntline::testing::hex;
 
 const BikeStatePacker kPacker;
 
@@ -44,16 +46,6 @@ std::optional<std::vector<NetValue>> readBack(const std::vector<std::uint8_t>& b
     return std::nullopt;
   }
   return kPacker.unpack(d.message->packed, why);
-}
-
-std::vector<std::uint8_t> hex(std::string_view text) {
-  std::vector<std::uint8_t> out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == ' ') continue;
-    out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16)));
-    ++i;
-  }
-  return out;
 }
 
 TEST(BikeStateFormat, OnlyValuesOfTheBikesShapeArePacked) {
@@ -241,12 +233,9 @@ TEST(BikeStateFormat, ARoomServerThatChecksWithTheGameRelaysGoodStatesAndStrikes
   using net::testing::pumpUntil;
   using net::testing::RawClient;
   net::ServerOptions o;
-  o.bindAddress = "127.0.0.1";
-  o.port = 0;
   o.checkPackedState = net::packedStateCheck(std::make_shared<BikeStatePacker>());
-  std::string error;
-  const auto server = net::EmbeddedServer::start(o, &error);
-  ASSERT_TRUE(server) << error;
+  const auto server = net::testing::startLoopbackServer(o);
+  ASSERT_TRUE(server);
   RawClient a(server->port()), b(server->port());
   ASSERT_TRUE(pumpUntil({&a, &b}, [&] { return a.connected && b.connected; }));
   a.send(make(MessageType::Hello, [](Message& m) { m.name = "a"; }));

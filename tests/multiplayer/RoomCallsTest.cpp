@@ -3,25 +3,20 @@
 // declares, or one whose arguments do not fit its declaration, is dropped with one log
 // line naming the call and the sender, and a well-formed call behind them still runs.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <thread>
 
-#include "Game.hpp"
+#include "RaceLab.hpp"
 #include "multiplayer/LobbyMenu.hpp"
-#include "platform/net/EmbeddedServer.hpp"
 #include "platform/net/NetworkIdentity.hpp"
-#include "platform/net/NetworkService.hpp"
+#include "testing/LoopbackServer.hpp"
 #include "testing/RawClient.hpp"
-#include "ui/UIManager1.hpp"
 
 namespace stuntline {
 namespace {
 
-namespace fs = std::filesystem;
 using net::Message;
 using net::MessageType;
 using net::NetValue;
@@ -30,40 +25,17 @@ using net::testing::RawClient;
 class RoomCalls : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    net::ServerOptions o;
-    o.bindAddress = "127.0.0.1";
-    o.port = 0;
-    std::string error;
-    server = net::EmbeddedServer::start(o, &error);
-    ASSERT_TRUE(server) << error;
-    GameOptions g;
-    g.headless = true;
-    g.prefs = dir / "prefs.db";
-    g.logToStderr = false;
-    g.server = "127.0.0.1:" + std::to_string(server->port());
-    game = std::make_unique<Game>(g);
-    game->boot();
-    frames(3);
-    UIManager1::statics(engine()).instance->multiPlayer();
-    frames(1);
+    ASSERT_TRUE(server);
+    game.menu().multiPlayer();
+    game.frames(1);
   }
-  void TearDown() override {
-    game.reset();
-    server.reset();
-    fs::remove_all(dir);
-  }
-  Engine& engine() { return game->engine(); }
-  net::NetworkService& net() { return *engine().service<net::NetworkService>(); }
-  void frames(int n) {
-    for (int k = 0; k < n; ++k) engine().runFrame();
-  }
+  net::NetworkService& net() { return game.net(); }
+  Engine& engine() { return game.engine(); }
   // Runs the game's frames and polls the raw peer until `done` holds (a few seconds at most).
   bool pump(RawClient* peer, const std::function<bool()>& done, double seconds = 5) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < until) {
-      frames(1);
+      game.frames(1);
       if (peer) peer->poll(1);
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::microseconds(300));
@@ -71,9 +43,8 @@ class RoomCalls : public ::testing::Test {
     return done();
   }
 
-  fs::path dir = fs::temp_directory_path() / ("stuntline-roomcalls-" + std::to_string(::getpid()));
-  std::unique_ptr<net::EmbeddedServer> server;
-  std::unique_ptr<Game> game;
+  std::unique_ptr<net::EmbeddedServer> server = net::testing::startLoopbackServer();
+  testing::RaceLab game{server ? net::testing::addressOf(*server) : std::string("127.0.0.1:1")};
 };
 
 TEST_F(RoomCalls, CallsThatAreNotDeclaredOrDoNotFitTheirDeclarationAreDroppedInOnePlace) {

@@ -390,6 +390,13 @@ struct RoomServer::Impl {
   // refused with the reason, or answered with the kind's own failure message.
   using Bytes = std::span<const std::uint8_t>;
 
+  // An answer with no body: LobbyJoined, RandomJoinFailed, LeftRoom.
+  void answer(Peer& p, MessageType type) {
+    Message a;
+    a.type = type;
+    sendTo(p, a);
+  }
+
   // A request that acts in a room: refused when the sender is in none.
   bool inRoom(Peer& p, MessageType type) {
     if (p.room) return true;
@@ -419,9 +426,7 @@ struct RoomServer::Impl {
   void onJoinLobby(Peer& p, Message& m, Bytes) {
     if (p.room) return refuse(p, m.type, "leave the room first");
     p.inLobby = true;
-    Message l;
-    l.type = MessageType::LobbyJoined;
-    sendTo(p, l);
+    answer(p, MessageType::LobbyJoined);
   }
 
   void onCreateRoom(Peer& p, Message& m, Bytes) {
@@ -472,9 +477,7 @@ struct RoomServer::Impl {
       if (r.open && r.visible && r.members.size() < r.maxPlayers) return enterRoom(p, r);
     if (options.lobby)
       if (auto elsewhere = options.lobby->findJoinable(here)) return redirect(p, elsewhere->place);
-    Message f;
-    f.type = MessageType::RandomJoinFailed;
-    sendTo(p, f);
+    answer(p, MessageType::RandomJoinFailed);
   }
 
   void onJoinNamed(Peer& p, Message& m, Bytes) {
@@ -508,9 +511,7 @@ struct RoomServer::Impl {
   void onLeaveRoom(Peer& p, Message& m, Bytes) {
     if (!inRoom(p, m.type)) return;
     leaveRoom(p);
-    Message l;
-    l.type = MessageType::LeftRoom;
-    sendTo(p, l);
+    answer(p, MessageType::LeftRoom);
   }
 
   void onSetProperties(Peer& p, Message& m, Bytes) {

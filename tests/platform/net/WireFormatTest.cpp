@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/net/Messages.hpp"
+#include "testing/HexBytes.hpp"
 
 namespace stuntline::net {
 namespace {
@@ -149,15 +150,7 @@ TEST(WireFormat, EveryKindRoundTripsAndEveryShorterPrefixIsRefused) {
 // Bytes written out by hand from the layouts in docs/net-wire-format.md, one group per
 // field; "e9 03 00 00" is identity 1001, f32 1.0 is "00 00 80 3f" and f64 1.5 is
 // "00 00 00 00 00 00 f8 3f", all little-endian.
-std::vector<std::uint8_t> hex(std::string_view text) {
-  std::vector<std::uint8_t> out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == ' ') continue;
-    out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16)));
-    ++i;
-  }
-  return out;
-}
+using stuntline::testing::hex;
 
 struct GoldenCase {
   const char* what;
