@@ -7,7 +7,7 @@
 #include <random>
 #include <unordered_map>
 
-#include "platform/net/BikeState.hpp"
+#include "multiplayer/BikeStateFormat.hpp"
 #include "platform/net/Messages.hpp"
 
 namespace stuntline::loadgen {
@@ -47,10 +47,12 @@ Message bikeState(std::int32_t identity, double t, std::int32_t sequence) {
   Message m;
   m.type = MessageType::BikeState;
   m.identity = identity;
-  for (int i = 0; i < 6; ++i) m.values.emplace_back(i % 2 == 0);
+  std::vector<net::NetValue> values;
+  for (int i = 0; i < 6; ++i) values.emplace_back(i % 2 == 0);
   const auto n = static_cast<float>(std::fmod(static_cast<double>(sequence), kStampWrap));
   for (float v : {n, stampOf(t), 0.f, 0.f, 0.f, 0.f, 1.f, 10.f, 0.f, 0.f, 0.25f, 300.f})
-    m.values.emplace_back(v);
+    values.emplace_back(v);
+  m.packed = race::toBytes(race::packBikeState(values));
   return m;
 }
 
@@ -346,10 +348,9 @@ void LoadRooms::onEvent(Group& g, const NetHost::Event& e, Phase phase) {
       break;
     case MessageType::BikeStateRelay: {
       if (phase != Phase::Measuring && phase != Phase::Draining) break;
-      if (m.values.size() != net::BikeStateLayout::kValues) break;
-      const auto* seq = std::get_if<float>(&m.values[6]);
-      const auto* sent = std::get_if<float>(&m.values[7]);
-      if (!seq || !sent) break;
+      // The send time rides in the position, which travels exactly.
+      const race::PackedBike bike = race::fromBytes(m.packed);
+      const float* sent = &bike.position[1];
       ++figures_.stateReceived;
       const double late = std::fmod(static_cast<double>(stampOf(now())) - *sent + kStampWrap, kStampWrap);
       figures_.relayMs.push_back(static_cast<float>(late / 1000));

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "multiplayer/BikeStateFormat.hpp"
 #include "platform/net/EmbeddedServer.hpp"
 #include "platform/net/LocalLobby.hpp"
 #include "platform/net/RedisLobby.hpp"
@@ -130,6 +131,8 @@ int runShards(const stuntline::net::ServerOptions& base, int shards, bool pin,
 int main(int argc, char** argv) {
   using namespace stuntline::net;
   ServerOptions options;
+  // A racing bike's compact state is relayed only when it reads back as one.
+  options.checkPackedState = packedStateCheck(std::make_shared<stuntline::race::BikeStatePacker>());
   std::string logFile;
   long shards = 1;
   bool pin = false;

@@ -8,6 +8,7 @@
 #include "multiplayer/NetRaceManager.hpp"
 #include "multiplayer/PlayerDeath.hpp"
 #include "multiplayer/RaceChecks.hpp"
+#include "multiplayer/RoomCalls.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkService.hpp"
 #include "platform/physics/Colliders.hpp"
@@ -117,14 +118,14 @@ void BodyTrigger1::onTriggerEntry(const Contact& contact) {
       char line[64];
       std::snprintf(line, sizeof line, "finished at room time %.4f", net->time());
       engine().log().write(line);
-      id->remoteCall("finishTime", {net->time()});
+      id->call(calls::finishTime, net->time());
     }
     return;
   }
   if (harmlessToRider(*other) || bike->crash) return;
   bike->crash = true;
   if (menu) menu->OnGameOver();
-  if (net::NetworkIdentity* id = identity()) id->remoteCall("PlayerDeath");
+  if (net::NetworkIdentity* id = identity()) id->call(calls::PlayerDeath);
 }
 
 bool BodyTrigger1::onRemoteCall(std::string_view name, const net::RemoteArgs& args,
@@ -132,45 +133,51 @@ bool BodyTrigger1::onRemoteCall(std::string_view name, const net::RemoteArgs& ar
   const net::NetworkIdentity* id = identity();
   const std::int32_t owner = id ? id->ownerActor() : 0;
   std::string why;
-  if (name == "startTrack") {
-    if (auto bad = race::argumentCount(args, 1)) return race::dropped(engine(), name, info, *bad);
-    const auto d = race::floatArg(args, 0, 0, race::kMaxTrackLength, &why);
-    if (!d) return race::dropped(engine(), name, info, why);
-    startTrack(*d);
+  if (calls::startTrack.is(name)) {
+    const auto read = calls::startTrack.read(args, &why);
+    if (!read) return race::dropped(engine(), name, info, why);
+    const auto [d] = *read;
+    if (auto bad = race::outsideRange(d, 0.f, race::kMaxTrackLength, 0))
+      return race::dropped(engine(), name, info, *bad);
+    startTrack(d);
     return true;
   }
-  if (name == "trackLength") {
-    if (auto bad = race::argumentCount(args, 2)) return race::dropped(engine(), name, info, *bad);
-    const auto dist = race::floatArg(args, 0, 0, race::kMaxTrackLength, &why);
-    const auto cover = dist ? race::floatArg(args, 1, 0, race::kMaxTrackLength, &why) : std::nullopt;
-    if (!cover) return race::dropped(engine(), name, info, why);
+  if (calls::trackLength.is(name)) {
+    const auto read = calls::trackLength.read(args, &why);
+    if (!read) return race::dropped(engine(), name, info, why);
+    const auto [dist, cover] = *read;
+    auto bad = race::outsideRange(dist, 0.f, race::kMaxTrackLength, 0);
+    if (!bad) bad = race::outsideRange(cover, 0.f, race::kMaxTrackLength, 1);
+    if (bad) return race::dropped(engine(), name, info, *bad);
     // A rider's own progress reaches the others only through their measurements of his bike.
     if (!info.fromHere && info.senderActor == owner)
       return race::dropped(engine(), name, info, "it is sent for another rider's bike, not for one's own");
-    trackLength(*dist, *cover);
+    trackLength(dist, cover);
     return true;
   }
-  if (name == "PlayerDeath") {
-    if (auto bad = race::argumentCount(args, 0)) return race::dropped(engine(), name, info, *bad);
+  if (calls::PlayerDeath.is(name)) {
+    if (!calls::PlayerDeath.read(args, &why)) return race::dropped(engine(), name, info, why);
     if (!info.fromHere && info.senderActor != owner)
       return race::dropped(engine(), name, info, "only the bike's owner reports its crash");
     if (BikeController* bike = BC.tryGet()) race::playerDeath(*bike);
     return true;
   }
-  if (name == "finishTime") {
-    if (auto bad = race::argumentCount(args, 1)) return race::dropped(engine(), name, info, *bad);
+  if (calls::finishTime.is(name)) {
+    const auto read = calls::finishTime.read(args, &why);
+    if (!read) return race::dropped(engine(), name, info, why);
     if (!info.fromHere && info.senderActor != owner)
       return race::dropped(engine(), name, info, "only the bike's owner reports its finish");
     const auto* net = engine().service<net::NetworkService>();
     const double now = net ? net->time() : 0;
-    const auto t = race::doubleArg(args, 0, 0, now + kClockSlack, &why);
-    if (!t) return race::dropped(engine(), name, info, why);
+    const auto [t] = *read;
+    if (auto bad = race::outsideRange(t, 0.0, now + kClockSlack, 0))
+      return race::dropped(engine(), name, info, *bad);
     if (info.fromHere) {
       if (NetRaceManager* race = NetRaceManager::instance(engine()))
-        race->riderFinished(net ? net->localActor() : 0, *t);
+        race->riderFinished(net ? net->localActor() : 0, t);
       return true;
     }
-    finishReported(*t, info);
+    finishReported(t, info);
     return true;
   }
   return false;
@@ -181,7 +188,7 @@ void BodyTrigger1::finishReported(double claimed, const net::RemoteCallInfo& inf
   if (!manager) return;
   const race::FinishReport report = manager->finishReport(claimed);
   if (auto why = race::tooEarly(report)) {
-    race::dropped(engine(), "finishTime", info, *why);
+    race::dropped(engine(), calls::finishTime.name(), info, *why);
     return;
   }
   heldFinish_ = HeldFinish{claimed, report.arrived + race::kNearWait, info};
@@ -200,7 +207,7 @@ void BodyTrigger1::settleHeldFinish() {
   if (net && net->time() <= heldFinish_->until) return;
   char closest[32];
   std::snprintf(closest, sizeof closest, "%.1f", static_cast<double>(closestToFinish_));
-  race::dropped(engine(), "finishTime", heldFinish_->info,
+  race::dropped(engine(), calls::finishTime.name(), heldFinish_->info,
                 "the rider's bike came no nearer the finish than " + std::string(closest) + " m here");
   heldFinish_.reset();
 }

@@ -3,6 +3,7 @@
 
 #include "multiplayer/PlayerDeath.hpp"
 #include "multiplayer/RaceChecks.hpp"
+#include "multiplayer/RoomCalls.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/physics/Colliders.hpp"
 #include "track/CoinFlight.hpp"
@@ -35,14 +36,15 @@ void CoinManager1::onTriggerEntry(const Contact& contact) {
     if (bike) bike->crash = true;
     if (auto* menu = engine().service<TrackMenu>()) menu->OnGameOver();
     if (bike && bike->body) bike->body->object().setActive(false);
-    if (auto id = object().getComponent<net::NetworkIdentity>()) id->remoteCall("PlayerDeath");
+    if (auto id = object().getComponent<net::NetworkIdentity>()) id->call(calls::PlayerDeath);
   }
 }
 
 bool CoinManager1::onRemoteCall(std::string_view name, const net::RemoteArgs& args,
                                 const net::RemoteCallInfo& info) {
-  if (name != "PlayerDeath") return false;
-  if (auto bad = race::argumentCount(args, 0)) return race::dropped(engine(), name, info, *bad);
+  if (!calls::PlayerDeath.is(name)) return false;
+  std::string why;
+  if (!calls::PlayerDeath.read(args, &why)) return race::dropped(engine(), name, info, why);
   const auto id = object().getComponent<net::NetworkIdentity>();
   if (!info.fromHere && (!id || info.senderActor != id->ownerActor()))
     return race::dropped(engine(), name, info, "only the bike's owner reports its crash");

@@ -8,6 +8,7 @@
 #include "bike/BikePos.hpp"
 #include "multiplayer/BodyTrigger1.hpp"
 #include "multiplayer/RaceChecks.hpp"
+#include "multiplayer/RoomCalls.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkService.hpp"
 #include "platform/scene/SceneManager.hpp"
@@ -78,8 +79,9 @@ void GameManager1::onFirstFrame() {
 
 bool GameManager1::onRemoteCall(std::string_view name, const net::RemoteArgs& args,
                                 const net::RemoteCallInfo& info) {
-  if (name != "bodyTriggerTrack") return false;
-  if (auto bad = race::argumentCount(args, 0)) return race::dropped(engine(), name, info, *bad);
+  if (!calls::bodyTriggerTrack.is(name)) return false;
+  std::string why;
+  if (!calls::bodyTriggerTrack.read(args, &why)) return race::dropped(engine(), name, info, why);
   bodyTriggerTrack();
   return true;
 }
@@ -128,7 +130,7 @@ void GameManager1::replaceBike(const Vec3& position, const Quat& rotation) {
   if (BikeController* b = BikeController::instance(engine())) b->isControllable = true;
   if (BikePos* follower = BikePos::instance(engine())) follower->bike = fresh->child(kTrackedPart);
   spawnPoints[slot] = fresh->child(kRestartMarker);
-  if (auto id = object().getComponent<net::NetworkIdentity>()) id->remoteCall("bodyTriggerTrack");
+  if (auto id = object().getComponent<net::NetworkIdentity>()) id->call(calls::bodyTriggerTrack);
   if (NetRaceManager* race = raceManager.tryGet()) race->bike = fresh->child(kTrackedPart);
   if (SceneObject* old = oldBike.tryGet()) {
     // The crashed rider's ragdoll left the old bike; it goes with it here.

@@ -12,19 +12,6 @@ std::optional<std::int32_t> intProperty(const net::PropertyTable& properties, st
   return *i;
 }
 
-std::optional<std::int32_t> singleInt(const net::RemoteArgs& args, std::string* why) {
-  if (args.size() != 1) {
-    *why = std::to_string(args.size()) + " arguments, wanted 1";
-    return std::nullopt;
-  }
-  const auto* i = std::get_if<std::int32_t>(&args.values()[0]);
-  if (!i) {
-    *why = "argument is " + net::describe(args.values()[0]) + ", wanted an int";
-    return std::nullopt;
-  }
-  return *i;
-}
-
 std::string trimmed(std::string_view text) {
   constexpr std::string_view kSpace = " \t\r\n\f\v";
   const auto first = text.find_first_not_of(kSpace);

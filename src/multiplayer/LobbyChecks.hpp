@@ -1,6 +1,6 @@
-// Checked reads of what other peers send the lobby: player properties, nick names and
-// remote-call arguments arrive from the network and are taken only when their type and
-// range are right.
+// Checked reads of what other peers send the lobby: player properties and nick names
+// arrive from the network and are taken only when their type and range are right (the
+// remote calls' arguments are read through their declarations, RoomCalls.hpp).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "platform/net/NetValue.hpp"
-#include "platform/net/RemoteCall.hpp"
 
 namespace stuntline::lobby {
 
@@ -20,10 +19,6 @@ constexpr int kRoomSize = 4;
 // of another type or out of range.
 std::optional<std::int32_t> intProperty(const net::PropertyTable& properties, std::string_view key,
                                         std::int32_t limit);
-
-// The single argument of a remote call when it is a 32-bit int; none otherwise, with
-// `why` saying what was wrong.
-std::optional<std::int32_t> singleInt(const net::RemoteArgs& args, std::string* why);
 
 // The text without white space at either end.
 std::string trimmed(std::string_view text);

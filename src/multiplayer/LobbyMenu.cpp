@@ -6,6 +6,7 @@
 
 #include "multiplayer/BackToLobby.hpp"
 #include "multiplayer/LobbyChecks.hpp"
+#include "multiplayer/RoomCalls.hpp"
 #include "multiplayer/RoomJoiner.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkService.hpp"
@@ -209,7 +210,7 @@ void LobbyMenu::PreviousTrack() { stepTrack(-1); }
 
 void LobbyMenu::sendTrack() {
   if (auto* id = identity())
-    id->remoteCall("UpdateTrack", {trackIndex});
+    id->call(calls::UpdateTrack, trackIndex);
   else
     UpdateTrack(trackIndex);
 }
@@ -222,7 +223,7 @@ void LobbyMenu::CallLoadRace() {
   const int index = engine().random().range(0, static_cast<int>(k.size()));
   const std::int32_t n = k[static_cast<std::size_t>(index)];
   if (auto* id = identity())
-    id->remoteCall("LoadRace", {n});
+    id->call(calls::LoadRace, n);
   else
     engine().log().write("lobby: no network identity to start the race through");
 }

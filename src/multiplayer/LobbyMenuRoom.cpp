@@ -5,6 +5,7 @@
 
 #include "multiplayer/LobbyChecks.hpp"
 #include "multiplayer/LobbyMenu.hpp"
+#include "multiplayer/RoomCalls.hpp"
 #include "platform/net/NetworkService.hpp"
 #include "platform/scene/SceneManager.hpp"
 #include "platform/ui/Image.hpp"
@@ -171,31 +172,34 @@ std::int32_t LobbyMenu::localSpawn() const {
 
 bool LobbyMenu::onRemoteCall(std::string_view name, const net::RemoteArgs& args,
                              const net::RemoteCallInfo& info) {
-  if (name != "UpdateTrack" && name != "LoadRace") return false;
+  const bool update = calls::UpdateTrack.is(name);
+  if (!update && !calls::LoadRace.is(name)) return false;
   std::string why;
-  const auto value = lobby::singleInt(args, &why);
+  // Both calls carry one int; each reads it through its own declaration.
+  const auto read = update ? calls::UpdateTrack.read(args, &why) : calls::LoadRace.read(args, &why);
   auto refuse = [&](const std::string& what) {
     engine().log().write("lobby: " + std::string(name) + " from player " + std::to_string(info.senderActor) +
                          " refused: " + what);
     return true;
   };
-  if (!value) return refuse(why);
-  if (name == "UpdateTrack") {
-    if (*value < 0 || *value >= static_cast<std::int32_t>(trackTextures.size()))
-      return refuse("track " + std::to_string(*value) + " is outside 0.." +
+  if (!read) return refuse(why);
+  const auto [value] = *read;
+  if (update) {
+    if (value < 0 || value >= static_cast<std::int32_t>(trackTextures.size()))
+      return refuse("track " + std::to_string(value) + " is outside 0.." +
                     std::to_string(static_cast<int>(trackTextures.size()) - 1));
-    UpdateTrack(*value);
+    UpdateTrack(value);
     return true;
   }
-  if (std::find(k.begin(), k.end(), *value) == k.end())
-    return refuse("no race track " + std::to_string(*value));
+  if (std::find(k.begin(), k.end(), value) == k.end())
+    return refuse("no race track " + std::to_string(value));
   auto* net = service();
   if (!info.fromHere && net && net->hostActor() != info.senderActor)
     return refuse("only the room host starts the race");
   auto* scenes = engine().service<SceneManager>();
   if ((scenes && scenes->currentBuildIndex() != 0) || (net && net->holdingMessages()))
     return refuse("a race is already under way");
-  LoadRace(*value);
+  LoadRace(value);
   return true;
 }
 

@@ -1,6 +1,7 @@
 // Installs the multiplayer module (see MultiplayerModule.hpp). One registration a line.
 #include "multiplayer/MultiplayerModule.hpp"
 
+#include "multiplayer/BikeStateFormat.hpp"
 #include "multiplayer/BodyTrigger1.hpp"
 #include "multiplayer/CoinManager1.hpp"
 #include "multiplayer/GameManager1.hpp"
@@ -10,7 +11,9 @@
 #include "multiplayer/RaceExitService.hpp"
 #include "multiplayer/RiderBike.hpp"
 #include "multiplayer/RiderNameTag.hpp"
+#include "multiplayer/RoomCalls.hpp"
 #include "multiplayer/RoomJoiner.hpp"
+#include "platform/net/NetworkService.hpp"
 
 namespace stuntline {
 
@@ -28,6 +31,11 @@ GameModule multiplayerModule() {
             m.registry.add<RiderNameTag>();
             m.registry.add<RiderBike>();
             m.engine.addService(std::make_shared<RaceExitService>(m.engine));
+            if (auto* net = m.engine.service<net::NetworkService>()) {
+              net->declareCalls(calls::lobbyCalls());
+              net->declareCalls(calls::raceCalls());
+              net->setStatePacker(std::make_shared<race::BikeStatePacker>());
+            }
           }};
 }
 

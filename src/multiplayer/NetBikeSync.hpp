@@ -20,7 +20,7 @@
 #include "core/Engine.hpp"
 #include "core/Fields.hpp"
 #include "multiplayer/BikeSmoothing.hpp"
-#include "platform/net/BikeState.hpp"
+#include "multiplayer/BikeStateFormat.hpp"
 #include "platform/net/StateStream.hpp"
 #include "platform/physics/RigidBody.hpp"
 
@@ -57,7 +57,7 @@ class NetBikeSync : public BikeStateFollower {
   static constexpr float kSmoothing = 60;
   static constexpr int kRate = 60;
   // Streamed for the distance to the finish while the rider's trigger has not measured it.
-  static constexpr float kNotMeasured = net::BikeStateLayout::kNotMeasured;
+  static constexpr float kNotMeasured = race::BikeStateLayout::kNotMeasured;
 
   Handle<BikeController> controllerScript;
   Handle<RigidBody> rigid;

@@ -13,6 +13,7 @@
 #include "multiplayer/LobbyMenu.hpp"
 #include "multiplayer/RaceChecks.hpp"
 #include "multiplayer/RaceSpawn.hpp"
+#include "multiplayer/RoomCalls.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/NetworkService.hpp"
 #include "run/LevelRun.hpp"
@@ -84,7 +85,7 @@ void NetRaceManager::onFirstFrame() {
   // The menu's message line, while a menu controller shows the run.
   if (const auto* pages = engine().service<MenuPages>(); pages && LevelRun::of(engine()).shown())
     messagesGUI = pages->messageLine();
-  if (net::NetworkIdentity* id = identity()) id->remoteCall("ConfirmLoad");
+  if (net::NetworkIdentity* id = identity()) id->call(calls::ConfirmLoad);
   for (const auto& player : engine().findAllByTag("Player")) {
     engine().log().write(player->name());
     const auto id = player->getComponent<net::NetworkIdentity>();
@@ -112,38 +113,42 @@ void NetRaceManager::CreateCar() {
   }
   finishobject = engine().findByTag("Finish");
   if (bike && finishobject) distance = between(*bike, *finishobject);
-  if (net::NetworkIdentity* id = identity()) id->remoteCall("bodyTriggerTrack");
+  if (net::NetworkIdentity* id = identity()) id->call(calls::bodyTriggerTrack);
 }
 
 bool NetRaceManager::onRemoteCall(std::string_view name, const net::RemoteArgs& args,
                                   const net::RemoteCallInfo& info) {
-  const bool known = name == "ConfirmLoad" || name == "StartCountdown" || name == "bodyTriggerTrack";
-  if (!known) return false;
-  const std::size_t wanted = name == "StartCountdown" ? 1 : 0;
-  if (auto bad = race::argumentCount(args, wanted)) return race::dropped(engine(), name, info, *bad);
+  std::string why;
   const net::NetworkService* service = net();
-  if (name == "ConfirmLoad") {
+  if (calls::ConfirmLoad.is(name)) {
+    if (!calls::ConfirmLoad.read(args, &why)) return race::dropped(engine(), name, info, why);
     // Each player's load counts once, so a repeated call cannot start the race early.
     if (!confirmed_.insert(info.senderActor).second)
       return race::dropped(engine(), name, info, "that player's load was confirmed already");
     ConfirmLoad();
     return true;
   }
-  if (name == "StartCountdown") {
+  if (calls::StartCountdown.is(name)) {
+    const auto read = calls::StartCountdown.read(args, &why);
+    if (!read) return race::dropped(engine(), name, info, why);
     if (!info.fromHere && service && info.senderActor != service->hostActor())
       return race::dropped(engine(), name, info, "only the room host starts the countdown");
-    std::string why;
+    const auto [t] = *read;
     const double now = service ? service->time() : 0;
-    const auto t = race::doubleArg(args, 0, now - kStartSlack, now + kStartSlack, &why);
-    if (!t) return race::dropped(engine(), name, info, why);
-    StartCountdown(*t);
+    if (auto bad = race::outsideRange(t, now - kStartSlack, now + kStartSlack, 0))
+      return race::dropped(engine(), name, info, *bad);
+    StartCountdown(t);
     // Which start this peer counts down to, and whose: peers compare these lines.
-    engine().log().write("countdown to room time " + roomTime(*t) + " from player " +
+    engine().log().write("countdown to room time " + roomTime(t) + " from player " +
                          std::to_string(info.senderActor));
     return true;
   }
-  bodyTriggerTrack();
-  return true;
+  if (calls::bodyTriggerTrack.is(name)) {
+    if (!calls::bodyTriggerTrack.read(args, &why)) return race::dropped(engine(), name, info, why);
+    bodyTriggerTrack();
+    return true;
+  }
+  return false;
 }
 
 void NetRaceManager::ConfirmLoad() { loadedPlayers += 1; }
@@ -169,7 +174,7 @@ void NetRaceManager::bodyTriggerTrack() {
     rider->trackSlider = menu->trackSliders();
   const net::NetworkIdentity* own = identity();
   if (own && !own->isMine())
-    if (net::NetworkIdentity* riderId = rider->identity()) riderId->remoteCall("startTrack", {distance});
+    if (net::NetworkIdentity* riderId = rider->identity()) riderId->call(calls::startTrack, distance);
   rider->StartTrackforMe(distance);
 }
 
@@ -201,7 +206,7 @@ void NetRaceManager::CheckCountdown() {
   const std::size_t players = service ? service->playerCount() : 1;
   if (raceTime < kLoadWait && static_cast<std::size_t>(loadedPlayers) != players) return;
   if (net::NetworkIdentity* own = identity())
-    own->remoteCall("StartCountdown", {(service ? service->time() : 0.0) + kCountdown});
+    own->call(calls::StartCountdown, (service ? service->time() : 0.0) + kCountdown);
 }
 
 void NetRaceManager::ResetToMenu() {

@@ -2,46 +2,25 @@
 #include "multiplayer/RaceChecks.hpp"
 
 #include <cmath>
-#include <variant>
 
 namespace stuntline::race {
 namespace {
 
 template <class T>
-std::optional<T> numberArg(const net::RemoteArgs& args, std::size_t i, T low, T high, std::string* why) {
-  if (i >= args.size()) {
-    *why = "argument " + std::to_string(i + 1) + " is missing";
-    return std::nullopt;
-  }
-  const T* v = std::get_if<T>(&args.values()[i]);
-  if (!v) {
-    *why = "argument " + std::to_string(i + 1) + " is " + net::describe(args.values()[i]) + ", wanted a " +
-           std::string(net::tagName(net::tagOf(net::NetValue(T{}))));
-    return std::nullopt;
-  }
-  if (!std::isfinite(*v) || *v < low || *v > high) {
-    *why = "argument " + std::to_string(i + 1) + " is " + net::describe(args.values()[i]) + ", outside " +
-           std::to_string(low) + " to " + std::to_string(high);
-    return std::nullopt;
-  }
-  return *v;
+std::optional<std::string> outside(T v, T low, T high, std::size_t i) {
+  if (std::isfinite(v) && v >= low && v <= high) return std::nullopt;
+  return "argument " + std::to_string(i + 1) + " is " + net::describe(net::NetValue(v)) + ", outside " +
+         std::to_string(low) + " to " + std::to_string(high);
 }
 
 }  // namespace
 
-std::optional<std::string> argumentCount(const net::RemoteArgs& args, std::size_t count) {
-  if (args.size() == count) return std::nullopt;
-  return std::to_string(args.size()) + " arguments, wanted " + std::to_string(count);
+std::optional<std::string> outsideRange(float v, float low, float high, std::size_t i) {
+  return outside(v, low, high, i);
 }
 
-std::optional<float> floatArg(const net::RemoteArgs& args, std::size_t i, float low, float high,
-                              std::string* why) {
-  return numberArg<float>(args, i, low, high, why);
-}
-
-std::optional<double> doubleArg(const net::RemoteArgs& args, std::size_t i, double low, double high,
-                                std::string* why) {
-  return numberArg<double>(args, i, low, high, why);
+std::optional<std::string> outsideRange(double v, double low, double high, std::size_t i) {
+  return outside(v, low, high, i);
 }
 
 bool dropped(Engine& engine, std::string_view call, const net::RemoteCallInfo& info, const std::string& why) {

@@ -1,7 +1,8 @@
-// What the race's components check before a remote call from a peer touches game state:
-// the argument count and types, finite numbers within their range, and who sent it. A
-// call that fails a check is dropped with one log line naming the call, the sender and
-// the reason.
+// What the race's components check before a remote call from a peer touches game state,
+// beyond the argument count and types the room service checks against each call's
+// declaration (RoomCalls.hpp): finite numbers within their range, and who sent it. A call
+// that fails a check is dropped with one log line naming the call, the sender and the
+// reason.
 #pragma once
 
 #include <cstdint>
@@ -17,14 +18,10 @@ namespace stuntline::race {
 // Longest straight distance a race track may report (a track is a few hundred metres).
 constexpr float kMaxTrackLength = 100000;
 
-// The call's arguments are exactly `count` values; none when they are not.
-std::optional<std::string> argumentCount(const net::RemoteArgs& args, std::size_t count);
-// Argument i as a 32-bit float that is finite and within [low, high].
-std::optional<float> floatArg(const net::RemoteArgs& args, std::size_t i, float low, float high,
-                              std::string* why);
-// Argument i as a 64-bit float that is finite and within [low, high].
-std::optional<double> doubleArg(const net::RemoteArgs& args, std::size_t i, double low, double high,
-                                std::string* why);
+// Why argument i of a call (its count and types checked already, against the call's
+// declaration) is not a finite number within [low, high]; none when it is.
+std::optional<std::string> outsideRange(float v, float low, float high, std::size_t i);
+std::optional<std::string> outsideRange(double v, double low, double high, std::size_t i);
 
 // Writes "race: dropped the remote call 'NAME' from player N: WHY" and returns true, so
 // a handler can `return dropped(...)` for a call it offers but refuses.

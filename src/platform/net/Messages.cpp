@@ -15,7 +15,6 @@
 #include <iterator>
 #include <optional>
 
-#include "platform/net/BikeState.hpp"
 #include "platform/net/ByteCodec.hpp"
 
 namespace stuntline::net {
@@ -190,14 +189,7 @@ class FieldWriter {
   void text(const std::string& s, std::string_view, std::size_t, MayBeEmpty) { w_.string(s); }
   void name(const std::string& s, std::string_view, MayBeEmpty) { w_.string(s); }
 
-  // The compact bike state (BikeState.hpp): the inputs byte, the position, the motion.
-  void bike(const std::vector<NetValue>& values) {
-    const PackedBike p = packBikeState(values);
-    w_.u8(p.inputs);
-    for (float f : p.position) w_.f32(f);
-    for (std::uint8_t b : p.motion) w_.u8(b);
-    w_.u16(p.toFinish);
-  }
+  void packed(const PackedState& bytes) { w_.raw(bytes); }
 
   void value(const NetValue& v) {
     w_.u8(static_cast<std::uint8_t>(tagOf(v)));
@@ -280,21 +272,9 @@ class FieldReader {
               std::to_string(L::kMaxNameChars) + " characters");
   }
 
-  void bike(std::vector<NetValue>& values) {
-    PackedBike p;
-    p.inputs = r_.u8("bike inputs");
-    for (float& f : p.position) f32(f, "position", 1e7f);
-    const std::size_t at = r_.offset();
-    for (std::uint8_t& b : p.motion) b = r_.u8("bike motion");
-    p.toFinish = r_.u16("bike distance to the finish");
-    if (!r_.ok()) return;
-    std::string why;
-    auto v = unpackBikeState(p, &why);
-    if (!v) return r_.fail("bike motion at byte " + std::to_string(at) + ": " + why);
-    if (!isCanonical(p, *v))
-      return r_.fail("bike motion at byte " + std::to_string(at) +
-                     ": the rotation is not the three smaller components of a unit rotation");
-    values = std::move(*v);
+  // The bytes of a compact state, as they came: the game reads them.
+  void packed(PackedState& bytes) {
+    for (std::uint8_t& b : bytes) b = r_.u8("compact state");
   }
 
   void value(NetValue& v) {
@@ -428,7 +408,7 @@ void layout(Fields& f, M& m) {
       [[fallthrough]];
     case T::BikeState:
       f.i32(m.identity, "identity");
-      f.bike(m.values);
+      f.packed(m.packed);
       break;
     case T::ClockRequest:
     case T::Welcome:

@@ -34,7 +34,14 @@ struct WireLimits {
   // A relay is its request with the sender's actor (4 bytes) in front, so a request that
   // is relayed may be at most this long for its relay to fit in one message.
   static constexpr std::size_t kMaxRelayedBytes = kMaxMessageBytes - 4;
+  // The bytes of a compact state (BikeState), as the game packs them.
+  static constexpr std::size_t kPackedStateBytes = 24;
 };
+
+// A compact state: a state stream in a fixed layout of the game's own instead of tagged
+// values (the racing bike's, multiplayer/BikeStateFormat.hpp). The room service carries
+// these bytes without reading them; the game packs and reads them (see StatePacker.hpp).
+using PackedState = std::array<std::uint8_t, WireLimits::kPackedStateBytes>;
 
 // The longest a message of the kind may be: kMaxRelayedBytes for the requests the server
 // relays (remote call, instantiate, state, bike state), kMaxMessageBytes for every other
@@ -124,6 +131,7 @@ struct Message {
   double time = 0;
   double serverTime = 0;
   std::vector<NetValue> values;
+  PackedState packed{};  // BikeState, BikeStateRelay
   PropertyTable properties;
   std::vector<PlayerEntry> players;
   bool operator==(const Message&) const = default;

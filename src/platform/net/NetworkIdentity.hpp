@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/Component.hpp"
 #include "core/Fields.hpp"
 #include "platform/net/NetValue.hpp"
+#include "platform/net/RemoteCall.hpp"
 
 namespace stuntline::net {
 
@@ -36,6 +38,11 @@ class NetworkIdentity : public Component {
 
   // Sends a remote call to all through this identity (runs here at once).
   void remoteCall(std::string_view name, std::vector<NetValue> args = {});
+  // The same for a declared call: its arguments are of its declared types by construction.
+  template <class... Args>
+  void call(const RemoteCallDecl<Args...>& decl, std::type_identity_t<Args>... args) {
+    remoteCall(decl.name(), decl.pack(std::move(args)...));
+  }
 
   void onCreate() override;
   void onDestroying() override;

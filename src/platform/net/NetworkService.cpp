@@ -19,12 +19,12 @@
 #include <limits>
 
 #include "core/SceneObject.hpp"
-#include "platform/net/BikeState.hpp"
 #include "platform/net/EmbeddedServer.hpp"
 #include "platform/net/Messages.hpp"
 #include "platform/net/NetHost.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/RemoteCall.hpp"
+#include "platform/net/StatePacker.hpp"
 #include "platform/net/StateStream.hpp"
 #include "platform/scene/Content.hpp"
 #include "platform/scene/SceneManager.hpp"
@@ -470,6 +470,7 @@ void NetworkService::remoteCall(NetworkIdentity& identity, std::string_view name
                         identity.object().path() + "' not sent: " + why);
     return;
   }
+  if (!callFits(name, args, localActor_)) return;
   const std::int32_t number = identity.number();
   if (room_ && !offline_ && state_ == State::Connected) {
     Message m;
@@ -480,6 +481,24 @@ void NetworkService::remoteCall(NetworkIdentity& identity, std::string_view name
     send(m);
   }
   deliverCall(identity, name, std::move(args), localActor_, true);
+}
+
+void NetworkService::declareCalls(RemoteCallTable table) { calls_.push_back(std::move(table)); }
+
+void NetworkService::setStatePacker(std::shared_ptr<const StatePacker> packer) {
+  statePacker_ = std::move(packer);
+}
+
+bool NetworkService::callFits(std::string_view name, const std::vector<NetValue>& args,
+                              std::int32_t sender) const {
+  if (calls_.empty()) return true;
+  const FoundCall found = findCall(calls_, name);
+  const auto mismatch = found.spec ? argumentsMismatch(*found.spec, args) : std::nullopt;
+  if (found.spec && !mismatch) return true;
+  const std::string owner = found.table ? std::string(found.table->owner) : "room service";
+  engine_.log().write(owner + ": dropped the remote call '" + std::string(name) + "' from player " +
+                      std::to_string(sender) + ": " + (mismatch ? *mismatch : "no such call is declared"));
+  return false;
 }
 
 void NetworkService::deliverCall(NetworkIdentity& identity, std::string_view name, std::vector<NetValue> args,
@@ -631,8 +650,15 @@ void NetworkService::streamStates() {
     Message m;
     m.identity = number;
     m.values = stream.takeValues();
-    // A racing bike's state travels in its compact fixed layout; anything else tagged.
-    m.type = isBikeState(m.values) ? MessageType::BikeState : MessageType::State;
+    // A state the game packs (a racing bike's) travels in its compact fixed layout;
+    // anything else tagged.
+    m.type = MessageType::State;
+    if (statePacker_)
+      if (auto packed = statePacker_->pack(m.values)) {
+        m.type = MessageType::BikeState;
+        m.packed = *packed;
+        m.values.clear();
+      }
     send(m);
   }
 }
@@ -652,6 +678,19 @@ void NetworkService::deliverState(std::int32_t number, std::vector<NetValue> val
     auto* s = c ? dynamic_cast<StateStreamer*>(c) : nullptr;
     if (s) engine_.guarded(*c, "state stream", [&] { s->onStateStream(stream); });
   }
+}
+
+void NetworkService::deliverPacked(const Message& m) {
+  const NetworkIdentity* id = identity(m.identity);
+  if (!id || id->isMine()) return;
+  std::string why = "this game reads no compact states";
+  auto values = statePacker_ ? statePacker_->unpack(m.packed, &why) : std::nullopt;
+  if (!values) {
+    engine_.log().write("room service: dropped a compact state for identity " + std::to_string(m.identity) +
+                        " from player " + std::to_string(m.actor) + ": " + why);
+    return;
+  }
+  deliverState(m.identity, std::move(*values));
 }
 
 void NetworkService::requestClock() {
@@ -738,6 +777,7 @@ void NetworkService::pollHost() {
           ServerOptions options;
           options.bindAddress = "127.0.0.1";
           options.port = settings_.port;
+          if (statePacker_) options.checkPackedState = packedStateCheck(statePacker_);
           options.log = [mutex = serverLogMutex_, lines = serverLog_](std::string_view line) {
             std::lock_guard lock(*mutex);
             lines->emplace_back(line);
@@ -915,7 +955,7 @@ void NetworkService::handle(const Message& m) {
       if (Player* p = mutablePlayer(m.actor)) p->nick = m.name;
       break;
     case MessageType::RemoteCallRelay: {
-      if (!room_) break;
+      if (!room_ || !callFits(m.name, m.values, m.actor)) break;
       if (NetworkIdentity* id = identity(m.identity)) {
         deliverCall(*id, m.name, m.values, m.actor, false);
       } else {
@@ -945,8 +985,10 @@ void NetworkService::handle(const Message& m) {
       break;
     }
     case MessageType::StateRelay:
-    case MessageType::BikeStateRelay:
       if (room_) deliverState(m.identity, m.values);
+      break;
+    case MessageType::BikeStateRelay:
+      if (room_) deliverPacked(m);
       break;
     case MessageType::LeftRoom:
       // The answer to a leave comes after this game has let the room go; one that finds

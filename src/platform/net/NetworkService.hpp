@@ -23,6 +23,7 @@
 #include "platform/net/ConnectionSettings.hpp"
 #include "platform/net/Messages.hpp"
 #include "platform/net/NetValue.hpp"
+#include "platform/net/RemoteCall.hpp"
 #include "platform/net/RoomEvents.hpp"
 
 namespace stuntline {
@@ -33,6 +34,7 @@ class SceneManager;
 namespace stuntline::net {
 
 class EmbeddedServer;
+class StatePacker;
 class NetHost;
 class NetworkIdentity;
 struct Message;
@@ -91,6 +93,14 @@ class NetworkService : public Service {
   // --- identities, remote calls, objects ----------------------------------------------
   // Runs the call at once on the identity's components and sends it to every other peer.
   void remoteCall(NetworkIdentity& identity, std::string_view name, std::vector<NetValue> args);
+  // The game's declared calls. Once any table is declared, a call sent from here or
+  // arriving from a peer runs only when a table holds its name and its arguments fit the
+  // declaration; any other is dropped with one line naming the call and the sender.
+  // With none declared every call is carried unchecked.
+  void declareCalls(RemoteCallTable table);
+  // The game's compact form of the states it streams most (see StatePacker.hpp); the
+  // server this game starts for itself checks compact states with it too.
+  void setStatePacker(std::shared_ptr<const StatePacker> packer);
   // Creates the template here, owned by this peer, and on every other peer of the room;
   // its identities are numbered localActor * 1000 + n in depth-first order.
   Handle<SceneObject> instantiate(std::string_view templateName, const Vec3& position, const Quat& rotation);
@@ -168,7 +178,11 @@ class NetworkService : public Service {
                             std::int32_t owner, std::int32_t first, std::uint8_t* countOut);
   void deliverCall(NetworkIdentity& identity, std::string_view name, std::vector<NetValue> args,
                    std::int32_t sender, bool fromHere);
+  // False, after logging why, for a call the declared tables refuse.
+  bool callFits(std::string_view name, const std::vector<NetValue>& args, std::int32_t sender) const;
   void deliverState(std::int32_t identity, std::vector<NetValue> values);
+  // A relayed compact state, read back through the packer; dropped with a line when unreadable.
+  void deliverPacked(const Message& relay);
   double steadyNow() const;
   void drainServerLog();
   Player* mutablePlayer(std::int32_t actor);
@@ -196,6 +210,9 @@ class NetworkService : public Service {
   std::unique_ptr<EmbeddedServer> embedded_;
   std::shared_ptr<std::mutex> serverLogMutex_ = std::make_shared<std::mutex>();
   std::shared_ptr<std::vector<std::string>> serverLog_ = std::make_shared<std::vector<std::string>>();
+
+  std::vector<RemoteCallTable> calls_;
+  std::shared_ptr<const StatePacker> statePacker_;
 
   bool offline_ = false;
   bool inLobby_ = false;

@@ -1,12 +1,21 @@
 // Remote calls as the components that run them see them: a name, typed arguments and
 // who sent it. A component offers remote calls by implementing RemoteCallReceiver; the
 // service runs a call on every component of the identity's scene object that offers it.
+//
+// A game declares each call it sends once, as a RemoteCallDecl (its name and its
+// arguments' types), and hands the service tables of them; sender and receiver both go
+// through the declaration, and the service refuses, before any component sees it, a call
+// that no table holds or whose arguments do not fit its declaration.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/net/NetValue.hpp"
@@ -54,6 +63,82 @@ class RemoteCallReceiver {
   virtual ~RemoteCallReceiver() = default;
   // Runs the operation `name` when this component offers it; false when it does not.
   virtual bool onRemoteCall(std::string_view name, const RemoteArgs& args, const RemoteCallInfo& info) = 0;
+};
+
+// --- declared calls ----------------------------------------------------------------------
+
+// One call as a table holds it: its name and the wire types of its arguments, in order.
+struct RemoteCallSpec {
+  std::string_view name;
+  std::vector<ValueTag> args;
+};
+
+// The calls one part of a game sends and offers. `owner` names that part in the line a
+// refused call is logged with ("race: dropped the remote call ...").
+struct RemoteCallTable {
+  std::string_view owner;
+  std::vector<RemoteCallSpec> calls;
+};
+
+// Why `args` do not fit `spec`: "2 arguments, wanted 1", "argument is string \"x\",
+// wanted an int" (a call of one argument), "argument 2 is ..., wanted a float". None when
+// they fit.
+std::optional<std::string> argumentsMismatch(const RemoteCallSpec& spec, const std::vector<NetValue>& args);
+
+// The spec of `name` in `tables`, and the table that holds it; none when no table does.
+struct FoundCall {
+  const RemoteCallTable* table = nullptr;
+  const RemoteCallSpec* spec = nullptr;
+};
+FoundCall findCall(const std::vector<RemoteCallTable>& tables, std::string_view name);
+
+// The wire tag of an argument type: one of NetValue's alternatives.
+template <class T>
+constexpr ValueTag tagFor() {
+  if constexpr (std::is_same_v<T, std::int32_t>)
+    return ValueTag::Int32;
+  else if constexpr (std::is_same_v<T, float>)
+    return ValueTag::Float32;
+  else if constexpr (std::is_same_v<T, double>)
+    return ValueTag::Float64;
+  else if constexpr (std::is_same_v<T, bool>)
+    return ValueTag::Bool;
+  else {
+    static_assert(std::is_same_v<T, std::string>, "a remote call argument is one of NetValue's types");
+    return ValueTag::String;
+  }
+}
+
+// A remote call declared once, its name and argument types: the sender builds its
+// arguments from it (NetworkIdentity::call), the receiver reads them back through it, and
+// its spec goes into the table the service checks every call against.
+template <class... Args>
+class RemoteCallDecl {
+ public:
+  constexpr explicit RemoteCallDecl(std::string_view name) : name_(name) {}
+
+  constexpr std::string_view name() const { return name_; }
+  bool is(std::string_view name) const { return name == name_; }
+  RemoteCallSpec spec() const { return {name_, {tagFor<Args>()...}}; }
+  std::vector<NetValue> pack(Args... args) const { return {NetValue(std::move(args))...}; }
+
+  // The arguments as their declared types; none, with `why` set, when they do not fit.
+  // The service has checked every call that reaches a component, so this fails only for
+  // a call handed to a component some other way.
+  std::optional<std::tuple<Args...>> read(const RemoteArgs& args, std::string* why) const {
+    if (auto bad = argumentsMismatch(spec(), args.values())) {
+      if (why) *why = *bad;
+      return std::nullopt;
+    }
+    return readAll(args, std::index_sequence_for<Args...>{});
+  }
+
+ private:
+  template <std::size_t... I>
+  static std::tuple<Args...> readAll(const RemoteArgs& args, std::index_sequence<I...>) {
+    return {std::get<Args>(args.values()[I])...};
+  }
+  std::string_view name_;
 };
 
 }  // namespace stuntline::net

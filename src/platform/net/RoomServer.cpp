@@ -6,7 +6,8 @@
 //   2. Sending          to a peer, to a room, relays, refusals, strikes for broken messages
 //   3. Rooms            finding a room, entering it, leaving it (objects, host hand-over),
 //                       the rooms of one address, closing rooms left to one player
-//   4. One message      the rate limit, decoding, who may send what, the action per kind
+//   4. One message      the rate limit, decoding, who may send what, then one handler
+//                       per kind, each with its own checks
 //   5. Events, figures  connections coming and going, the periodic figures line
 //   6. Server           create, poll, run, clock, stats
 #include "platform/net/RoomServer.hpp"
@@ -342,6 +343,8 @@ struct RoomServer::Impl {
     return true;
   }
 
+  // Every message a peer sends: the rate limit, the wire version of a first message, the
+  // decoding, the kinds a client may send and the greeting, then the kind's own handler.
   void receive(Peer& p, std::span<const std::uint8_t> bytes) {
     ++messagesIn;
     if (!takeToken(p)) {
@@ -370,226 +373,252 @@ struct RoomServer::Impl {
       return;
     }
     switch (m.type) {
-      case MessageType::Hello: {
-        p.greeted = true;
-        p.nick = m.name;
-        Message w;
-        w.type = MessageType::Welcome;
-        w.time = now();
-        sendTo(p, w);
-        break;
-      }
-      case MessageType::SetNick:
-        p.nick = m.name;
-        if (p.room) {
-          Message n;
-          n.type = MessageType::NickChanged;
-          n.actor = p.actor;
-          n.name = p.nick;
-          sendToRoom(*p.room, n, nullptr);
-        }
-        break;
-      case MessageType::JoinLobby: {
-        if (p.room) return refuse(p, m.type, "leave the room first");
-        p.inLobby = true;
-        Message l;
-        l.type = MessageType::LobbyJoined;
-        sendTo(p, l);
-        break;
-      }
-      case MessageType::CreateRoom: {
-        Message f;
-        f.type = MessageType::CreateFailed;
-        if (p.room)
-          f.reason = "already in a room";
-        else if (openRoomNamed(m.name))
-          f.reason = "an open room is already named '" + m.name + "'";
-        if (f.reason.empty() && options.lobby && options.balanceRooms && m.open) {
-          // A new room goes to a shard that holds fewer; the name is taken there.
-          if (auto better = options.lobby->lessLoaded(here)) return redirect(p, *better);
-        }
-        double wait = 0;
-        if (f.reason.empty() && roomsAt(p.address) >= options.maxRoomsPerAddress) {
-          ++roomsRefusedForAddress;
-          f.reason = "the players at this address are in " + std::to_string(options.maxRoomsPerAddress) +
-                     " rooms, the most one address may be in";
-        } else if (f.reason.empty() && !takeCreation(p.address, wait)) {
-          ++roomsRefusedForAddress;
-          f.reason = "rooms are made too fast from this address; try again in " +
-                     std::to_string(static_cast<long>(std::ceil(wait))) + " s";
-        }
-        if (f.reason.empty() && rooms.size() >= options.maxRooms)
-          f.reason = "the server holds its most rooms";
-        if (f.reason.empty() && options.lobby && m.open) {
-          const Lobby::Claim claim = options.lobby->claim(m.name, here);
-          if (claim == Lobby::Claim::Taken) f.reason = "an open room is already named '" + m.name + "'";
-          if (claim == Lobby::Claim::Unreachable) f.reason = "the lobby cannot be reached; try again";
-        }
-        f.reason = clipText(f.reason, WireLimits::kMaxReasonBytes);
-        if (!f.reason.empty()) return sendTo(p, f);
-        Room& room = rooms.emplace_back();
-        roomCount = rooms.size();
-        room.name = m.name;
-        room.maxPlayers = m.maxPlayers;
-        room.visible = m.visible;
-        room.open = m.open;
-        Message c;
-        c.type = MessageType::RoomCreated;
-        c.name = room.name;
-        sendTo(p, c);
-        enterRoom(p, room);
-        break;
-      }
-      case MessageType::JoinRandom: {
-        if (p.room) return refuse(p, m.type, "already in a room");
-        for (auto& r : rooms)
-          if (r.open && r.visible && r.members.size() < r.maxPlayers) return enterRoom(p, r);
-        if (options.lobby)
-          if (auto elsewhere = options.lobby->findJoinable(here)) return redirect(p, elsewhere->place);
-        Message f;
-        f.type = MessageType::RandomJoinFailed;
-        sendTo(p, f);
-        break;
-      }
-      case MessageType::JoinNamed: {
-        Message f;
-        f.type = MessageType::JoinFailed;
-        Room* r = roomNamed(m.name);
-        // A room this shard does not hold may be held by another; when the lobby cannot
-        // be asked, that is what the player hears, not that there is no such room.
-        bool unknown = false;
-        if (!p.room && !r && options.lobby) {
-          const RoomLookup found = options.lobby->lookup(m.name);
-          if (found.outcome == RoomLookup::Outcome::Found && !(found.place == here))
-            return redirect(p, found.place);
-          unknown = found.outcome == RoomLookup::Outcome::Unreachable;
-        }
-        if (p.room)
-          f.reason = "already in a room";
-        else if (unknown)
-          f.reason = "the lobby cannot be reached; try again";
-        else if (!r)
-          f.reason = "no room named '" + m.name + "'";
-        else if (!r->open)
-          f.reason = "the room '" + m.name + "' is closed";
-        else if (r->members.size() >= r->maxPlayers)
-          f.reason = "the room '" + m.name + "' is full";
-        f.reason = clipText(f.reason, WireLimits::kMaxReasonBytes);
-        if (!f.reason.empty()) return sendTo(p, f);
-        enterRoom(p, *r);
-        break;
-      }
-      case MessageType::LeaveRoom: {
-        if (!p.room) return refuse(p, m.type, "not in a room");
-        leaveRoom(p);
-        Message l;
-        l.type = MessageType::LeftRoom;
-        sendTo(p, l);
-        break;
-      }
-      case MessageType::SetProperties: {
-        if (!p.room) return refuse(p, m.type, "not in a room");
-        Peer* target = memberWithActor(*p.room, m.actor);
-        if (!target) return refuse(p, m.type, "no player " + std::to_string(m.actor) + " in the room");
-        if (target != &p && p.room->host != p.actor)
-          return refuse(p, m.type,
-                        "only player " + std::to_string(m.actor) + " or the room host sets its properties");
-        PropertyTable merged = target->properties;
-        mergeProperties(merged, m.properties);
-        // Every player's table travels in the RoomJoined of each later joiner, so a room
-        // holds no more than lets that message fit.
-        if (merged.size() > WireLimits::kMaxProperties)
-          return refuse(
-              p, m.type,
-              "a player holds at most " + std::to_string(WireLimits::kMaxProperties) + " properties");
-        if (const std::size_t bytes = propertiesWireBytes(merged),
-            most = maxPlayerPropertyBytes(p.room->maxPlayers);
-            bytes > most)
-          return refuse(p, m.type,
-                        "the properties would take " + std::to_string(bytes) +
-                            " bytes; a player of this room " + "holds at most " + std::to_string(most));
-        target->properties = std::move(merged);
-        Message c;
-        c.type = MessageType::PropertiesChanged;
-        c.actor = target->actor;
-        c.properties = std::move(m.properties);
-        sendToRoom(*p.room, c, nullptr);
-        break;
-      }
-      case MessageType::RemoteCall: {
-        if (!p.room) return refuse(p, m.type, "not in a room");
-        if (m.identity < 1 || (m.identity >= kIdentitiesPerActor && !p.room->owner.contains(m.identity)))
-          return refuse(p, m.type, "no identity " + std::to_string(m.identity) + " in the room");
-        relay(*p.room, p, MessageType::RemoteCallRelay, bytes, Delivery::Reliable);
-        break;
-      }
-      case MessageType::Instantiate: {
-        if (!p.room) return refuse(p, m.type, "not in a room");
-        Room& room = *p.room;
-        // In 64 bits: an identity far from the sender's own range must not wrap into it.
-        const std::int64_t n = std::int64_t{m.identity} - std::int64_t{p.actor} * kIdentitiesPerActor;
-        if (n < 1 || n + m.count - 1 >= kIdentitiesPerActor)
-          return refuse(
-              p, m.type,
-              "identity " + std::to_string(m.identity) + " is not one of actor " + std::to_string(p.actor));
-        for (int i = 0; i < m.count; ++i)
-          if (room.owner.contains(m.identity + i))
-            return refuse(p, m.type, "identity " + std::to_string(m.identity + i) + " is taken");
-        const auto owned = std::count_if(room.objects.begin(), room.objects.end(),
-                                         [&](const auto& o) { return o.second.owner == p.actor; });
-        if (static_cast<std::size_t>(owned) >= options.maxObjectsPerPlayer)
-          return refuse(p, m.type, "too many objects");
-        RoomObject& o = room.objects[m.identity];
-        o = {p.actor, m.identity, m.count, m.name, m.position, m.rotation};
-        for (int i = 0; i < m.count; ++i) room.owner[m.identity + i] = m.identity;
-        relay(room, p, MessageType::Instantiated, bytes, Delivery::Reliable);
-        break;
-      }
-      case MessageType::Destroy: {
-        if (!p.room) return refuse(p, m.type, "not in a room");
-        Room& room = *p.room;
-        auto it = room.owner.find(m.identity);
-        if (it == room.owner.end())
-          return refuse(p, m.type, "no object with identity " + std::to_string(m.identity));
-        const std::int32_t first = it->second;
-        RoomObject& o = room.objects.at(first);
-        if (o.owner != p.actor)
-          return refuse(p, m.type, "only its owner destroys identity " + std::to_string(m.identity));
-        for (int i = 0; i < o.count; ++i) room.owner.erase(first + i);
-        room.objects.erase(first);
-        Message gone;
-        gone.type = MessageType::Destroyed;
-        gone.identity = first;
-        sendToRoom(room, gone, &p);
-        break;
-      }
-      case MessageType::State:
-      case MessageType::BikeState: {
-        if (!p.room) return refuse(p, m.type, "not in a room");
-        Room& room = *p.room;
-        bool mayStream = false;
-        if (m.identity >= 1 && m.identity < kIdentitiesPerActor) {
-          mayStream = room.host == p.actor;
-        } else if (auto it = room.owner.find(m.identity); it != room.owner.end()) {
-          mayStream = room.objects.at(it->second).owner == p.actor;
-        }
-        if (!mayStream)
-          return refuse(p, m.type, "only the owner streams identity " + std::to_string(m.identity));
-        relay(room, p, m.type == MessageType::State ? MessageType::StateRelay : MessageType::BikeStateRelay,
-              bytes, Delivery::Sequenced);
-        break;
-      }
-      case MessageType::ClockRequest: {
-        Message c;
-        c.type = MessageType::ClockReply;
-        c.time = m.time;
-        c.serverTime = now();
-        sendTo(p, c, Delivery::Unreliable);
-        break;
-      }
+      // One handler per kind a client sends, named after it: a kind without one does not
+      // compile. Server kinds were struck above.
+#define STUNTLINE_NET_HANDLER(type, number, logName) \
+  case MessageType::type:                            \
+    return on##type(p, m, bytes);
+      STUNTLINE_NET_CLIENT_MESSAGES(STUNTLINE_NET_HANDLER)
+#undef STUNTLINE_NET_HANDLER
       default:
-        break;
+        return;
     }
+  }
+
+  // The handlers. Each takes the sender, the decoded message and its bytes (relayed as
+  // they came), checks what its kind needs and acts; a request that fails a check is
+  // refused with the reason, or answered with the kind's own failure message.
+  using Bytes = std::span<const std::uint8_t>;
+
+  // An answer with no body: LobbyJoined, RandomJoinFailed, LeftRoom.
+  void answer(Peer& p, MessageType type) {
+    Message a;
+    a.type = type;
+    sendTo(p, a);
+  }
+
+  // A request that acts in a room: refused when the sender is in none.
+  bool inRoom(Peer& p, MessageType type) {
+    if (p.room) return true;
+    refuse(p, type, "not in a room");
+    return false;
+  }
+
+  void onHello(Peer& p, Message& m, Bytes) {
+    p.greeted = true;
+    p.nick = m.name;
+    Message w;
+    w.type = MessageType::Welcome;
+    w.time = now();
+    sendTo(p, w);
+  }
+
+  void onSetNick(Peer& p, Message& m, Bytes) {
+    p.nick = m.name;
+    if (!p.room) return;
+    Message n;
+    n.type = MessageType::NickChanged;
+    n.actor = p.actor;
+    n.name = p.nick;
+    sendToRoom(*p.room, n, nullptr);
+  }
+
+  void onJoinLobby(Peer& p, Message& m, Bytes) {
+    if (p.room) return refuse(p, m.type, "leave the room first");
+    p.inLobby = true;
+    answer(p, MessageType::LobbyJoined);
+  }
+
+  void onCreateRoom(Peer& p, Message& m, Bytes) {
+    Message f;
+    f.type = MessageType::CreateFailed;
+    if (p.room)
+      f.reason = "already in a room";
+    else if (openRoomNamed(m.name))
+      f.reason = "an open room is already named '" + m.name + "'";
+    if (f.reason.empty() && options.lobby && options.balanceRooms && m.open) {
+      // A new room goes to a shard that holds fewer; the name is taken there.
+      if (auto better = options.lobby->lessLoaded(here)) return redirect(p, *better);
+    }
+    double wait = 0;
+    if (f.reason.empty() && roomsAt(p.address) >= options.maxRoomsPerAddress) {
+      ++roomsRefusedForAddress;
+      f.reason = "the players at this address are in " + std::to_string(options.maxRoomsPerAddress) +
+                 " rooms, the most one address may be in";
+    } else if (f.reason.empty() && !takeCreation(p.address, wait)) {
+      ++roomsRefusedForAddress;
+      f.reason = "rooms are made too fast from this address; try again in " +
+                 std::to_string(static_cast<long>(std::ceil(wait))) + " s";
+    }
+    if (f.reason.empty() && rooms.size() >= options.maxRooms) f.reason = "the server holds its most rooms";
+    if (f.reason.empty() && options.lobby && m.open) {
+      const Lobby::Claim claim = options.lobby->claim(m.name, here);
+      if (claim == Lobby::Claim::Taken) f.reason = "an open room is already named '" + m.name + "'";
+      if (claim == Lobby::Claim::Unreachable) f.reason = "the lobby cannot be reached; try again";
+    }
+    f.reason = clipText(f.reason, WireLimits::kMaxReasonBytes);
+    if (!f.reason.empty()) return sendTo(p, f);
+    Room& room = rooms.emplace_back();
+    roomCount = rooms.size();
+    room.name = m.name;
+    room.maxPlayers = m.maxPlayers;
+    room.visible = m.visible;
+    room.open = m.open;
+    Message c;
+    c.type = MessageType::RoomCreated;
+    c.name = room.name;
+    sendTo(p, c);
+    enterRoom(p, room);
+  }
+
+  void onJoinRandom(Peer& p, Message& m, Bytes) {
+    if (p.room) return refuse(p, m.type, "already in a room");
+    for (auto& r : rooms)
+      if (r.open && r.visible && r.members.size() < r.maxPlayers) return enterRoom(p, r);
+    if (options.lobby)
+      if (auto elsewhere = options.lobby->findJoinable(here)) return redirect(p, elsewhere->place);
+    answer(p, MessageType::RandomJoinFailed);
+  }
+
+  void onJoinNamed(Peer& p, Message& m, Bytes) {
+    Message f;
+    f.type = MessageType::JoinFailed;
+    Room* r = roomNamed(m.name);
+    // A room this shard does not hold may be held by another; when the lobby cannot be
+    // asked, that is what the player hears, not that there is no such room.
+    bool unknown = false;
+    if (!p.room && !r && options.lobby) {
+      const RoomLookup found = options.lobby->lookup(m.name);
+      if (found.outcome == RoomLookup::Outcome::Found && !(found.place == here))
+        return redirect(p, found.place);
+      unknown = found.outcome == RoomLookup::Outcome::Unreachable;
+    }
+    if (p.room)
+      f.reason = "already in a room";
+    else if (unknown)
+      f.reason = "the lobby cannot be reached; try again";
+    else if (!r)
+      f.reason = "no room named '" + m.name + "'";
+    else if (!r->open)
+      f.reason = "the room '" + m.name + "' is closed";
+    else if (r->members.size() >= r->maxPlayers)
+      f.reason = "the room '" + m.name + "' is full";
+    f.reason = clipText(f.reason, WireLimits::kMaxReasonBytes);
+    if (!f.reason.empty()) return sendTo(p, f);
+    enterRoom(p, *r);
+  }
+
+  void onLeaveRoom(Peer& p, Message& m, Bytes) {
+    if (!inRoom(p, m.type)) return;
+    leaveRoom(p);
+    answer(p, MessageType::LeftRoom);
+  }
+
+  void onSetProperties(Peer& p, Message& m, Bytes) {
+    if (!inRoom(p, m.type)) return;
+    Peer* target = memberWithActor(*p.room, m.actor);
+    if (!target) return refuse(p, m.type, "no player " + std::to_string(m.actor) + " in the room");
+    if (target != &p && p.room->host != p.actor)
+      return refuse(p, m.type,
+                    "only player " + std::to_string(m.actor) + " or the room host sets its properties");
+    PropertyTable merged = target->properties;
+    mergeProperties(merged, m.properties);
+    // Every player's table travels in the RoomJoined of each later joiner, so a room holds
+    // no more than lets that message fit.
+    if (merged.size() > WireLimits::kMaxProperties)
+      return refuse(p, m.type,
+                    "a player holds at most " + std::to_string(WireLimits::kMaxProperties) + " properties");
+    if (const std::size_t bytes = propertiesWireBytes(merged),
+        most = maxPlayerPropertyBytes(p.room->maxPlayers);
+        bytes > most)
+      return refuse(p, m.type,
+                    "the properties would take " + std::to_string(bytes) + " bytes; a player of this room " +
+                        "holds at most " + std::to_string(most));
+    target->properties = std::move(merged);
+    Message c;
+    c.type = MessageType::PropertiesChanged;
+    c.actor = target->actor;
+    c.properties = std::move(m.properties);
+    sendToRoom(*p.room, c, nullptr);
+  }
+
+  void onRemoteCall(Peer& p, Message& m, Bytes bytes) {
+    if (!inRoom(p, m.type)) return;
+    if (m.identity < 1 || (m.identity >= kIdentitiesPerActor && !p.room->owner.contains(m.identity)))
+      return refuse(p, m.type, "no identity " + std::to_string(m.identity) + " in the room");
+    relay(*p.room, p, MessageType::RemoteCallRelay, bytes, Delivery::Reliable);
+  }
+
+  void onInstantiate(Peer& p, Message& m, Bytes bytes) {
+    if (!inRoom(p, m.type)) return;
+    Room& room = *p.room;
+    // In 64 bits: an identity far from the sender's own range must not wrap into it.
+    const std::int64_t n = std::int64_t{m.identity} - std::int64_t{p.actor} * kIdentitiesPerActor;
+    if (n < 1 || n + m.count - 1 >= kIdentitiesPerActor)
+      return refuse(
+          p, m.type,
+          "identity " + std::to_string(m.identity) + " is not one of actor " + std::to_string(p.actor));
+    for (int i = 0; i < m.count; ++i)
+      if (room.owner.contains(m.identity + i))
+        return refuse(p, m.type, "identity " + std::to_string(m.identity + i) + " is taken");
+    const auto owned = std::count_if(room.objects.begin(), room.objects.end(),
+                                     [&](const auto& o) { return o.second.owner == p.actor; });
+    if (static_cast<std::size_t>(owned) >= options.maxObjectsPerPlayer)
+      return refuse(p, m.type, "too many objects");
+    RoomObject& o = room.objects[m.identity];
+    o = {p.actor, m.identity, m.count, m.name, m.position, m.rotation};
+    for (int i = 0; i < m.count; ++i) room.owner[m.identity + i] = m.identity;
+    relay(room, p, MessageType::Instantiated, bytes, Delivery::Reliable);
+  }
+
+  void onDestroy(Peer& p, Message& m, Bytes) {
+    if (!inRoom(p, m.type)) return;
+    Room& room = *p.room;
+    auto it = room.owner.find(m.identity);
+    if (it == room.owner.end())
+      return refuse(p, m.type, "no object with identity " + std::to_string(m.identity));
+    const std::int32_t first = it->second;
+    RoomObject& o = room.objects.at(first);
+    if (o.owner != p.actor)
+      return refuse(p, m.type, "only its owner destroys identity " + std::to_string(m.identity));
+    for (int i = 0; i < o.count; ++i) room.owner.erase(first + i);
+    room.objects.erase(first);
+    Message gone;
+    gone.type = MessageType::Destroyed;
+    gone.identity = first;
+    sendToRoom(room, gone, &p);
+  }
+
+  // A state stream, tagged or compact, passes on only from the identity's owner (the room
+  // host for scene identities), sequenced: a newer state makes an older one not worth
+  // delivering.
+  void stream(Peer& p, const Message& m, Bytes bytes, MessageType relayType) {
+    if (!inRoom(p, m.type)) return;
+    Room& room = *p.room;
+    bool mayStream = false;
+    if (m.identity >= 1 && m.identity < kIdentitiesPerActor) {
+      mayStream = room.host == p.actor;
+    } else if (auto it = room.owner.find(m.identity); it != room.owner.end()) {
+      mayStream = room.objects.at(it->second).owner == p.actor;
+    }
+    if (!mayStream) return refuse(p, m.type, "only the owner streams identity " + std::to_string(m.identity));
+    relay(room, p, relayType, bytes, Delivery::Sequenced);
+  }
+  void onState(Peer& p, Message& m, Bytes bytes) { stream(p, m, bytes, MessageType::StateRelay); }
+  // A compact state the game's check refuses is as broken as one that does not decode.
+  void onBikeState(Peer& p, Message& m, Bytes bytes) {
+    if (options.checkPackedState)
+      if (auto why = options.checkPackedState(m.packed))
+        return strike(p, std::string(messageTypeName(m.type)) + ": " + *why);
+    stream(p, m, bytes, MessageType::BikeStateRelay);
+  }
+
+  void onClockRequest(Peer& p, Message& m, Bytes) {
+    Message c;
+    c.type = MessageType::ClockReply;
+    c.time = m.time;
+    c.serverTime = now();
+    sendTo(p, c, Delivery::Unreliable);
   }
 
   // --- 5. Events, figures --------------------------------------------------------------

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/net/Lobby.hpp"
+#include "platform/net/Messages.hpp"
 
 namespace stuntline::net {
 
@@ -32,6 +34,9 @@ struct ServerOptions {
   double rateBurst = 800;
   // Broken messages after which a peer is disconnected.
   int malformedLimit = 16;
+  // The game's check of a compact state's bytes (StatePacker.hpp): one it refuses counts
+  // as a broken message. None: compact states are relayed unread.
+  std::function<std::optional<std::string>(const PackedState&)> checkPackedState;
   // Objects one player may have in a room at a time.
   std::size_t maxObjectsPerPlayer = 128;
   // Rooms the players of one IP address may be in at once, so that a few addresses

@@ -9,8 +9,8 @@
 #include <random>
 #include <string_view>
 
-#include "platform/net/BikeState.hpp"
 #include "platform/net/Messages.hpp"
+#include "testing/HexBytes.hpp"
 
 namespace stuntline::net {
 namespace {
@@ -59,8 +59,7 @@ std::vector<Message> samples() {
   add(MessageType::ClockRequest, [](Message& m) { m.time = 12345.678; });
   add(MessageType::BikeState, [](Message& m) {
     m.identity = 1001;
-    m.values = {true, false, false, true, false, true, 1.5f, -2.f, 0.f,
-                0.f,  0.f,   0.f,   1.f,  10.f,  0.f,  0.f,  0.5f, 12.5f};
+    for (std::size_t i = 0; i < m.packed.size(); ++i) m.packed[i] = static_cast<std::uint8_t>(7 * i + 1);
   });
   add(MessageType::Welcome, [](Message& m) { m.time = 3.5; });
   add(MessageType::LobbyJoined, none);
@@ -123,8 +122,7 @@ std::vector<Message> samples() {
   add(MessageType::BikeStateRelay, [](Message& m) {
     m.actor = 2;
     m.identity = 2001;
-    m.values = {false, false, false, false, false, false, 0.f, 0.f, 0.f,
-                1.f,   0.f,   0.f,   0.f,   0.f,   0.f,   0.f, 0.f, -1.f};
+    m.packed.fill(0xff);
   });
   return out;
 }
@@ -152,15 +150,7 @@ TEST(WireFormat, EveryKindRoundTripsAndEveryShorterPrefixIsRefused) {
 // Bytes written out by hand from the layouts in docs/net-wire-format.md, one group per
 // field; "e9 03 00 00" is identity 1001, f32 1.0 is "00 00 80 3f" and f64 1.5 is
 // "00 00 00 00 00 00 f8 3f", all little-endian.
-std::vector<std::uint8_t> hex(std::string_view text) {
-  std::vector<std::uint8_t> out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == ' ') continue;
-    out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16)));
-    ++i;
-  }
-  return out;
-}
+using stuntline::testing::hex;
 
 struct GoldenCase {
   const char* what;
@@ -214,10 +204,10 @@ std::vector<GoldenCase> goldenCases() {
   Message redirect;
   redirect.address = "h";
   redirect.port = 7351;
-  Message bike;  // accelerate and flip held, the identity rotation, values the layout keeps exactly
+  Message bike;  // a compact state: 24 bytes the game packs (its own tests hold what they mean)
   bike.identity = 1001;
-  bike.values = {true, false, false, false, false, true, 1.f,    -2.f, 0.5f,
-                 0.f,  0.f,   0.f,   1.f,   100.f, 0.f,  -100.f, -4.f, 12.5f};
+  const auto packed = hex("e1  0000803f 000000c0 0000003f  fffdf79fffff070000  7d00");
+  std::copy(packed.begin(), packed.end(), bike.packed.begin());
   Message relayedBike = bike;
   relayedBike.actor = 2;
   // clang-format off
@@ -244,9 +234,7 @@ std::vector<GoldenCase> goldenCases() {
        "03 50  0c  0200 6e6f"},
       {"redirect", withType(MessageType::Redirect, redirect),
        "03 54  0100 68  b71c"},
-      // Inputs e1: bits 0 and 5 held, top bits 3 = w is the largest component. Motion,
-      // little-endian bits: x, y, z at 511 (zero), velocity 2046, 1023, 0, tilt 0. Then
-      // 125 tenths of a metre to the finish.
+      // The compact state travels as it is, after the identity.
       {"bike state (stream)", withType(MessageType::BikeState, bike),
        "03 0e  e9030000  e1  0000803f 000000c0 0000003f  fffdf79fffff070000  7d00"},
       {"bike state relay (stream)", withType(MessageType::BikeStateRelay, relayedBike),
@@ -282,120 +270,19 @@ TEST(WireFormat, ARelayIsTheSendersActorSplicedInFrontOfTheRequestBody) {
   EXPECT_EQ(out, bytesOf(MessageType::BikeStateRelay));
 }
 
-TEST(WireFormat, ABikeStateFitsFourKilobytesASecondAndKeepsItsValuesClose) {
-  // One state alone in its datagram, once a frame of a race (40 a second): IPv4 20, UDP 8,
-  // ENet's datagram header 2 and its unreliable command header 8 bytes around the message.
+TEST(WireFormat, ABikeStateIsThirtyBytesOfWhichTheGamesOwnAreCarriedUnread) {
+  // Any 24 bytes travel: what they mean, and which of them a game refuses, is the game's.
   Message m;
   m.type = MessageType::BikeState;
   m.identity = 2147482001;
-  m.values = {true, true, true, true, true, true, 1e6f, -3.f, 0.25f,
-              0.f,  0.f,  0.f,  1.f,  0.f,  0.f,  0.f,  0.f,  -1.f};
-  EXPECT_EQ(encode(m).size(), 30u);
-  EXPECT_LE(40 * (encode(m).size() + 20 + 8 + 2 + 8), 4000u);
-
-  struct Case {
-    std::array<float, 4> rotation;  // x, y, z, w; need not be of unit length
-    std::array<float, 3> velocity;
-    float tilt;
-    float toFinish;
-    std::array<float, 3> velocityBack;  // what a receiver reads: clamped at ±100
-    float tiltBack;
-    float toFinishBack;  // in tenths of a metre up to 6553.4 m; -1 is "not measured"
-  };
-  const std::vector<Case> cases = {
-      {{0.f, 0.f, 0.3826834f, 0.9238795f},
-       {12.34f, -0.5f, 0.f},
-       1.f,
-       312.34f,
-       {12.34f, -0.5f, 0.f},
-       1.f,
-       312.3f},
-      {{0.5f, -0.5f, 0.5f, -0.5f}, {-99.9f, 99.9f, 3.f}, -2.5f, 0.f, {-99.9f, 99.9f, 3.f}, -2.5f, 0.f},
-      {{-0.7f, 0.1f, 0.7f, 0.1f}, {250.f, -250.f, 0.f}, 9.f, 1e5f, {100.f, -100.f, 0.f}, 4.f, 6553.4f},
-      {{0.f, 2.f, 0.f, 0.f}, {0.f, 0.f, 0.f}, -9.f, -1.f, {0.f, 0.f, 0.f}, -4.f, -1.f},  // |q| = 2
-      {{0.f, 0.f, 0.f, 0.f}, {0.f, 0.f, 0.f}, 0.f, -7.f, {0.f, 0.f, 0.f}, 0.f, -1.f},    // no rotation:
-                                                                                         // identity
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.rotation[0]);
-    m.values.resize(6);
-    for (float v : {1e6f, -3.f, 0.25f}) m.values.emplace_back(v);
-    for (float v : c.rotation) m.values.emplace_back(v);
-    for (float v : c.velocity) m.values.emplace_back(v);
-    m.values.emplace_back(c.tilt);
-    m.values.emplace_back(c.toFinish);
-    const auto back = decode(encode(m));
-    ASSERT_TRUE(back.message) << back.error;
-    const auto& v = back.message->values;
-    ASSERT_EQ(v.size(), 18u);
-    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(std::get<bool>(v[i]), true);
-    EXPECT_EQ(std::get<float>(v[6]), 1e6f);
-    EXPECT_EQ(std::get<float>(v[8]), 0.25f);
-    // The same rotation (q or -q), each component within half a step of 1/511 of ±1/√2.
-    float n = 0, dot = 0;
-    for (float q : c.rotation) n += q * q;
-    n = std::sqrt(n);
-    const std::array<float, 4> want = n > 0 ? std::array<float, 4>{c.rotation[0] / n, c.rotation[1] / n,
-                                                                   c.rotation[2] / n, c.rotation[3] / n}
-                                            : std::array<float, 4>{0, 0, 0, 1};
-    for (std::size_t i = 0; i < 4; ++i) dot += want[i] * std::get<float>(v[9 + i]);
-    for (std::size_t i = 0; i < 4; ++i)
-      EXPECT_NEAR(std::get<float>(v[9 + i]), (dot < 0 ? -1 : 1) * want[i], 0.002f) << i;
-    for (std::size_t i = 0; i < 3; ++i)
-      EXPECT_NEAR(std::get<float>(v[13 + i]), c.velocityBack[i], 0.05f) << i;
-    EXPECT_NEAR(std::get<float>(v[16]), c.tiltBack, 0.008f);
-    EXPECT_NEAR(std::get<float>(v[17]), c.toFinishBack, 0.05f);
-  }
-}
-
-TEST(WireFormat, EveryDistanceToTheFinishReadsBackAsItselfAndNoneUnknownIsTakenForOne) {
-  // Every code a reader may meet packs back to itself (the decoder refuses one that does
-  // not), and "not measured" stays apart from every distance.
-  Message m;
-  m.type = MessageType::BikeState;
-  m.identity = 1001;
-  m.values.assign(6, false);
-  for (float v : {0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f, 0.f}) m.values.emplace_back(v);
-  for (std::uint32_t code = 0; code <= 0xffff; ++code) {
-    auto bytes = encode(m);
-    bytes[bytes.size() - 2] = static_cast<std::uint8_t>(code & 0xff);
-    bytes[bytes.size() - 1] = static_cast<std::uint8_t>(code >> 8);
-    const auto back = decode(bytes);
-    ASSERT_TRUE(back.message) << code << ": " << back.error;
-    const float d = std::get<float>(back.message->values[17]);
-    if (code == 0xffff)
-      EXPECT_EQ(d, BikeStateLayout::kNotMeasured);
-    else
-      ASSERT_NEAR(d, static_cast<float>(code) / 10, 0.001f) << code;
-    ASSERT_EQ(encode(*back.message), bytes) << code;
-  }
-}
-
-TEST(WireFormat, EveryRotationABikeSendsReadsBackAsItself) {
-  // Random rotations, near-ties between the two largest components among them: each one
-  // written is read back (the reader refuses a form that does not pack to itself) and
-  // turns the same way within a few steps.
-  std::mt19937 random(7);
-  std::normal_distribution<float> normal;
-  Message m;
-  m.type = MessageType::BikeState;
-  m.identity = 1001;
-  for (int n = 0; n < 20000; ++n) {
-    std::array<float, 4> q{normal(random), normal(random), normal(random), normal(random)};
-    if (n % 4 == 0) q[2] = -q[0];  // |z| = |x|
-    m.values.assign(6, false);
-    for (float v : {0.f, 0.f, 0.f}) m.values.emplace_back(v);
-    for (float v : q) m.values.emplace_back(v);
-    for (float v : {0.f, 0.f, 0.f, 0.f, 0.f}) m.values.emplace_back(v);
+  for (std::uint8_t fill : {std::uint8_t{0}, std::uint8_t{0x7f}, std::uint8_t{0xff}}) {
+    m.packed.fill(fill);
     const auto bytes = encode(m);
+    EXPECT_EQ(bytes.size(), 30u);
     const auto back = decode(bytes);
-    ASSERT_TRUE(back.message) << n << ": " << back.error;
-    EXPECT_EQ(encode(*back.message), bytes);
-    float norm = 0, dot = 0;
-    for (float c : q) norm += c * c;
-    for (std::size_t i = 0; i < 4; ++i)
-      dot += q[i] / std::sqrt(norm) * std::get<float>(back.message->values[9 + i]);
-    EXPECT_GT(std::fabs(dot), 0.99999f) << n;
+    ASSERT_TRUE(back.message) << back.error;
+    EXPECT_EQ(back.message->packed, m.packed);
+    EXPECT_TRUE(back.message->values.empty());
   }
 }
 
@@ -447,44 +334,6 @@ TEST(WireFormat, BrokenMessagesAreRefusedWithWhatAndWhere) {
       {"string past its end", {kWireVersion, 6, 50, 0, 'a'}, "truncated"},
       {"too many values", {kWireVersion, 12, 1, 0, 0, 0, 200}, "over the limit"},
       {"identity count 0", {kWireVersion, 10, 1, 0, 'B', 1, 0, 0, 0, 0}, "identity count"},
-      {"bike motion past its codes",
-       {kWireVersion, 14,   0xe9, 0x03, 0,    0,    0xc0, 0,    0,    0,    0,   0, 0, 0, 0, 0, 0, 0, 0,
-        0xff,         0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff},
-       "rotation code 1023"},
-      {"bike rotation not the smaller three of a unit rotation",  // found by the decoder fuzzer
-       {kWireVersion, 14,   0x56, 0x60, 0x2a, 0x30, 0x00, 0x02, 0x0e, 0x56, 0x30, 0x60, 0x2a, 0x00, 0x35,
-        0x60,         0x00, 0xc2, 0x2a, 0x60, 0x03, 0x00, 0xbf, 0x10, 0x21, 0x52, 0x13, 0xff, 0xff, 0xff},
-       "not the three smaller components"},
-      {"bike position not finite",
-       {kWireVersion,
-        14,
-        0xe9,
-        0x03,
-        0,
-        0,
-        0xc0,
-        0,
-        0,
-        0xc0,
-        0x7f,
-        0,
-        0,
-        0,
-        0,
-        0,
-        0,
-        0,
-        0,
-        0,
-        0,
-        0,
-        0,
-        0,
-        0,
-        0,
-        0,
-        0},
-       "position"},
       {"oversized", std::vector<std::uint8_t>(WireLimits::kMaxMessageBytes + 1, 1), "over the limit"},
   };
   for (const auto& c : cases) {

@@ -1,10 +1,16 @@
-#include "platform/net/BikeState.hpp"
+// The race bike's compact state (see BikeStateFormat.hpp): quantising, bit packing, the
+// bytes that travel and the checks of bytes that arrive.
+#include "multiplayer/BikeStateFormat.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-namespace stuntline::net {
+#include "platform/net/ByteCodec.hpp"
+
+namespace stuntline::race {
+
+using net::NetValue;
 
 namespace {
 
@@ -169,4 +175,60 @@ std::optional<std::vector<NetValue>> unpackBikeState(const PackedBike& packed, s
   return v;
 }
 
-}  // namespace stuntline::net
+net::PackedState toBytes(const PackedBike& packed) {
+  net::ByteWriter w;
+  w.u8(packed.inputs);
+  for (float f : packed.position) w.f32(f);
+  for (std::uint8_t b : packed.motion) w.u8(b);
+  w.u16(packed.toFinish);
+  net::PackedState out{};
+  std::copy(w.bytes().begin(), w.bytes().end(), out.begin());
+  return out;
+}
+
+PackedBike fromBytes(const net::PackedState& bytes) {
+  net::ByteReader r(bytes);
+  PackedBike p;
+  p.inputs = r.u8("bike inputs");
+  for (float& f : p.position) f = r.f32("position");
+  for (std::uint8_t& b : p.motion) b = r.u8("bike motion");
+  p.toFinish = r.u16("bike distance to the finish");
+  return p;
+}
+
+namespace {
+
+// Where the fields start in the 24 bytes, for the messages of a refusal.
+constexpr std::size_t kPositionAt = 1, kMotionAt = kPositionAt + 3 * 4;
+static_assert(kMotionAt + L::kMotionBytes + 2 == net::WireLimits::kPackedStateBytes);
+constexpr float kMaxPosition = 1e7f;
+
+}  // namespace
+
+std::optional<net::PackedState> BikeStatePacker::pack(const std::vector<NetValue>& values) const {
+  if (!isBikeState(values)) return std::nullopt;
+  return toBytes(packBikeState(values));
+}
+
+std::optional<std::vector<NetValue>> BikeStatePacker::unpack(const net::PackedState& bytes,
+                                                             std::string* why) const {
+  auto fail = [&](const std::string& what) -> std::optional<std::vector<NetValue>> {
+    if (why) *why = what;
+    return std::nullopt;
+  };
+  const PackedBike p = fromBytes(bytes);
+  for (std::size_t i = 0; i < 3; ++i)
+    if (!std::isfinite(p.position[i]) || std::fabs(p.position[i]) > kMaxPosition)
+      return fail("position at byte " + std::to_string(kPositionAt + 4 * i) +
+                  " of the bike state is out of range " + "(not finite or past " +
+                  std::to_string(static_cast<long>(kMaxPosition)) + ")");
+  std::string error;
+  auto v = unpackBikeState(p, &error);
+  if (!v) return fail("bike motion at byte " + std::to_string(kMotionAt) + " of the bike state: " + error);
+  if (!isCanonical(p, *v))
+    return fail("bike motion at byte " + std::to_string(kMotionAt) +
+                " of the bike state: the rotation is not the three smaller components of a unit rotation");
+  return v;
+}
+
+}  // namespace stuntline::race
