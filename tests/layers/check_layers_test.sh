@@ -14,7 +14,7 @@ base() {
   mkdir -p "$t/src/core" "$t/src/platform/physics" "$t/src/bike"
   local g
   for g in storage/DataStore ads/AdManager run/LevelRun bike/BikeMenu track/SoundManger ui/UIManager1 \
-    replay/RideFile multiplayer/LobbyMenu; do
+    ui/RideEvents replay/RideFile multiplayer/LobbyMenu; do
     mkdir -p "$t/src/${g%/*}"
     printf '#pragma once\n#include "core/Math.hpp"\n' >"$t/src/$g.hpp"
   done
@@ -67,7 +67,11 @@ cases=(
   "allowed|run/Level.cpp|#include \"storage/DataStore.hpp\""
   "allowed|ads/Pacing.cpp|#include \"storage/DataStore.hpp\""
   "allowed|ui/Shop.cpp|#include \"ads/AdManager.hpp\""
-  "allowed|replay/Director.cpp|#include \"ui/UIManager1.hpp\""
+  "allowed|replay/Director.cpp|#include \"ui/RideEvents.hpp\""
+  # The menu controller's class is the menu's own.
+  "refused|replay/Player.cpp|#include \"ui/UIManager1.hpp\"|a header src/ui keeps to itself"
+  "refused|multiplayer/Lobby.hpp|#include \"ui/UIManager1TrackMenu.hpp\"|a header src/ui keeps to itself"
+  "allowed|ui/Garage.cpp|#include \"ui/UIManager1.hpp\""
   "allowed|multiplayer/Race.cpp|#include \"track/SoundManger.hpp\""
   "allowed|records/Board.cpp|#include \"core/Math.hpp\""
   "allowed|bike/Rider.cpp|#include \"bike/BikeMenu.hpp\""
