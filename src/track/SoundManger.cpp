@@ -56,17 +56,4 @@ void SoundManger::PlayTireLandSound() {
   if (on()) play(tireLandSound);
 }
 
-void SoundMangerBikeSounds::PlayTireLandSound() {
-  if (SoundManger* sounds = statics_.instance.tryGet()) sounds->PlayTireLandSound();
-}
-
-void SoundMangerBikeSounds::GameOverSound() {
-  if (SoundManger* sounds = statics_.instance.tryGet()) sounds->GameOverSound();
-}
-
-void SoundMangerBikeSounds::setEnginePitch(float pitch) {
-  if (SoundManger* sounds = statics_.instance.tryGet())
-    if (AudioSource* loop = sounds->engineSound.tryGet()) loop->setPitch(pitch);
-}
-
 }  // namespace stuntline

@@ -1,10 +1,10 @@
 // The game's sound-effect player: one audio source per effect, reached by the track
 // triggers and the menus through SoundManger::instance, and by the bike, which sits below
-// the track, through the BikeSounds service. Every effect first reads the
-// stored "SOUND" setting anew and does nothing at all (stops included) unless it is "ON".
+// the track, through the BikeSounds service (SoundMangerBikeSounds.hpp). Every effect
+// first reads the stored "SOUND" setting anew and does nothing at all (stops included)
+// unless it is "ON".
 #pragma once
 
-#include "bike/BikeSounds.hpp"
 #include "core/Engine.hpp"
 #include "core/Fields.hpp"
 #include "platform/audio/AudioSource.hpp"
@@ -51,18 +51,6 @@ class SoundManger : public Component {
 // Where an engine keeps its live SoundManger (engine.state<SoundMangerStatics>()).
 struct SoundMangerStatics {
   Handle<SoundManger> instance;
-};
-
-// The bike's effects played by the engine's live SoundManger (see BikeSounds.hpp).
-class SoundMangerBikeSounds : public BikeSounds {
- public:
-  explicit SoundMangerBikeSounds(Engine& engine) : statics_(engine.state<SoundMangerStatics>()) {}
-  void PlayTireLandSound() override;
-  void GameOverSound() override;
-  void setEnginePitch(float pitch) override;
-
- private:
-  SoundMangerStatics& statics_;
 };
 
 }  // namespace stuntline

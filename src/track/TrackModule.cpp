@@ -10,6 +10,7 @@
 #include "track/GameManager.hpp"
 #include "track/ObstacleAnimations.hpp"
 #include "track/SoundManger.hpp"
+#include "track/SoundMangerBikeSounds.hpp"
 
 namespace stuntline {
 

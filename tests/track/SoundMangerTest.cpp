@@ -11,6 +11,7 @@
 #include "platform/audio/RecordingAudioDevice.hpp"
 #include "platform/prefs/MemoryPreferenceStore.hpp"
 #include "track/SoundManger.hpp"
+#include "track/SoundMangerBikeSounds.hpp"
 
 namespace stuntline {
 namespace {
