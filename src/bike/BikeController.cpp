@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "bike/BikeEffects.hpp"
+#include "bike/BikeSounds.hpp"
 #include "bike/RiderFeed.hpp"
 #include "platform/input/InputService.hpp"
 #include "platform/input/KeyCodes.hpp"
@@ -19,7 +20,6 @@
 #include "platform/scene/NumberFiles.hpp"
 #include "run/LevelRun.hpp"
 #include "storage/PreferenceKeys.hpp"
-#include "track/SoundManger.hpp"
 
 namespace stuntline {
 namespace {
@@ -90,15 +90,11 @@ void BikeController::describe(FieldList<BikeController>& f) {
       .field("multiplayer", &BikeController::multiplayer);
 }
 
-SoundManger* BikeController::sounds() {
-  if (!sounds_) sounds_ = &engine().state<SoundMangerStatics>();
-  return sounds_->instance.tryGet();
-}
-
 // --- start-up --------------------------------------------------------------------------
 
 void BikeController::onCreate() {
   menu_ = engine().service<BikeMenu>();
+  sounds_ = engine().service<BikeSounds>();
   input_ = engine().service<InputService>();
   world_ = engine().service<PhysicsWorld>();
   feed_ = engine().service<RiderFeed>();
@@ -238,7 +234,7 @@ void BikeController::SetCollisions() {
 
 void BikeController::onTick() {
   if (effects::tyreLandingDue(ride.inAir, canPlayTireSound))
-    if (auto* player = sounds()) player->PlayTireLandSound();
+    if (sounds_) sounds_->PlayTireLandSound();
   particleSystem->setEmissionRate(effects::exhaustRate(isControllable, body->velocity().x));
   SetSpring();
   SetControllFlags();
@@ -321,8 +317,7 @@ void BikeController::SetPitchForEngineSound() {
 
 void BikeController::SetSound() {
   pitch = effects::settledPitch(pitch, engine().time().delta());
-  if (auto* player = sounds())
-    if (auto* engineLoop = player->engineSound.tryGet()) engineLoop->setPitch(pitch);
+  if (sounds_) sounds_->setEnginePitch(pitch);
 }
 
 // --- every physics step ----------------------------------------------------------------

@@ -32,8 +32,7 @@ class InputService;
 class RiderFeed;
 class SideFollow;
 class PhysicsWorld;
-class SoundManger;
-struct SoundMangerStatics;
+class BikeSounds;
 
 class BikeController : public Component, private RideRig {
  public:
@@ -181,10 +180,8 @@ class BikeController : public Component, private RideRig {
   BikeMenu* menu_ = nullptr;
   InputService* input_ = nullptr;
   PhysicsWorld* world_ = nullptr;
-  RiderFeed* feed_ = nullptr;  // a ride's recorder or replay, when the game has one
-  SoundMangerStatics* sounds_ = nullptr;
-  // The live sound-effect player; its slot appears with the first player's first frame.
-  SoundManger* sounds();
+  RiderFeed* feed_ = nullptr;     // a ride's recorder or replay, when the game has one
+  BikeSounds* sounds_ = nullptr;  // the bike's sound effects, when the game has a player
 
   Handle<RigidBody> rearBody_, frontBody_;
   Handle<Collider> bodyCollider_, frontCollider_, rearCollider_;

@@ -9,13 +9,13 @@
 #include <algorithm>
 
 #include "bike/BikeController.hpp"
+#include "bike/BikeSounds.hpp"
 #include "bike/RagdollSkin.hpp"
 #include "bike/RiderSkin.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/physics/Joints.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
 #include "platform/render/MeshRenderer.hpp"
-#include "track/SoundManger.hpp"
 
 namespace stuntline {
 namespace {
@@ -94,7 +94,7 @@ void BikeController::crashNow() {
     startSequence(LoadGameOver(), "LoadGameOver");
   }
 
-  if (auto* player = sounds()) player->GameOverSound();
+  if (sounds_) sounds_->GameOverSound();
   if (!is2D) {
     if (auto* frame = body.tryGet()) frame->setConstraints(0);
     for (const auto& part : {frontFork, frontWheel, rearFork, rearWheel})

@@ -3,18 +3,19 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/Engine.hpp"
 #include "core/SceneObject.hpp"
 #include "storage/PreferenceKeys.hpp"
 
 namespace stuntline {
 
-DataStore DataManager::ds;
-std::string DataManager::data;
+DataManagerStatics& DataManager::statics(Engine& engine) { return engine.state<DataManagerStatics>(); }
 
-void DataManager::writeRecord(PreferenceStore& prefs, int level, bool locked, bool completed, int stars) {
-  ds = DataStore(level, locked, completed, stars);
-  data = ds.toText();
-  prefs.setString(prefkeys::level(level), data);
+void DataManager::writeRecord(PreferenceStore& prefs, DataManagerStatics& statics, int level, bool locked,
+                              bool completed, int stars) {
+  statics.ds = DataStore(level, locked, completed, stars);
+  statics.data = statics.ds.toText();
+  prefs.setString(prefkeys::level(level), statics.data);
 }
 
 int DataManager::reachedLevel(const PreferenceStore& prefs) {
@@ -23,7 +24,7 @@ int DataManager::reachedLevel(const PreferenceStore& prefs) {
   return stored < std::numeric_limits<int>::max() ? stored + 1 : stored;
 }
 
-void DataManager::OnStart(PreferenceStore& prefs, int currentLevel,
+void DataManager::OnStart(PreferenceStore& prefs, DataManagerStatics& statics, int currentLevel,
                           const std::vector<Handle<SceneObject>>& levelLocks) {
   const int buttons = static_cast<int>(levelLocks.size());
   auto unlock = [&](int level) {
@@ -43,22 +44,23 @@ void DataManager::OnStart(PreferenceStore& prefs, int currentLevel,
   }
   // The first start's records go to the disk together, in one transaction.
   const PreferenceStore::Batch batch(prefs);
-  writeRecord(prefs, 1, false, false, 0);
+  writeRecord(prefs, statics, 1, false, false, 0);
   unlock(1);
-  for (int n = 2; n <= kRecordedLevels; ++n) writeRecord(prefs, n, true, false, 0);
+  for (int n = 2; n <= kRecordedLevels; ++n) writeRecord(prefs, statics, n, true, false, 0);
 }
 
-int DataManager::OnLevelComplete(PreferenceStore& prefs, int loadedBuildIndex, int currentLevel,
-                                 const std::string& /*currentLevelName*/, int starsCollected) {
+int DataManager::OnLevelComplete(PreferenceStore& prefs, DataManagerStatics& statics, int loadedBuildIndex,
+                                 int currentLevel, const std::string& /*currentLevelName*/,
+                                 int starsCollected) {
   const int L = loadedBuildIndex;
   const int R = currentLevel;
   const int S = prefs.getInt(prefkeys::LevelCompleted, R);
   if (L < S) return R;
   prefs.setInt(prefkeys::LevelCompleted, R);
-  writeRecord(prefs, R, false, true, starsCollected);
+  writeRecord(prefs, statics, R, false, true, starsCollected);
   const int stored = prefs.getInt(prefkeys::LevelCompleted, R);
   const int next = L > stored ? R + 1 : R;
-  writeRecord(prefs, next, false, false, 0);
+  writeRecord(prefs, statics, next, false, false, 0);
   return next;
 }
 
@@ -73,22 +75,22 @@ int DataManager::storedStars(const PreferenceStore& prefs, int level) {
   return r ? r->star : 0;
 }
 
-bool DataManager::keepBestStars(PreferenceStore& prefs, int level, int stars) {
+bool DataManager::keepBestStars(PreferenceStore& prefs, DataManagerStatics& statics, int level, int stars) {
   const auto r = record(prefs, level);
   if (r) {
     if (r->star >= stars) return false;
-    writeRecord(prefs, level, r->isLevelLocked, r->isLevelCompleted, stars);
+    writeRecord(prefs, statics, level, r->isLevelLocked, r->isLevelCompleted, stars);
     return true;
   }
   if (stars <= 0) return false;
-  writeRecord(prefs, level, false, true, stars);
+  writeRecord(prefs, statics, level, false, true, stars);
   return true;
 }
 
-bool DataManager::keepWon(PreferenceStore& prefs, int level) {
+bool DataManager::keepWon(PreferenceStore& prefs, DataManagerStatics& statics, int level) {
   const auto r = record(prefs, level);
   if (r && r->isLevelCompleted && !r->isLevelLocked) return false;
-  writeRecord(prefs, level, false, true, r ? r->star : 0);
+  writeRecord(prefs, statics, level, false, true, r ? r->star : 0);
   return true;
 }
 

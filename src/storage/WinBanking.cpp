@@ -8,7 +8,7 @@
 
 namespace stuntline {
 
-Banked bankWin(PreferenceStore& prefs, const Win& win, WinKeepsake* keepsake) {
+Banked bankWin(PreferenceStore& prefs, DataManagerStatics& statics, const Win& win, WinKeepsake* keepsake) {
   Banked out;
   out.reachedLevel = win.reachedLevel;
   out.score = win.score;
@@ -33,12 +33,13 @@ Banked bankWin(PreferenceStore& prefs, const Win& win, WinKeepsake* keepsake) {
       out.notes.push_back("level record '" + wonKey + "' could not be read (\"" + prefs.getString(wonKey) +
                           "\"); its stars count as none");
 
-    out.reachedLevel =
-        DataManager::OnLevelComplete(prefs, win.loadedBuildIndex, win.reachedLevel, win.levelName, 0);
+    out.reachedLevel = DataManager::OnLevelComplete(prefs, statics, win.loadedBuildIndex, win.reachedLevel,
+                                                    win.levelName, 0);
     for (const auto& [level, before] : starsBefore)
-      DataManager::keepBestStars(prefs, level, level == win.level ? std::max(before, win.stars) : before);
+      DataManager::keepBestStars(prefs, statics, level,
+                                 level == win.level ? std::max(before, win.stars) : before);
     if (win.level >= 1) {
-      DataManager::keepWon(prefs, win.level);
+      DataManager::keepWon(prefs, statics, win.level);
       out.stars = DataManager::storedStars(prefs, win.level);
       out.bests = keepBests(prefs, win.level, win.timeMs, win.score);
     }

@@ -13,6 +13,8 @@
 
 namespace stuntline {
 
+struct DataManagerStatics;
+
 // What a won run brings to the stored progress.
 struct Win {
   int score = 0;
@@ -50,7 +52,7 @@ struct Banked {
   // The level's first-win and first-star bonuses, in the order the win page lists them
   // (none for a race, a level won before, or stars earned there before).
   std::vector<WinBonus> bonuses;
-  int stars = 0;  // the won level's stars as the record now holds them
+  int stars = 0;    // the won level's stars as the record now holds them
   BestsKept bests;  // the won level's best time and score after the win
   // Every write is on the disk (false: the store keeps them and stores them later, all
   // together; a keepsake then waits for the next start).
@@ -64,6 +66,7 @@ struct Banked {
 // and score are kept beside it (LevelBests.hpp). A level's first win and each star earned
 // there for the first time bring their bonus coins (WinBonus), judged by the won level's
 // record as it stood before the win.
-Banked bankWin(PreferenceStore& prefs, const Win& win, WinKeepsake* keepsake);
+// The records it writes are held in `statics` as DataManager's writers hold them.
+Banked bankWin(PreferenceStore& prefs, DataManagerStatics& statics, const Win& win, WinKeepsake* keepsake);
 
 }  // namespace stuntline

@@ -1,6 +1,8 @@
-// The game's sound-effect player: one audio source per effect, reached by the bike, the
-// track triggers and the menus through SoundManger::instance. Every effect first reads the
-// stored "SOUND" setting anew and does nothing at all (stops included) unless it is "ON".
+// The game's sound-effect player: one audio source per effect, reached by the track
+// triggers and the menus through SoundManger::instance, and by the bike, which sits below
+// the track, through the BikeSounds service (SoundMangerBikeSounds.hpp). Every effect
+// first reads the stored "SOUND" setting anew and does nothing at all (stops included)
+// unless it is "ON".
 #pragma once
 
 #include "core/Engine.hpp"

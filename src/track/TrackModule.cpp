@@ -1,6 +1,8 @@
 // Installs the track module (see TrackModule.hpp).
 #include "track/TrackModule.hpp"
 
+#include <memory>
+
 #include "track/BodyTrigger.hpp"
 #include "track/CheckPointManager.hpp"
 #include "track/CoinManager.hpp"
@@ -8,6 +10,7 @@
 #include "track/GameManager.hpp"
 #include "track/ObstacleAnimations.hpp"
 #include "track/SoundManger.hpp"
+#include "track/SoundMangerBikeSounds.hpp"
 
 namespace stuntline {
 
@@ -24,6 +27,7 @@ GameModule trackModule() {
                 .add<GameManager>()
                 .add<CoinManager>()
                 .add<FallCatcher>();
+            m.engine.addService(std::make_shared<SoundMangerBikeSounds>(m.engine));
           }};
 }
 

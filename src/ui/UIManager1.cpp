@@ -208,7 +208,7 @@ void UIManager1::onCreate() {
     Handle<LevelEditor> editor = level ? level->getComponent<LevelEditor>() : Handle<LevelEditor>{};
     locks.push_back(editor ? editor->levelLock : Handle<SceneObject>{});
   }
-  DataManager::OnStart(prefs, reachedLevelNumber, locks);
+  DataManager::OnStart(prefs, DataManager::statics(engine()), reachedLevelNumber, locks);
   // Each level button shows the stars its record holds.
   for (std::size_t n = 0; n < Levels.size(); ++n)
     if (auto editor = Levels[n] ? Levels[n]->getComponent<LevelEditor>() : Handle<LevelEditor>{}) {

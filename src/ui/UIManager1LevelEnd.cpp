@@ -20,6 +20,7 @@
 #include "platform/ui/Slider.hpp"
 #include "platform/ui/TextLabel.hpp"
 #include "platform/ui/Tween.hpp"
+#include "storage/DataManager.hpp"
 #include "storage/PreferenceKeys.hpp"
 #include "track/RaceLevel.hpp"
 #include "track/SoundManger.hpp"
@@ -140,7 +141,7 @@ void UIManager1::bankWin(WinKeepsake* bestRun) {
   if (const std::optional<int> threshold = starThreshold())
     win.stars = scorecount::starsLit(ridden.score, *threshold);
   win.timeMs = run().clock.milliseconds();
-  banked_ = stuntline::bankWin(e.preferences(), win, bestRun);
+  banked_ = stuntline::bankWin(e.preferences(), DataManager::statics(e), win, bestRun);
   winShown_ = WinShown{win.timeMs, banked_->bests};
   reachedLevelNumber = banked_->reachedLevel;
   for (const auto& note : banked_->notes) e.log().write("level end: " + note);

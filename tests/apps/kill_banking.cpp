@@ -102,11 +102,10 @@ void prepare(const fs::path& dir, const std::string& oldRide) {
   std::ofstream(dir / "rides" / "Level1.ride", std::ios::binary) << oldRide;
   SqlitePreferenceStore prefs(dir / "prefs.db", [](const std::string&) {});
   prefs.setString("BestRide1", BestRides::identityOf(oldRide));
-  // The first start's level records, as the game writes them when its menu starts
-  // (DataManager builds each in its statics: one worker at a time).
-  static std::mutex records;
-  const std::lock_guard<std::mutex> lock(records);
-  DataManager::OnStart(prefs, 1, {});
+  // The first start's level records, as the game writes them when its menu starts (each
+  // worker builds them in a holder of its own).
+  DataManagerStatics records;
+  DataManager::OnStart(prefs, records, 1, {});
 }
 
 // A game process whose standard output and error come through a pipe.

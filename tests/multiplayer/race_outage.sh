@@ -20,7 +20,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 
 # wait_log FILE TEXT SECONDS: until a line of FILE contains TEXT
 wait_log() {
@@ -33,10 +32,15 @@ wait_log() {
 
 case $mode in
   server-killed | server-stopped)
-    "$server" --port "$port" --log "$work/server.log" &
+    # The room server binds a free port itself (--port 0) and names it in its log, so no
+    # other program can take the port between a look for a free one and the server's start.
+    "$server" --port 0 --log "$work/server.log" &
     server_pid=$!
-    wait_log "$work/server.log" "listening" 10 || exit 1 ;;
-  host-killed | guest-stopped) ;;
+    wait_log "$work/server.log" "listening on UDP port" 10 || exit 1
+    port=$(sed -n 's/.*listening on UDP port \([0-9][0-9]*\).*/\1/p' "$work/server.log" | head -n 1) ;;
+  host-killed | guest-stopped)
+    # The first game starts its room server on the port it is given when it finds none.
+    port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])') ;;
   *) echo "race_outage.sh: no mode '$mode'"; exit 2 ;;
 esac
 

@@ -38,14 +38,15 @@ std::vector<int> upTo(int n) {
 TEST(DataManagerOnStart, FreshInstallWritesFirstRecordsAndUnlocksLevelOne) {
   Grid grid(48);
   MemoryPreferenceStore prefs;
-  DataManager::OnStart(prefs, 1, grid.locks);
+  DataManager::OnStart(prefs, DataManager::statics(grid.engine), 1, grid.locks);
   EXPECT_EQ(grid.unlocked(), std::vector<int>{1});
   EXPECT_FALSE(prefs.hasKey("LevelCompleted"));
   EXPECT_EQ(prefs.getString("Lvl1"), DataStore(1, false, false, 0).toText());
   for (int n = 2; n <= 48; ++n)
     EXPECT_EQ(prefs.getString("Lvl" + std::to_string(n)), DataStore(n, true, false, 0).toText());
   EXPECT_FALSE(prefs.hasKey("Lvl49"));
-  EXPECT_EQ(DataManager::ds, DataStore(48, true, false, 0));
+  EXPECT_EQ(DataManager::statics(grid.engine).ds, DataStore(48, true, false, 0));
+  EXPECT_EQ(DataManager::statics(grid.engine).data, prefs.getString("Lvl48"));
 }
 
 TEST(DataManagerOnStart, StoredProgressUnlocksUpToTheReachedLevel) {
@@ -67,7 +68,8 @@ TEST(DataManagerOnStart, StoredProgressUnlocksUpToTheReachedLevel) {
     Grid grid(c.buttons);
     MemoryPreferenceStore prefs;
     prefs.setInt("LevelCompleted", c.stored);
-    DataManager::OnStart(prefs, DataManager::reachedLevel(prefs), grid.locks);
+    DataManager::OnStart(prefs, DataManager::statics(grid.engine), DataManager::reachedLevel(prefs),
+                         grid.locks);
     EXPECT_EQ(grid.unlocked(), c.unlocked) << "stored " << c.stored << ", " << c.buttons << " buttons";
     EXPECT_EQ(prefs.entries().size(), 1u);  // unlocking writes nothing
   }
@@ -106,7 +108,8 @@ TEST(DataManagerOnLevelComplete, BuildIndexAgainstReachedLevel) {
     MemoryPreferenceStore prefs;
     if (c.stored >= 0) prefs.setInt("LevelCompleted", c.stored);
     const auto before = prefs.entries().size();
-    const int result = DataManager::OnLevelComplete(prefs, c.buildIndex, c.reached, "Level9", 2);
+    DataManagerStatics records;
+    const int result = DataManager::OnLevelComplete(prefs, records, c.buildIndex, c.reached, "Level9", 2);
     EXPECT_EQ(result, c.result) << c.what;
     EXPECT_EQ(prefs.getInt("LevelCompleted", -1), c.storedAfter) << c.what;
     if (c.buildIndex < (c.stored >= 0 ? c.stored : c.reached)) {
@@ -122,6 +125,23 @@ TEST(DataManagerOnLevelComplete, BuildIndexAgainstReachedLevel) {
       EXPECT_EQ(prefs.getString("Lvl" + std::to_string(result)), DataStore(result, false, false, 0).toText());
     }
   }
+}
+
+// The record built last is the engine's own: two games in one process (a test's, a tool's)
+// each see only the records they wrote.
+TEST(DataManagerStatics, EachEngineHoldsTheRecordItBuiltLast) {
+  Grid first(48), second(48);
+  MemoryPreferenceStore firstPrefs, secondPrefs;
+  DataManager::OnStart(firstPrefs, DataManager::statics(first.engine), 1, first.locks);
+  EXPECT_EQ(DataManager::statics(first.engine).ds, DataStore(48, true, false, 0));
+  EXPECT_EQ(DataManager::statics(second.engine).ds, DataStore()) << "nothing built in the second yet";
+  EXPECT_EQ(DataManager::statics(second.engine).data, "");
+
+  DataManager::OnLevelComplete(secondPrefs, DataManager::statics(second.engine), 2, 1, "Level1", 0);
+  EXPECT_EQ(DataManager::statics(second.engine).ds, DataStore(2, false, false, 0));
+  EXPECT_EQ(DataManager::statics(second.engine).data, secondPrefs.getString("Lvl2"));
+  EXPECT_EQ(DataManager::statics(first.engine).ds, DataStore(48, true, false, 0))
+      << "the first keeps its own";
 }
 
 }  // namespace

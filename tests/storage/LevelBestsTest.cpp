@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/prefs/MemoryPreferenceStore.hpp"
+#include "storage/DataManager.hpp"
 #include "storage/LevelBests.hpp"
 #include "storage/WinBanking.hpp"
 
@@ -13,6 +14,13 @@ namespace stuntline {
 namespace {
 
 constexpr std::optional<int> none = std::nullopt;
+
+// bankWin with a holder of the records it builds of its own (these tests read what it
+// stored).
+Banked bankWin(PreferenceStore& prefs, const Win& win, WinKeepsake* keepsake) {
+  DataManagerStatics records;
+  return stuntline::bankWin(prefs, records, win, keepsake);
+}
 
 // A win's time and score against the bests stored before it: what is stored after, and
 // which of the two the win page calls new.

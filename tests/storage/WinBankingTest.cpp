@@ -21,6 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// bankWin with a holder of the records it builds of its own (these tests read what it
+// stored).
+Banked bankWin(PreferenceStore& prefs, const Win& win, WinKeepsake* keepsake) {
+  DataManagerStatics records;
+  return stuntline::bankWin(prefs, records, win, keepsake);
+}
+
 TEST(DataStoreText, ReadsBackWhatItWritesAndRefusesAnythingElse) {
   for (const DataStore& d : {DataStore(1, false, false, 0), DataStore(12, true, false, 3),
                              DataStore(49, false, true, -2), DataStore(0, true, true, 2147483647)})
@@ -250,7 +257,8 @@ TEST_F(BankWinFile, EveryKeyOfTheWinReachesTheFileInOneTransactionBeforeTheKeeps
   auto store = open();
   store->setInt("score", 100);
   store->setInt("coins", 7);
-  DataManager::OnStart(*store, 1, {});
+  DataManagerStatics records;
+  DataManager::OnStart(*store, records, 1, {});
   Keepsake keepsake;
   keepsake.onInPlace = [&] {
     auto reader = open();

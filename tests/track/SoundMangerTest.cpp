@@ -11,6 +11,7 @@
 #include "platform/audio/RecordingAudioDevice.hpp"
 #include "platform/prefs/MemoryPreferenceStore.hpp"
 #include "track/SoundManger.hpp"
+#include "track/SoundMangerBikeSounds.hpp"
 
 namespace stuntline {
 namespace {
@@ -108,6 +109,29 @@ TEST_F(SoundMangerTest, TheSettingIsReadAtEveryCall) {
   manager->GameOverSound();  // switching off stops nothing already playing
   EXPECT_EQ(cues(), std::vector<std::string>{"play Sound/engine"});
   EXPECT_TRUE(manager->engineSound->isPlaying());
+}
+
+// The bike plays its effects through BikeSounds (it cannot include the track): the service
+// reaches the live player, plays what the player itself would, and does nothing once the
+// player is gone.
+TEST_F(SoundMangerTest, TheBikesEffectsReachTheLivePlayerThroughItsService) {
+  prefs->setString("SOUND", "ON");
+  SoundMangerBikeSounds bike(engine);
+  bike.PlayTireLandSound();
+  bike.GameOverSound();
+  bike.setEnginePitch(1.75f);
+  const std::vector<std::string> want{"play Sound/tyres", "play Sound/crack", "play Sound/crowd",
+                                      "play Sound/hit", "stop Sound/engine"};
+  EXPECT_EQ(cues(), want);
+  EXPECT_FLOAT_EQ(manager->engineSound->pitch(), 1.75f);
+
+  engine.destroy(*engine.findByName("Sound"));
+  engine.runFrame(0.02);  // its sources stop as they go
+  const std::size_t events = device->events().size();
+  bike.PlayTireLandSound();
+  bike.GameOverSound();
+  bike.setEnginePitch(0.5f);
+  EXPECT_EQ(device->events().size(), events) << "no player, no sound";
 }
 
 }  // namespace

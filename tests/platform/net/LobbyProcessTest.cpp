@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -43,21 +44,35 @@ class LobbyProcessTest : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(logDir, ec);
   }
-  // A room server process on a free port, sharing the lobby (in the shared Redis unless
-  // told another); its port.
+  // A room server process, sharing the lobby (in the shared Redis unless told another);
+  // the port it bound. It binds a free one itself (--port 0) and names it in its log, so
+  // no other program can take it between a look for a free port and the server's start.
   std::uint16_t startServer(std::string redisAddress = {}) {
     if (redisAddress.empty()) redisAddress = redis.host + ":" + std::to_string(redis.port);
-    const std::uint16_t port = testing::freePort(SOCK_DGRAM);
-    servers.push_back(
-        std::make_unique<ChildProcess>(STUNTLINE_SERVER_BIN,
-                                       std::vector<std::string>{"--port", std::to_string(port), "--redis",
-                                                                redisAddress, "--redis-prefix", prefix},
-                                       logOf(port).string()));
+    const std::filesystem::path log = logDir / ("server-" + std::to_string(servers.size() + 1) + ".log");
+    servers.push_back(std::make_unique<ChildProcess>(
+        STUNTLINE_SERVER_BIN,
+        std::vector<std::string>{"--port", "0", "--redis", redisAddress, "--redis-prefix", prefix},
+        log.string()));
     EXPECT_TRUE(servers.back()->running());
-    return port;
+    const std::string listening = "room server: listening on UDP port ";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+      std::ifstream in(log);
+      for (std::string line; std::getline(in, line);)
+        if (const auto at = line.find(listening); at != std::string::npos) {
+          const auto port = static_cast<std::uint16_t>(std::stoi(line.substr(at + listening.size())));
+          logs[port] = log;
+          return port;
+        }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "the room server named no port within 10 s (" << log << ")";
+    return 0;
   }
   std::filesystem::path logOf(std::uint16_t port) const {
-    return logDir / ("server-" + std::to_string(port) + ".log");
+    const auto it = logs.find(port);
+    return it == logs.end() ? logDir / "no-such-server.log" : it->second;
   }
   // How many lines of the server's log so far hold `text`.
   std::size_t logLines(std::uint16_t port, const std::string& text) const {
@@ -100,6 +115,7 @@ class LobbyProcessTest : public ::testing::Test {
   std::string prefix;
   std::filesystem::path logDir;
   std::vector<std::unique_ptr<ChildProcess>> servers;
+  std::map<std::uint16_t, std::filesystem::path> logs;  // each server's log, by its port
 };
 
 TEST_F(LobbyProcessTest, TwoProcessesShareNamesAndRandomJoinsAndADeadOnesRoomsLeave) {

@@ -15,9 +15,21 @@ cleanup() {
 }
 trap cleanup EXIT
 
-port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-"$server" --port "$port" --figures-seconds 1 --log "$dir/server.log" &
+# The server binds a free port itself (--port 0) and names it in its log, so no other
+# program can take the port between a look for a free one and the server's start.
+"$server" --port 0 --figures-seconds 1 --log "$dir/server.log" &
 pids+=($!)
+port=""
+for _ in $(seq 100); do
+  port=$(sed -n 's/.*listening on UDP port \([0-9][0-9]*\).*/\1/p' "$dir/server.log" 2>/dev/null | head -n 1 || true)
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+if [ -z "$port" ]; then
+  echo "oversized-beside-load: the server named no port within 10 s"
+  cat "$dir/server.log" 2>/dev/null || true
+  exit 1
+fi
 python3 - "$port" <<'PY' &
 import socket, sys, time
 s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)

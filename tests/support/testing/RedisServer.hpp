@@ -9,11 +9,13 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -46,6 +48,53 @@ inline bool acceptsConnections(const std::string& host, std::uint16_t port) {
   return ok;
 }
 
+inline bool acceptsConnections(const std::filesystem::path& socketFile) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  const std::string path = socketFile.string();
+  if (path.size() >= sizeof a.sun_path) return false;
+  std::copy(path.begin(), path.end(), a.sun_path);
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// Starts redis-server on `port` with its files in `dir` and waits until it answers on its
+// own socket file there, which only this server can have made: so the server that answers
+// is this one, and it holds the port (a Redis that cannot bind its port stops at once).
+// Null when it did not answer, with the reason; `taken` says the port was another's.
+inline std::unique_ptr<ChildProcess> startRedis(const std::string& host, std::uint16_t port,
+                                                const std::filesystem::path& dir, bool appendOnly,
+                                                std::string* why, bool* taken = nullptr) {
+  const std::filesystem::path socketFile = dir / "redis.sock", log = dir / "redis.log";
+  std::error_code ec;
+  std::filesystem::remove(socketFile, ec);
+  std::filesystem::remove(log, ec);
+  auto process = std::make_unique<ChildProcess>(
+      "redis-server",
+      std::vector<std::string>{"--port", std::to_string(port), "--bind", host, "--unixsocket",
+                               socketFile.string(), "--dir", dir.string(), "--save", "", "--appendonly",
+                               appendOnly ? "yes" : "no"},
+      log.string());
+  const std::string failed = "Failed listening on port " + std::to_string(port);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < until) {
+    if (acceptsConnections(socketFile)) return process;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);)
+      if (line.find(failed) != std::string::npos) {
+        if (taken) *taken = true;
+        if (why) *why = "port " + std::to_string(port) + " was taken before redis-server could bind it";
+        return nullptr;
+      }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (why)
+    *why = "redis-server did not answer on port " + std::to_string(port) + " (is redis-server installed?)";
+  return nullptr;
+}
+
 class RedisServer {
  public:
   RedisServer() {
@@ -54,19 +103,22 @@ class RedisServer {
       const auto colon = v.rfind(':');
       host = v.substr(0, colon);
       port = static_cast<std::uint16_t>(std::stoi(v.substr(colon + 1)));
-    } else {
-      dir_ = std::filesystem::temp_directory_path() / ("stuntline-redis-" + std::to_string(getpid()));
-      std::filesystem::create_directories(dir_);
-      port = freePort(SOCK_STREAM);
-      own_ = std::make_unique<ChildProcess>(
-          "redis-server",
-          std::vector<std::string>{"--port", std::to_string(port), "--bind", host, "--dir", dir_.string(),
-                                   "--save", "", "--appendonly", "no"},
-          (dir_ / "redis.log").string());
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (!(ready_ = acceptsConnections(host, port)) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      return;
     }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!(ready_ = acceptsConnections(host, port)) && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    dir_ = std::filesystem::temp_directory_path() / ("stuntline-redis-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+    // A free port handed to Redis (which cannot be given a bound socket); taken by another
+    // program in between, the next free one.
+    bool taken = true;
+    for (int attempt = 0; attempt < 5 && taken; ++attempt) {
+      taken = false;
+      port = freePort(SOCK_STREAM);
+      own_ = startRedis(host, port, dir_, false, &why_, &taken);
+    }
+    ready_ = own_ != nullptr;
   }
   ~RedisServer() {
     own_.reset();
@@ -76,8 +128,9 @@ class RedisServer {
   // False, with the reason, when no Redis server answers.
   bool ready(std::string* why) const {
     if (!ready_ && why)
-      *why =
-          "no Redis server answers at " + host + ":" + std::to_string(port) + " (is redis-server installed?)";
+      *why = !why_.empty() ? why_
+                           : "no Redis server answers at " + host + ":" + std::to_string(port) +
+                                 " (is redis-server installed?)";
     return ready_;
   }
   std::string host = "127.0.0.1";
@@ -87,6 +140,7 @@ class RedisServer {
   std::filesystem::path dir_;
   std::unique_ptr<ChildProcess> own_;
   bool ready_ = false;
+  std::string why_;  // why the server of its own did not start
 };
 
 // A Redis server of the test's own on a free port, which the test stops and starts again
@@ -107,20 +161,19 @@ class RestartableRedis {
   RestartableRedis(const RestartableRedis&) = delete;
   RestartableRedis& operator=(const RestartableRedis&) = delete;
 
-  // Starts it and waits until it takes connections; false, with the reason, when it does not.
+  // Starts it and waits until it takes connections; false, with the reason, when it does
+  // not. The first start moves to another free port when its own was taken in between;
+  // a restart keeps the port its clients know.
   bool start(std::string* why) {
-    process_ = std::make_unique<ChildProcess>(
-        "redis-server",
-        std::vector<std::string>{"--port", std::to_string(port), "--bind", host, "--dir", dir_.string(),
-                                 "--save", "", "--appendonly", appendOnly_ ? "yes" : "no"},
-        (dir_ / "redis.log").string());
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < until) {
-      if (acceptsConnections(host, port)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bool taken = false;
+    process_ = startRedis(host, port, dir_, appendOnly_, why, &taken);
+    for (int attempt = 0; attempt < 4 && taken && !started_; ++attempt) {
+      taken = false;
+      port = freePort(SOCK_STREAM);
+      process_ = startRedis(host, port, dir_, appendOnly_, why, &taken);
     }
-    if (why) *why = "redis-server did not take connections on port " + std::to_string(port);
-    return false;
+    started_ = started_ || process_ != nullptr;
+    return process_ != nullptr;
   }
   // SIGTERM lets it write its files out first, as a Redis stopped in good order does.
   void stop(int sig = SIGTERM) {
@@ -133,6 +186,7 @@ class RestartableRedis {
 
  private:
   bool appendOnly_;
+  bool started_ = false;  // once started, the port stays
   std::filesystem::path dir_;
   std::unique_ptr<ChildProcess> process_;
 };
