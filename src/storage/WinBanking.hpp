@@ -41,6 +41,8 @@ class WinKeepsake {
   // The transaction is stored for good: puts it in place. Never throws; says what went
   // wrong, if anything (empty: nothing).
   virtual std::string inPlace() = 0;
+  // What it is, for the log ("the best run").
+  virtual std::string what() const = 0;
 };
 
 struct Banked {
@@ -50,7 +52,7 @@ struct Banked {
   // The level's first-win and first-star bonuses, in the order the win page lists them
   // (none for a race, a level won before, or stars earned there before).
   std::vector<WinBonus> bonuses;
-  int stars = 0;  // the won level's stars as the record now holds them
+  int stars = 0;    // the won level's stars as the record now holds them
   BestsKept bests;  // the won level's best time and score after the win
   // Every write is on the disk (false: the store keeps them and stores them later, all
   // together; a keepsake then waits for the next start).
