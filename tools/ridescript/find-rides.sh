@@ -2,7 +2,10 @@
 # Finds a ride to the win page for each shipped level (and one for three stars) with the
 # release build's ride finder, four levels at a time, and checks each written script by
 # playing it headless in the game against a fresh stored-preferences file.
-#   tools/ridescript/find-rides.sh [LEVEL...]      (default: every level of the build list)
+#   tools/ridescript/find-rides.sh [--3star-only] [LEVEL...]  (default: every level of the build list)
+# --3star-only searches for the three-star rides alone and leaves the plain ones as they are.
+# With SHORT=DIR, a three-star search that reaches the finish short of three stars leaves
+# its ride in DIR/LevelN_3star.drive (the best it proves, for thresholds set from it).
 # Rides land in tests/drive/rides/LevelN.drive and LevelN_3star.drive, and as ride files in
 # tests/rides/levels/ (record-rides.sh). Build first:
 #   cmake --preset release && cmake --build --preset release -j 4
@@ -12,6 +15,12 @@ finder=$root/build/release/tools/ridescript/ridescript
 game=$root/build/release/apps/stuntline/stuntline
 out=$root/tests/drive/rides
 jobs=${JOBS:-4}
+kinds="find 3star"
+if [ "${1:-}" = --3star-only ]; then
+  kinds=3star
+  shift
+fi
+short=${SHORT:-}
 mkdir -p "$out"
 if [ $# -gt 0 ]; then
   levels=("$@")
@@ -33,13 +42,14 @@ one() {
     cp "$work/ride.drive" "$file"
     echo "$level $kind: $(grep '^ridescript:' "$work/out.txt" | tail -n 1)"
   else
+    [ -n "$short" ] && [ "$kind" = 3star ] && [ -s "$work/ride.drive" ] && cp "$work/ride.drive" "$short/${level}_3star.drive"
     echo "$level $kind: FAILED: $(tail -n 2 "$work/out.txt" | tr '\n' ' ')"
   fi
   rm -rf "$work"
 }
 export -f one
-export finder game out
-for l in "${levels[@]}"; do printf '%s find\n%s 3star\n' "$l" "$l"; done |
+export finder game out short
+for l in "${levels[@]}"; do for k in $kinds; do printf '%s %s\n' "$l" "$k"; done; done |
   xargs -P "$jobs" -L 1 bash -c 'one "$0" "$1"'
 # The ride files of the scripts just written (tests/rides/levels/).
 "$root/tools/ridescript/record-rides.sh" "${levels[@]}"
