@@ -79,10 +79,11 @@ TEST(ShippedPlans, NoCoinIsSetInAContainersPlank) {
     }
     for (const auto& [name, coin] : coins) {
       const float x = axis(coin, "position", 0), y = axis(coin, "position", 1);
-      for (const Board& b : boards)
-        if (x >= b.x0 && x <= b.x1)
-          EXPECT_GE(y, b.topAt(x) - kDeepestReachable)
-              << name << " at x " << x << " is set " << b.topAt(x) - y << " under a plank's top";
+      for (const Board& b : boards) {
+        if (x < b.x0 || x > b.x1) continue;
+        EXPECT_GE(y, b.topAt(x) - kDeepestReachable)
+            << name << " at x " << x << " is set " << b.topAt(x) - y << " under a plank's top";
+      }
     }
   }
 }
