@@ -40,7 +40,7 @@ struct Move {
 // Move 0 is the steady rider: throttle held, nose kept level. The plain search tries the
 // first kPlainMoves; the three-star search tries them all.
 constexpr int kPlainMoves = 13;
-constexpr std::array<Move, 19> kMoves{{
+constexpr std::array<Move, 21> kMoves{{
     {Throttle::Gas, Lean::Level},         {Throttle::Gas, Lean::NoseUp},
     {Throttle::Gas, Lean::NoseDown},      {Throttle::Gas, Lean::Back},
     {Throttle::Gas, Lean::Forward},       {Throttle::Coast, Lean::Level},
@@ -50,7 +50,8 @@ constexpr std::array<Move, 19> kMoves{{
     {Throttle::Brake, Lean::NoseDown},    {Throttle::Gas, Lean::FlipBack},
     {Throttle::Gas, Lean::FlipForward},   {Throttle::Coast, Lean::FlipBack},
     {Throttle::Coast, Lean::FlipForward}, {Throttle::Coast, Lean::Level, true},
-    {Throttle::Brake, Lean::Level, true},
+    {Throttle::Brake, Lean::Level, true}, {Throttle::Gas, Lean::NoseUp, true},
+    {Throttle::Gas, Lean::Back, true},
 }};
 
 bool isFlip(const Move& m) { return m.lean == Lean::FlipBack || m.lean == Lean::FlipForward; }
@@ -238,12 +239,35 @@ Outcome inCopy(Fn fn) {
   return o;
 }
 
-// Metres of headway a coin and a flip are worth to the three-star search: a coin taken
-// or a flip landed outweighs the few metres a slower approach or a flight spent turning
-// loses. Air-time points count as much as the points of a coin.
-constexpr double kCoinMetres = 15;
-constexpr double kFlipMetres = 30;
-constexpr double kAirPointMetres = kCoinMetres / 100;
+// What the three-star search weighs a look-ahead by: the metres of headway a coin and a
+// flip are worth (a coin taken or a flip landed outweighs the few metres a slower
+// approach or a flight spent turning loses; air-time points count as much as a coin's
+// points), and how far it looks ahead. The first is the search's own; the others lean
+// towards coins, flips or a longer look, for a level the first misses.
+struct Weighting {
+  double coinMetres, flipMetres;
+  int lookFrames;
+  double airPointMetres() const { return coinMetres / 100; }
+};
+constexpr std::array<Weighting, 12> kWeightings{{
+    {15, 30, kLookFrames},
+    {30, 30, kLookFrames},
+    {15, 60, kLookFrames},
+    {15, 30, 160},
+    {30, 60, 160},
+    {8, 60, kLookFrames},
+    {30, 15, 60},
+    {50, 50, 130},
+    {20, 40, 200},
+    {40, 80, kLookFrames},
+    {10, 100, 130},
+    {25, 45, 80},
+}};
+
+const Weighting& weighting(const FinderGoal& goal) {
+  return kWeightings[static_cast<std::size_t>(
+      std::clamp(goal.variant, 0, static_cast<int>(kWeightings.size()) - 1))];
+}
 
 // How good an outcome is; higher is better.
 double rank(const Outcome& o, const FinderGoal& goal) {
@@ -254,7 +278,8 @@ double rank(const Outcome& o, const FinderGoal& goal) {
   if (o.crashAt < 0) {
     if (!goal.threeStars) return 2e6 + o.endX;
     const int air = std::max(0, o.score - 100 * o.coins - 200 * o.flips);
-    return 2e6 + o.horizonX + kCoinMetres * o.coins + kFlipMetres * o.flips + kAirPointMetres * air;
+    const Weighting& w = weighting(goal);
+    return 2e6 + o.horizonX + w.coinMetres * o.coins + w.flipMetres * o.flips + w.airPointMetres() * air;
   }
   return 1e6 + o.crashAt * 100.0 + o.endX;
 }
@@ -339,7 +364,7 @@ class Worker {
     const Move& move = kMoves[static_cast<std::size_t>(m)];
     Outcome o = ride_.play(m, kSegmentFrames);
     if (!goal_.threeStars) return ride_.play(0, kLookFrames, o);
-    constexpr int horizon = kSegmentFrames + kLookFrames;
+    const int horizon = kSegmentFrames + weighting(goal_).lookFrames;
     const int rider = isFlip(move) ? m : 0;
     if (move.toTakeOff) o = ride_.playToTakeOff(m, horizon - o.frames, o);
     o = ride_.play(rider, horizon - o.frames, o);
@@ -368,6 +393,8 @@ class Worker {
 };
 
 }  // namespace
+
+int finderVariants() { return static_cast<int>(kWeightings.size()); }
 
 bool findRide(Engine& engine, Recorder& rec, const FinderGoal& goal, const std::string& level) {
   std::vector<int> moves;

@@ -23,7 +23,13 @@ struct FinderGoal {
   int targetScore = 0;        // three stars: the score to pass
   double limitSeconds = 240;  // of ride time
   int maxAttempts = 80;       // workers started (each after a back-up)
+  // Three stars: which of the search's weightings to rank by (see kWeightings), so a
+  // level one misses may be tried with another.
+  int variant = 0;
 };
+
+// How many weightings the three-star search has.
+int finderVariants();
 
 // Rides from the current state (the level running, the bike controllable) to the win
 // page, pressing the buttons through `rec`, in a forked worker. Returns true in the worker

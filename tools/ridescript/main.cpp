@@ -10,7 +10,8 @@
 // --lean-at X starts the lean at x = X if the bike reaches it before the take-off, and
 // --release-at DEG lets go once the nose, past upside down, is above DEG (default -120).
 // With --find the ride is searched for instead (RideFinder.hpp), for levels a steady
-// rider cannot finish; --three-stars searches for a ride that lights all three stars.
+// rider cannot finish; --three-stars searches for a ride that lights all three stars
+// (--variant K ranks by the search's K-th weighting: RideFinder.hpp).
 // --find-scoring takes the moves that score most, as the three-star search does, and
 // keeps the ride whatever stars it lights: a way to the finish where the search for the
 // furthest move runs into a dead end.
@@ -27,7 +28,7 @@
 // stars, the banked coins): for a level whose star thresholds changed.
 //   ridescript LEVEL OUT.drive [--back-flip [--lean-at X] [--release-at DEG] | --find |
 //              --three-stars | --find-scoring | --coins-of RIDE.drive |
-//              --expect-anew RIDE.drive] [--crash-first]
+//              --expect-anew RIDE.drive] [--variant K] [--crash-first]
 //              [--prefs DB] [--seconds S]
 #include <algorithm>
 #include <cmath>
@@ -241,7 +242,8 @@ int main(int argc, char** argv) {
   using namespace stuntline;
   if (argc < 3) {
     std::cerr << "usage: ridescript LEVEL OUT.drive [--back-flip [--lean-at X] [--release-at DEG] | --find | "
-                 "--three-stars | --find-scoring] [--crash-first] [--prefs DB] [--seconds S]\n";
+                 "--three-stars | --find-scoring | --coins-of RIDE.drive | --expect-anew RIDE.drive] "
+                 "[--variant K] [--crash-first] [--prefs DB] [--seconds S]\n";
     return 2;
   }
   const std::string level = argv[1];
@@ -267,6 +269,8 @@ int main(int argc, char** argv) {
       crashFirst = true;
     else if (a == "--three-stars")
       find = goal.threeStars = true;
+    else if (a == "--variant" && i + 1 < argc)
+      goal.variant = std::atoi(argv[++i]);
     else if (a == "--find-scoring")
       find = goal.threeStars = scoringOnly = true;
     else if (a == "--expect-anew" && i + 1 < argc)
@@ -478,9 +482,11 @@ int main(int argc, char** argv) {
   }
   out << "# " << level << " ridden to its finish with the on-screen buttons, from a fresh install.\n"
       << (find ? "# Written by tools/ridescript (ridescript " + level + " FILE " +
-                     (scoringOnly       ? "--find-scoring"
-                      : goal.threeStars ? "--three-stars"
-                                        : "--find") +
+                     (scoringOnly ? "--find-scoring"
+                      : goal.threeStars
+                          ? "--three-stars" +
+                                (goal.variant ? " --variant " + std::to_string(goal.variant) : std::string())
+                          : "--find") +
                      "): a search over the buttons' inputs\n# with the headless game; rerun it when the "
                      "level or the bike changes.\n"
                : "# Written by tools/ridescript (ridescript " + level + " FILE" +
