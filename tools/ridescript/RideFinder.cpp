@@ -277,6 +277,7 @@ double rank(const Outcome& o, const FinderGoal& goal) {
   }
   if (o.crashAt < 0) {
     if (!goal.threeStars) return 2e6 + o.endX;
+    if (!goal.stunts) return 2e6 + o.endX + 0.06 * o.score;
     const int air = std::max(0, o.score - 100 * o.coins - 200 * o.flips);
     const Weighting& w = weighting(goal);
     return 2e6 + o.horizonX + w.coinMetres * o.coins + w.flipMetres * o.flips + w.airPointMetres() * air;
@@ -326,7 +327,7 @@ class Worker {
       if (allowed(0)) consider(0);
       const bool steadyWill = chosen == 0 && (best.finished || (best.crashAt < 0 && best.endX > from + 1));
       if (goal_.threeStars || !steadyWill)
-        for (int m = 1; m < (goal_.threeStars ? static_cast<int>(kMoves.size()) : kPlainMoves); ++m)
+        for (int m = 1; m < (goal_.stunts ? static_cast<int>(kMoves.size()) : kPlainMoves); ++m)
           if (allowed(m)) consider(m);
       if (chosen < 0 || (!best.finished && best.crashAt >= 0 && best.crashAt < kSegmentFrames + 25))
         return stuck("every move crashes");
@@ -363,7 +364,7 @@ class Worker {
   Outcome lookAhead(int m) {
     const Move& move = kMoves[static_cast<std::size_t>(m)];
     Outcome o = ride_.play(m, kSegmentFrames);
-    if (!goal_.threeStars) return ride_.play(0, kLookFrames, o);
+    if (!goal_.stunts) return ride_.play(0, kLookFrames, o);
     const int horizon = kSegmentFrames + weighting(goal_).lookFrames;
     const int rider = isFlip(move) ? m : 0;
     if (move.toTakeOff) o = ride_.playToTakeOff(m, horizon - o.frames, o);

@@ -19,7 +19,11 @@ class Engine;
 class Recorder;
 
 struct FinderGoal {
-  bool threeStars = false;
+  bool threeStars = false;  // rank by the score, for a score above targetScore
+  // The three-star search proper: flips held through a flight, approaches held to the
+  // take-off, a look to the landing and the weightings below. Without it a search that
+  // ranks by the score takes the plain search's moves (the scoring search).
+  bool stunts = false;
   int targetScore = 0;        // three stars: the score to pass
   double limitSeconds = 240;  // of ride time
   int maxAttempts = 80;       // workers started (each after a back-up)

@@ -268,7 +268,7 @@ int main(int argc, char** argv) {
     else if (a == "--crash-first")
       crashFirst = true;
     else if (a == "--three-stars")
-      find = goal.threeStars = true;
+      find = goal.threeStars = goal.stunts = true;
     else if (a == "--variant" && i + 1 < argc)
       goal.variant = std::atoi(argv[++i]);
     else if (a == "--find-scoring")
