@@ -5,7 +5,9 @@
 // candidate move is tried in a forked copy of the game, followed by a steady rider for a
 // look-ahead, and the move that keeps the bike upright and furthest along (or, for three
 // stars, scoring most) is taken. A dead end backs up a few segments and bans the move
-// taken there. Forked copies stand in for saved states: the game is single-threaded and
+// taken there. The three-star search adds flips held through a whole flight, approaches
+// held to the take-off, and looks on to the landing; it ranks by headway, coins, flips
+// and air time under one of a few weightings. Forked copies stand in for saved states: the game is single-threaded and
 // headless, and a copy keeps nothing it changes (the stored preferences are kept in
 // memory).
 #pragma once
