@@ -106,7 +106,8 @@ std::unique_ptr<BestRides::Staged> BestRides::stage(const Ride& ride, bool faste
   try {
     synced::makeFolders(folder_);
     synced::FileHandle lock = synced::writeFile(staged, bytes, true);
-    return std::make_unique<Staged>(staged, kept, keyFor(ride.level), identityOf(bytes), std::move(lock));
+    return std::make_unique<Staged>(staged, kept, keyFor(ride.level), identityOf(bytes), std::move(lock),
+                                    rank_);
   } catch (const std::system_error& e) {
     std::error_code ignored;
     fs::remove(staged, ignored);
@@ -115,12 +116,13 @@ std::unique_ptr<BestRides::Staged> BestRides::stage(const Ride& ride, bool faste
 }
 
 BestRides::Staged::Staged(fs::path staged, fs::path kept, std::string key, std::string identity,
-                          synced::FileHandle lock)
+                          synced::FileHandle lock, RideRank rank)
     : staged_(std::move(staged)),
       kept_(std::move(kept)),
       key_(std::move(key)),
       identity_(std::move(identity)),
-      lock_(std::move(lock)) {}
+      lock_(std::move(lock)),
+      rank_(rank) {}
 
 // A staged ride its win did not store for good stays for the next start to settle.
 BestRides::Staged::~Staged() = default;
@@ -183,6 +185,12 @@ std::string KeepsakesTogether::inPlace() {
   for (WinKeepsake* part : parts_)
     if (std::string said = part->inPlace(); !said.empty()) trouble += (trouble.empty() ? "" : "; ") + said;
   return trouble;
+}
+
+std::string KeepsakesTogether::what() const {
+  std::string names;
+  for (const WinKeepsake* part : parts_) names += (names.empty() ? "" : " and ") + part->what();
+  return names;
 }
 
 }  // namespace stuntline

@@ -63,10 +63,11 @@ class BestRides {
   class Staged : public WinKeepsake {
    public:
     Staged(std::filesystem::path staged, std::filesystem::path kept, std::string key, std::string identity,
-           synced::FileHandle lock);
+           synced::FileHandle lock, RideRank rank = RideRank::Score);
     ~Staged() override;
     void record(PreferenceStore& prefs) override;
     std::string inPlace() override;
+    std::string what() const override { return rank_ == RideRank::Time ? "the fastest run" : "the best run"; }
     bool placed() const { return placed_; }
     const std::filesystem::path& file() const { return staged_; }
 
@@ -74,6 +75,7 @@ class BestRides {
     std::filesystem::path staged_, kept_;
     std::string key_, identity_;
     synced::FileHandle lock_;
+    RideRank rank_;
     bool placed_ = false;
   };
   // Writes `ride` beside the kept run when it beats it (none when it does not). Throws
@@ -99,6 +101,8 @@ class KeepsakesTogether : public WinKeepsake {
   explicit KeepsakesTogether(std::vector<WinKeepsake*> parts) : parts_(std::move(parts)) {}
   void record(PreferenceStore& prefs) override;
   std::string inPlace() override;
+  // Its parts' names, joined with "and".
+  std::string what() const override;
 
  private:
   std::vector<WinKeepsake*> parts_;

@@ -43,6 +43,8 @@ class WinKeepsake {
   // The transaction is stored for good: puts it in place. Never throws; says what went
   // wrong, if anything (empty: nothing).
   virtual std::string inPlace() = 0;
+  // What it is, for the log ("the best run").
+  virtual std::string what() const = 0;
 };
 
 struct Banked {

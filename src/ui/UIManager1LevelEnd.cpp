@@ -151,7 +151,7 @@ void UIManager1::bankWin(WinKeepsake* bestRun) {
       (banked_->bonuses.empty() ? ""
                                 : " (bonuses " + std::to_string(winbonus::total(banked_->bonuses)) + ")") +
       (win.recordsLevel ? ", " + std::to_string(banked_->stars) + " stars for " + win.levelName : "") +
-      (bestRun ? ", with the best run" : "") +
+      (bestRun ? ", with " + bestRun->what() : "") +
       (banked_->stored ? "" : " (kept in memory until the stored preferences can be written)"));
   e.log().write("level end: run time " + runTimeText(win.timeMs) +
                 (banked_->bests.newTime ? ", a new best time" : "") +

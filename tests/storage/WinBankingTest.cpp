@@ -235,6 +235,7 @@ class Keepsake : public WinKeepsake {
     if (onInPlace) onInPlace();
     return {};
   }
+  std::string what() const override { return "a test's keepsake"; }
 };
 
 class BankWinFile : public ::testing::Test {

@@ -3,6 +3,7 @@
 // coin counter and the stars match what is placed.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ namespace {
 using testing::TrackLab;
 
 constexpr int kLevels = 48;
+// Levels where the first bike cannot take every coin: their thresholds come from the best
+// ride proven there (tools/interface/make_interface.py), under every coin and a stunt.
+const std::set<int> kThresholdsFromProvenRides = {25, 28};
 
 std::vector<std::string> levelNames() {
   std::vector<std::string> names;
@@ -40,10 +44,16 @@ TEST_P(LevelSet, HoldsTwoToFourCheckpointsAHazardAndTheCoinsTheMenuCounts) {
   const int coins = static_cast<int>(lab.tagged("Coin").size());
   EXPECT_EQ(coins, menu.coinsPerLevel[static_cast<std::size_t>(level - 1)]);
   // Every coin on its own lights two stars but not the third, which takes stunts on top;
-  // a finish with all but nine of the coins lights the first.
+  // a finish with all but nine of the coins lights the first. Where the thresholds come
+  // from a proven ride, the third asks less than every coin, but not three coins less.
   const int threshold = menu.minScore[static_cast<std::size_t>(level - 1)];
   EXPECT_GT(100 * coins, threshold + 500);
-  EXPECT_LE(100 * coins, threshold + 1000);
+  if (kThresholdsFromProvenRides.contains(level)) {
+    EXPECT_GT(100 * coins, threshold + 1000);
+    EXPECT_LT(100 * (coins - 3), threshold + 1000);
+  } else {
+    EXPECT_LE(100 * coins, threshold + 1000);
+  }
   EXPECT_GT(100 * (coins - 9), threshold);
   auto* scenes = lab.engine().service<SceneManager>();
   ASSERT_TRUE(scenes);

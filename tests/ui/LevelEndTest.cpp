@@ -223,6 +223,42 @@ TEST_F(LevelEnd, TheWholeWinIsBankedAtTheFinishAndTheWinPageWritesNothing) {
   }
 }
 
+// The win's log line names what was banked beside the totals: the best run by score, the
+// fastest, both, or neither.
+TEST_F(LevelEnd, TheWinsLogLineSaysWhichRunsWereBankedWithIt) {
+  struct Case {
+    double rideSeconds;
+    int score;
+    const char* with;  // how the line ends (the stars are the level's record: one, from the first)
+  };
+  const Case cases[] = {
+      {3, 1200, "1 stars for Level1, with the best run and the fastest run"},  // the first win: both
+      {1.5, 600, "1 stars for Level1, with the fastest run"},                  // faster, lower
+      {4, 1500, "1 stars for Level1, with the best run"},                      // slower, higher
+      {4, 900, "1 stars for Level1"},                                          // slower and lower
+  };
+  ui->minScore[0] = 1000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.with);
+    if (&c != &cases[0]) {
+      ui->OnReplay();
+      seconds(1);
+      ASSERT_TRUE(ui->inGamePlayPanel->activeInHierarchy());
+    }
+    seconds(c.rideSeconds);
+    run().score = c.score;
+    ui->OnGameComplete();
+    frames(1);
+    const auto& lines = engine().log().lines();
+    const auto line = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) {
+      return l.starts_with("level end: banked score");
+    });
+    ASSERT_NE(line, lines.rend());
+    EXPECT_TRUE(line->ends_with(c.with)) << *line;
+    seconds(7.2);
+  }
+}
+
 // The grid shows each level's stars as its record holds them: the best won.
 TEST_F(LevelEnd, TheLevelGridShowsTheBestStarsWon) {
   winAndCount(2000, 400);  // three stars

@@ -71,8 +71,20 @@ COINS_PER_LEVEL = coins_per_level()
 #   two stars  above C - 500: most of the coins (all but four), or fewer and a flip;
 #   three      above C: every coin is not enough on its own; it takes the coins and a
 #              stunt on top (a flip or a jump's air time), or flips for missed coins.
+# Where the first bike cannot take every coin (coin arcs set higher over a kicker than it
+# flies) and the ride finder's three-star search (tools/ridescript/find-rides.sh) proves
+# no ride above C, the thresholds come from the best ride it proves there, S (the score
+# its tests/drive/rides/LevelN_3star.drive checks): three stars above S rounded down to
+# tens (less ten when S is whole tens), so that ride lights three; the first and second
+# 1000 and 500 under that. The level's plain ride (no stunts) stays under the third.
+PROVEN_BEST = {25: 2398, 28: 2283}
+
+
 def min_score(n, coins):
-    return 100 * coins - 1000
+    everything = 100 * coins - 1000
+    if n not in PROVEN_BEST:
+        return everything
+    return min(everything, 10 * ((PROVEN_BEST[n] - 1) // 10) - 1000)
 
 
 MIN_SCORE = [min_score(n, c) for n, c in enumerate(COINS_PER_LEVEL, start=1)]

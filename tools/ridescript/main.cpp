@@ -10,7 +10,8 @@
 // --lean-at X starts the lean at x = X if the bike reaches it before the take-off, and
 // --release-at DEG lets go once the nose, past upside down, is above DEG (default -120).
 // With --find the ride is searched for instead (RideFinder.hpp), for levels a steady
-// rider cannot finish; --three-stars searches for a ride that lights all three stars.
+// rider cannot finish; --three-stars searches for a ride that lights all three stars
+// (--variant K ranks by the search's K-th weighting: RideFinder.hpp).
 // --find-scoring takes the moves that score most, as the three-star search does, and
 // keeps the ride whatever stars it lights: a way to the finish where the search for the
 // furthest move runs into a dead end.
@@ -19,12 +20,23 @@
 // rider crashes, takes the loss page's fresh bike at the last checkpoint and rides on from
 // there (a run with a loss in it).
 // RIDESCRIPT_VERBOSE=1 prints where the search got stuck and the coins left at the end.
+// --coins-of RIDE.drive plays a written ride script instead and prints each coin the ride
+// left, with how the bike passed under or over it (height, speed, in the air or not):
+// why a search misses coins.
+// --expect-anew RIDE.drive plays a written ride script's presses again and writes it out
+// with its header and presses as they were and what the ride earns checked anew (the
+// stars, the banked coins): for a level whose star thresholds changed.
 //   ridescript LEVEL OUT.drive [--back-flip [--lean-at X] [--release-at DEG] | --find |
-//              --three-stars | --find-scoring] [--crash-first] [--prefs DB] [--seconds S]
+//              --three-stars | --find-scoring | --coins-of RIDE.drive |
+//              --expect-anew RIDE.drive] [--variant K] [--crash-first]
+//              [--prefs DB] [--seconds S]
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,69 +87,9 @@ float noseAngle(const BikeController& bike) {
   return z > 180 ? z - 360 : z;
 }
 
-}  // namespace
-}  // namespace stuntline
-
-int main(int argc, char** argv) {
-  using namespace stuntline;
-  if (argc < 3) {
-    std::cerr << "usage: ridescript LEVEL OUT.drive [--back-flip [--lean-at X] [--release-at DEG] | --find | "
-                 "--three-stars | --find-scoring] [--crash-first] [--prefs DB] [--seconds S]\n";
-    return 2;
-  }
-  const std::string level = argv[1];
-  const std::string outPath = argv[2];
-  std::string prefs = "/tmp/ridescript-prefs.db";
-  double limit = 120;
-  bool backFlip = false;
-  bool find = false;
-  bool crashFirst = false;
-  bool scoringOnly = false;  // the three-star search's moves, for a finish with any stars
-  FinderGoal goal;
-  float leanFrom = 1e9f;      // x at which to start leaning back, if before the take-off
-  float releaseAt = -120.0f;  // nose angle past upside down at which to let go
-  for (int i = 3; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--back-flip")
-      backFlip = true;
-    else if (a == "--find")
-      find = true;
-    else if (a == "--crash-first")
-      crashFirst = true;
-    else if (a == "--three-stars")
-      find = goal.threeStars = true;
-    else if (a == "--find-scoring")
-      find = goal.threeStars = scoringOnly = true;
-    else if (a == "--prefs" && i + 1 < argc)
-      prefs = argv[++i];
-    else if (a == "--lean-at" && i + 1 < argc)
-      leanFrom = static_cast<float>(std::atof(argv[++i]));
-    else if (a == "--release-at" && i + 1 < argc)
-      releaseAt = static_cast<float>(std::atof(argv[++i]));
-    else if (a == "--seconds" && i + 1 < argc)
-      limit = std::atof(argv[++i]);
-    else {
-      std::cerr << "ridescript: unknown option '" << a << "'\n";
-      return 2;
-    }
-  }
-  // The search's forked copies of the game must not share a preferences file: it keeps
-  // the store in memory.
-  if (find) prefs = "";
-  if (!prefs.empty()) std::filesystem::remove(prefs);
-  GameOptions options;
-  options.headless = true;
-  options.prefs = prefs;
-  options.logToStderr = false;
-  Game game(options);
-  game.boot();
-  DriveRunner runner(game);
-  installDriveCommands(runner);
-
-  std::ostringstream body;
-  Recorder rec(runner, body);
-  const std::string number = level.substr(std::string("Level").size());
-  const int levelNumber = std::atoi(number.c_str());
+// From a fresh install to the level running: the menu, the level (with the levels before
+// it done), the on-screen buttons.
+void playPrelude(Recorder& rec, const std::string& level, int levelNumber) {
   rec.comment("From a fresh install: the menu, the level, then the on-screen buttons.");
   rec.run("frames 3");
   if (levelNumber > 1) {
@@ -155,6 +107,212 @@ int main(int argc, char** argv) {
   rec.run("until-scene " + level + " 10");
   rec.run("seconds 2.2");
   rec.run("expect static UIManager1.isGameStart true");
+}
+
+// The level's first-star threshold, from the menu's per-level list (0 for none).
+int levelMinScore(Engine& engine, int levelNumber) {
+  const auto* pages = engine.service<MenuPages>();
+  return pages ? pages->firstStarScore(levelNumber).value_or(0) : 0;
+}
+
+// Plays a written ride script's lines up to its finish's checks, writing each out as it
+// was; the comment lines before its first command are its header, handed back. A search's
+// note of the score it hunted for is written with today's three-star score.
+bool playPresses(Recorder& rec, const std::string& file, int levelNumber, std::string& header) {
+  std::ifstream in(file);
+  if (!in) {
+    std::cerr << "ridescript: cannot read " << file << "\n";
+    return false;
+  }
+  const std::string hunted = "Found by a search over the buttons, for a score above ";
+  bool inHeader = true;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("# The finish:", 0) == 0) return true;
+    if (line.rfind("# From a fresh install", 0) == 0) inHeader = false;
+    if (inHeader) {
+      header += line + "\n";
+    } else if (line.rfind("# " + hunted, 0) == 0) {
+      rec.comment(hunted + std::to_string(levelMinScore(rec.runner().game().engine(), levelNumber) + 1000) +
+                  " (three stars).");
+    } else if (line.rfind("# ", 0) == 0) {
+      rec.comment(line.substr(2));
+    } else if (!line.empty()) {
+      rec.run(line);
+    }
+  }
+  std::cerr << "ridescript: " << file << " has no finish\n";
+  return false;
+}
+
+// How the bike passed a coin: where it was when closest to it along the track.
+struct CoinPass {
+  float x = 0, y = 0;
+  float gap = 1e9f;  // the bike's x distance from the coin then
+  float bikeY = 0, speed = 0;
+  bool inAir = false;
+  bool taken = false;
+};
+
+// Plays the ride script a frame at a time, noting for each coin how the bike passed it,
+// and prints the coins left at the finish (or where the script ends), and each flight of
+// half a second or more: where it took off, how long and how high it went.
+int reportMissedCoins(Engine& engine, Recorder& rec, const std::string& file) {
+  // By the coin's object (a coin taken flies off before it goes), noted where it stood
+  // when first seen; the level's scene is loaded once.
+  std::map<const SceneObject*, CoinPass> coins;
+  int score = 0;
+  struct Flight {
+    float fromX = 0, fromY = 0, peak = 0, speed = 0;
+    int frames = 0;
+  };
+  std::vector<Flight> flights;
+  bool flying = false;
+  auto watch = [&] {
+    const BikeController* bike = BikeController::instance(engine);
+    if (bike) score = BikeController::score(engine);
+    const bool inAir = bike && bike->ride.inAir && !bike->crash;
+    if (inAir) {
+      const auto b = bike->body->transform().position();
+      if (!flying) flights.push_back({b.x, b.y, b.y, bike->body->velocity().x, 0});
+      flights.back().peak = std::max(flights.back().peak, b.y);
+      ++flights.back().frames;
+    }
+    flying = inAir;
+    for (const auto& coin : engine.findAllByTag("Coin")) {
+      const auto p = coin->transform().position();
+      const auto [it, first] = coins.try_emplace(coin.get());
+      CoinPass& c = it->second;
+      if (first) {
+        c.x = p.x;
+        c.y = p.y;
+      }
+      if (c.taken ||
+          (c.taken = !coin->activeInHierarchy() || std::abs(p.x - c.x) + std::abs(p.y - c.y) > 0.05f))
+        continue;
+      if (!bike) continue;
+      const auto b = bike->body->transform().position();
+      if (std::abs(b.x - c.x) < c.gap) {
+        c.gap = std::abs(b.x - c.x);
+        c.bikeY = b.y;
+        c.speed = bike->body->velocity().x;
+        c.inAir = bike->ride.inAir;
+      }
+    }
+  };
+  for (const DriveCommand& command : readDriveScript(file)) {
+    if (command.name == "frames") {
+      for (int f = std::atoi(command.args.at(0).c_str()); f > 0; --f) {
+        rec.frame();
+        watch();
+      }
+      continue;
+    }
+    if (command.name == "expect" && command.args.at(0) == "active" &&
+        command.args.at(1) == "LevelCompletePanel")
+      break;
+    if (command.name.rfind("expect", 0) == 0) continue;
+    std::string line = command.name;
+    for (const std::string& arg : command.args)
+      line += " " + (arg.find(' ') != std::string::npos ? "\"" + arg + "\"" : arg);
+    rec.run(line);
+    watch();
+  }
+  int left = 0;
+  for (const auto& [at, c] : coins) {
+    if (c.taken) continue;
+    ++left;
+    std::printf(
+        "coin left at (%.1f, %.1f): the bike passed %.2f m from it at height %.1f (%+.1f), %.1f m/s, %s\n",
+        c.x, c.y, c.gap, c.bikeY, c.bikeY - c.y, c.speed, c.inAir ? "in the air" : "on the ground");
+  }
+  for (const Flight& f : flights)
+    if (f.frames >= 30)
+      std::printf("flight from x %.1f at %.1f m/s: %d frames, %.1f m above the take-off\n", f.fromX, f.speed,
+                  f.frames, f.peak - f.fromY);
+  std::printf("ridescript: %zu coins, %d left, score %d\n", coins.size(), left, score);
+  return 0;
+}
+
+}  // namespace
+}  // namespace stuntline
+
+int main(int argc, char** argv) {
+  using namespace stuntline;
+  if (argc < 3) {
+    std::cerr << "usage: ridescript LEVEL OUT.drive [--back-flip [--lean-at X] [--release-at DEG] | --find | "
+                 "--three-stars | --find-scoring | --coins-of RIDE.drive | --expect-anew RIDE.drive] "
+                 "[--variant K] [--crash-first] [--prefs DB] [--seconds S]\n";
+    return 2;
+  }
+  const std::string level = argv[1];
+  const std::string outPath = argv[2];
+  std::string prefs = "/tmp/ridescript-prefs.db";
+  double limit = 120;
+  bool backFlip = false;
+  bool find = false;
+  bool crashFirst = false;
+  bool scoringOnly = false;  // the three-star search's moves, for a finish with any stars
+  FinderGoal goal;
+  std::string coinsOf;        // a ride script to play and report the coins it missed
+  std::string anew;           // a ride script to play and write out with fresh expectations
+  float leanFrom = 1e9f;      // x at which to start leaning back, if before the take-off
+  float releaseAt = -120.0f;  // nose angle past upside down at which to let go
+  for (int i = 3; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--back-flip")
+      backFlip = true;
+    else if (a == "--find")
+      find = true;
+    else if (a == "--crash-first")
+      crashFirst = true;
+    else if (a == "--three-stars")
+      find = goal.threeStars = goal.stunts = true;
+    else if (a == "--variant" && i + 1 < argc)
+      goal.variant = std::atoi(argv[++i]);
+    else if (a == "--find-scoring")
+      find = goal.threeStars = scoringOnly = true;
+    else if (a == "--expect-anew" && i + 1 < argc)
+      anew = argv[++i];
+    else if (a == "--coins-of" && i + 1 < argc)
+      coinsOf = argv[++i];
+    else if (a == "--prefs" && i + 1 < argc)
+      prefs = argv[++i];
+    else if (a == "--lean-at" && i + 1 < argc)
+      leanFrom = static_cast<float>(std::atof(argv[++i]));
+    else if (a == "--release-at" && i + 1 < argc)
+      releaseAt = static_cast<float>(std::atof(argv[++i]));
+    else if (a == "--seconds" && i + 1 < argc)
+      limit = std::atof(argv[++i]);
+    else {
+      std::cerr << "ridescript: unknown option '" << a << "'\n";
+      return 2;
+    }
+  }
+  // The search's forked copies of the game must not share a preferences file: it keeps
+  // the store in memory.
+  if (find || !coinsOf.empty() || !anew.empty()) prefs = "";
+  if (!prefs.empty()) std::filesystem::remove(prefs);
+  GameOptions options;
+  options.headless = true;
+  options.prefs = prefs;
+  options.logToStderr = false;
+  Game game(options);
+  game.boot();
+  DriveRunner runner(game);
+  installDriveCommands(runner);
+
+  std::ostringstream body;
+  Recorder rec(runner, body);
+  if (!coinsOf.empty()) return reportMissedCoins(game.engine(), rec, coinsOf);
+  const std::string number = level.substr(std::string("Level").size());
+  const int levelNumber = std::atoi(number.c_str());
+  std::string header;  // a ride played anew keeps its own
+  if (!anew.empty()) {
+    if (!playPresses(rec, anew, levelNumber, header)) return 1;
+    find = true;  // the presses end at the win page, as a found ride's do
+  } else {
+    playPrelude(rec, level, levelNumber);
+  }
   Engine& engine = game.engine();
   if (backFlip) {
     rec.comment("Throttle held to the first jump; in the air, lean back until the flip turns on.");
@@ -211,8 +369,8 @@ int main(int argc, char** argv) {
   const auto winPageUp = [&] { return pages && up(pages->winPage()); };
   const auto lossPageUp = [&] { return pages && up(pages->lossPage()); };
   // The level's first-star threshold, from the menu's per-level list.
-  const int minScore = pages ? pages->firstStarScore(levelNumber).value_or(0) : 0;
-  if (find) {
+  const int minScore = levelMinScore(engine, levelNumber);
+  if (find && anew.empty()) {
     goal.targetScore = minScore + 1000;
     goal.limitSeconds = limit;
     rec.comment(goal.threeStars ? "Found by a search over the buttons, for a score above " +
@@ -282,10 +440,13 @@ int main(int argc, char** argv) {
       if (coin->activeInHierarchy())
         std::cerr << "ridescript: coin left at " << coin->transform().position().x << ", "
                   << coin->transform().position().y << "\n";
-  if (goal.threeStars && !scoringOnly && stars < 3) {
+  if (!anew.empty())
+    std::cout << "ridescript: " << level << ": score " << score << " lights " << stars << " stars\n";
+  // A three-star search that finished short of three is written all the same (and fails):
+  // the best ride it proves, for a level whose thresholds are set from what is proven.
+  const bool short3 = goal.threeStars && !scoringOnly && stars < 3;
+  if (short3)
     std::cerr << "ridescript: " << level << ": score " << score << " lights " << stars << " stars\n";
-    return 1;
-  }
   for (int k = 1; k <= 3; ++k)
     rec.run("expect active Star" + std::to_string(k) + " " + (k <= stars ? "true" : "false"));
   rec.comment(
@@ -314,11 +475,17 @@ int main(int argc, char** argv) {
   rec.flushFrames();
 
   std::ofstream out(outPath);
+  if (!anew.empty()) {
+    out << header << body.str();
+    return out ? 0 : 1;
+  }
   out << "# " << level << " ridden to its finish with the on-screen buttons, from a fresh install.\n"
       << (find ? "# Written by tools/ridescript (ridescript " + level + " FILE " +
-                     (scoringOnly       ? "--find-scoring"
-                      : goal.threeStars ? "--three-stars"
-                                        : "--find") +
+                     (scoringOnly ? "--find-scoring"
+                      : goal.threeStars
+                          ? "--three-stars" +
+                                (goal.variant ? " --variant " + std::to_string(goal.variant) : std::string())
+                          : "--find") +
                      "): a search over the buttons' inputs\n# with the headless game; rerun it when the "
                      "level or the bike changes.\n"
                : "# Written by tools/ridescript (ridescript " + level + " FILE" +
@@ -327,5 +494,5 @@ int main(int argc, char** argv) {
                      "rerun it when the level or the bike changes.\n")
       << body.str();
   std::cout << "ridescript: " << level << " finished with score " << score << " and " << coins << " coins\n";
-  return out ? 0 : 1;
+  return out && !short3 ? 0 : 1;
 }
