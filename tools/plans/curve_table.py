@@ -5,7 +5,7 @@ to the win (tests/rides/levels/LevelN.ride, replayed by the game's --benchmark),
 that ride (button presses and releases from the throttle on to the win page, in
 tests/drive/rides/LevelN.drive: what the finder had to do to get through), the track's length
 to the finish, and what the level brings in: its hint signs and the pieces no earlier level
-has. Then each chapter's median ride time and inputs.
+has. Then each chapter's median ride time and inputs, and the most alike pairs of plans.
 
     python3 tools/plans/curve_table.py [--game build/release/apps/stuntline/stuntline] [--print]
 """
@@ -98,6 +98,16 @@ def main(argv):
         out.append("| %d | %s | %s | %s |" % (chapter, "%.1f" % statistics.median(secs) if secs else "–",
                                               "%g" % statistics.median(ins) if ins else "–",
                                               "%.1f" % max(secs) if secs else "–"))
+    plans = {name: plan_similarity.pieces(open(os.path.join(ROOT, "content", "levels", name + ".track")).read(), name)
+             for name in levels}
+    table = plan_similarity.scores(plans)
+    out += ["", "The most alike pairs of plans (limits: %.2f as a whole, %.2f over the first %d pieces):" %
+            (plan_similarity.WHOLE_LIMIT, plan_similarity.OPENING_LIMIT, plan_similarity.OPENING), "",
+            "| pair | as a whole | pair | first %d pieces |" % plan_similarity.OPENING, "| --- | --- | --- | --- |"]
+    whole = sorted(table.items(), key=lambda kv: -kv[1][0])[:5]
+    opening = sorted(table.items(), key=lambda kv: -kv[1][1])[:5]
+    for (a, w), (b, o) in zip(whole, opening):
+        out.append("| %s / %s | %.2f | %s / %s | %.2f |" % (a[0], a[1], w[0], b[0], b[1], o[1]))
     out += ["", "| chapter | level | ride time (s) | inputs | length (m) | three-star ride | what it brings in |",
             "| --- | --- | --- | --- | --- | --- | --- |"] + rows
     text = "\n".join(out) + "\n"
