@@ -50,7 +50,7 @@ TEST_P(ObstacleLevel, HoldsARampThatDropsOrAGateThatLiftsAndAContainerThatMoves)
       << "a container that sinks or turns";
 }
 
-TEST_P(ShippedLevel, HoldsCheckpointsCoinsHazardsMovingObstaclesAndTheEndCutScene) {
+TEST_P(ShippedLevel, HoldsCheckpointsCoinsHazardsAndTheEndCutScene) {
   TrackLab lab(GetParam());
   const auto points = lab.tagged("CheckPoint");
   EXPECT_GE(points.size(), 2u);
@@ -74,7 +74,6 @@ TEST_P(ShippedLevel, HoldsCheckpointsCoinsHazardsMovingObstaclesAndTheEndCutScen
   const auto hazards = lab.tagged("World");
   ASSERT_FALSE(hazards.empty());
   for (const auto& h : hazards) EXPECT_TRUE(h->getComponent<Collider>()->isTrigger()) << h->path();
-
 
   SceneObject& camera = *lab.engine().findByTag("MainCamera");
   ASSERT_TRUE(camera.getComponent<CMScript>());
