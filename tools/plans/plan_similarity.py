@@ -29,7 +29,7 @@ OPENING = 5
 # near-copies 0.83, 0.77 and 0.73, while most pairs of unrelated plans stayed under 0.70:
 # 0.70 is above what sharing a chapter's pieces gives and below every copy. The four plans
 # that opened the same way (a long run-up, one tall kicker, a wide pit, a long landing)
-# scored 0.88 to 0.90 over their first five pieces, where a different second or third piece
+# scored 0.86 to 0.90 over their first five pieces, where a different second or third piece
 # brings a pair to 0.80 or below: 0.85 sits between.
 WHOLE_LIMIT = 0.70
 OPENING_LIMIT = 0.85
