@@ -1,4 +1,5 @@
-// The shipped levels hold what a run needs, and a good rider (throttle, keeping the bike
+// The shipped levels hold what a run needs (and those that bring them, the moving
+// obstacles), and a good rider (throttle, keeping the bike
 // level) rides each one to its finish without a crash, passing every checkpoint, setting
 // off every moving obstacle, collecting coins enough for three stars, and sees the win
 // page light them.
@@ -36,8 +37,20 @@ std::vector<Handle<C>> everywhere(TrackLab& lab) {
 }
 
 class ShippedLevel : public ::testing::TestWithParam<const char*> {};
+// The levels that bring in the moving obstacles (the first levels teach one thing each, and
+// the one of water pits has none).
+class ObstacleLevel : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(ShippedLevel, HoldsCheckpointsCoinsHazardsMovingObstaclesAndTheEndCutScene) {
+TEST_P(ObstacleLevel, HoldsARampThatDropsOrAGateThatLiftsAndAContainerThatMoves) {
+  TrackLab lab(GetParam());
+  EXPECT_FALSE(everywhere<RampDownAnimatorControl>(lab).empty() && everywhere<ContainerRotateUp>(lab).empty())
+      << "a ramp that drops or a gate that lifts";
+  EXPECT_FALSE(everywhere<ContainerAnimation>(lab).empty() &&
+               everywhere<ContainerRotateAnimationControl>(lab).empty())
+      << "a container that sinks or turns";
+}
+
+TEST_P(ShippedLevel, HoldsCheckpointsCoinsHazardsAndTheEndCutScene) {
   TrackLab lab(GetParam());
   const auto points = lab.tagged("CheckPoint");
   EXPECT_GE(points.size(), 2u);
@@ -61,12 +74,6 @@ TEST_P(ShippedLevel, HoldsCheckpointsCoinsHazardsMovingObstaclesAndTheEndCutScen
   const auto hazards = lab.tagged("World");
   ASSERT_FALSE(hazards.empty());
   for (const auto& h : hazards) EXPECT_TRUE(h->getComponent<Collider>()->isTrigger()) << h->path();
-
-  EXPECT_FALSE(everywhere<RampDownAnimatorControl>(lab).empty() && everywhere<ContainerRotateUp>(lab).empty())
-      << "a ramp that drops or a gate that lifts";
-  EXPECT_FALSE(everywhere<ContainerAnimation>(lab).empty() &&
-               everywhere<ContainerRotateAnimationControl>(lab).empty())
-      << "a container that sinks or turns";
 
   SceneObject& camera = *lab.engine().findByTag("MainCamera");
   ASSERT_TRUE(camera.getComponent<CMScript>());
@@ -210,7 +217,8 @@ TEST_P(ShippedLevel, EveryModelStandsOnItsColliderAndSceneryStaysBehindTheTrack)
   EXPECT_GT(behind, 20) << "the meadow, hills, trees and rocks";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, ::testing::Values("Level1", "Level2", "Level3"));
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, ::testing::Values("Level1", "Level2", "Level3", "Level10"));
+INSTANTIATE_TEST_SUITE_P(Levels, ObstacleLevel, ::testing::Values("Level1", "Level2", "Level10", "Level16"));
 
 }  // namespace
 }  // namespace stuntline

@@ -77,7 +77,7 @@ COINS_PER_LEVEL = coins_per_level()
 # its tests/drive/rides/LevelN_3star.drive checks): three stars above S rounded down to
 # tens (less ten when S is whole tens), so that ride lights three; the first and second
 # 1000 and 500 under that. The level's plain ride (no stunts) stays under the third.
-PROVEN_BEST = {25: 2398, 28: 2283}
+PROVEN_BEST = {}
 
 
 def min_score(n, coins):
