@@ -444,8 +444,28 @@ void RideDirector::showWatching(bool watching) {
 
 // --- the ghost -----------------------------------------------------------------------------
 
+void RideDirector::raceNext(Ride ride, std::string name) {
+  raced_ = std::move(ride);
+  racedName_ = std::move(name);
+}
+
 void RideDirector::startGhost(const std::string& level) {
-  if (!settings_.ghost || !settings_.bestRides) return;
+  if (!settings_.ghost) return;
+  if (raced_ && raced_->level != level) raced_.reset();
+  if (raced_) {
+    try {
+      ghost_ = settings_.ghost(*raced_);
+      if (SceneManager* s = scenes()) ghostBike_ = s->content().instantiate("GhostBike", nullptr, "GhostBike");
+    } catch (const std::exception& e) {
+      engine_.log().write(std::string("ghost: ") + e.what() + "; no ghost this run");
+      dropGhost();
+      return;
+    }
+    engine_.log().write("ghost: " + racedName_ + "'s run of " + level + " (score " + std::to_string(raced_->score) +
+                        ") rides along");
+    return;
+  }
+  if (!settings_.bestRides) return;
   // The settings' choice: the best run by score, or the fastest; a level with no fastest
   // run kept yet (won before the fastest were kept) has its best by score ride along.
   const bool byTime = engine_.preferences().getString(prefkeys::GhostRide) == "time";
