@@ -148,9 +148,15 @@ class RecordKeeper final : public Service, public WorldRecords {
       if (why) *why = e.what();
       return false;
     }
+    racedLevel_ = shownLevel_;
+    racedName_ = it->second.nick + "'s record";
     log("records: racing " + it->second.nick + "'s record of " + shownLevel_ + " (" +
         valueText(shownKind_, it->second.value) + ")");
     return true;
+  }
+
+  std::string ghostName(const std::string& level) const override {
+    return level == racedLevel_ ? racedName_ : std::string();
   }
 
  private:
@@ -316,7 +322,8 @@ class RecordKeeper final : public Service, public WorldRecords {
   std::map<BoardKey, net::RideFound> recordRides_;
   std::string shownLevel_ = "Level1";
   RecordBoardKind shownKind_ = RecordBoardKind::Score;
-  mutable std::string winLevel_;  // the level whose win page asked last
+  mutable std::string winLevel_;
+  std::string racedLevel_, racedName_;  // the record raced last  // the level whose win page asked last
 };
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The world-record board page (see RecordBoard.hpp).
 #include "ui/RecordBoard.hpp"
 
+#include "platform/input/InputService.hpp"
+#include "platform/render/Camera.hpp"
+#include "platform/render/CameraProjection.hpp"
+#include "platform/ui/Canvas.hpp"
 #include "ui/UIManager1.hpp"
 
 namespace stuntline {
@@ -59,6 +63,45 @@ void RecordBoard::onTick() {
     setText(winLine, r ? r->winLine(UIManager1::statics(engine()).currentLevelName) : std::string());
   }
   if (shown(page)) refresh();
+}
+
+void RecordBoard::onLateWork() {
+  const WorldRecords* r = records();
+  const UIManager1* menu = UIManager1::statics(engine()).instance.tryGet();
+  const std::string name = r ? r->ghostName(UIManager1::statics(engine()).currentLevelName) : std::string();
+  const Handle<SceneObject> ghost = name.empty() ? Handle<SceneObject>{} : engine().findByName("GhostBike");
+  const Handle<SceneObject> body = ghost ? ghost->findChild("Body") : Handle<SceneObject>{};
+  SceneObject* hud = menu ? menu->inGamePlayPanel.tryGet() : nullptr;
+  if (!ghostTag_ && body && hud) {
+    const Handle<SceneObject> tag = engine().createObject("GhostName", hud);
+    ghostTag_ = tag->addComponent<TextLabel>();
+    ghostTag_->size = {420, 44};
+    ghostTag_->fontSize = 30;
+    ghostTag_->color = Color{0.75f, 0.9f, 1, 1};
+  }
+  TextLabel* label = ghostTag_.tryGet();
+  if (!label) return;
+  const auto canvas = menu ? menu->object().getComponent<Canvas>() : Handle<Canvas>{};
+  const auto cameraObject = engine().findByTag("MainCamera");
+  const auto camera = cameraObject ? cameraObject->getComponent<Camera>() : Handle<Camera>{};
+  const auto* input = engine().service<InputService>();
+  if (!body || !canvas || !camera || !input) {
+    label->object().setActive(false);
+    return;
+  }
+  // Above the ghost's body, in the canvas's reference units.
+  const float scale = canvas->scaleFor(input->screenWidth(), input->screenHeight());
+  const Vec2 screen(static_cast<float>(input->screenWidth()) / scale,
+                    static_cast<float>(input->screenHeight()) / scale);
+  const auto at = screenPointOf(camera->view(), screen, body->transform().position() + Vec3(0, 2.2f, 0));
+  label->object().setActive(at.has_value());
+  if (!at) return;
+  label->text = name;
+  label->object().transform().setLocalPosition({at->x, at->y, 0});
+}
+
+void RecordBoard::onDestroying() {
+  if (TextLabel* label = ghostTag_.tryGet()) engine().destroy(label->object());
 }
 
 void RecordBoard::refresh() {

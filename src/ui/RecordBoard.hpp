@@ -50,12 +50,16 @@ class RecordBoard : public Component {
   void OnBoardBack();
 
   void onTick() override;
+  // The raced record's name over its ghost bike, where the main camera shows it.
+  void onLateWork() override;
+  void onDestroying() override;
 
  private:
   WorldRecords* records() const;
   void ask(RecordBoardKind kind);
   void refresh();
   std::string raceProblem_;
+  Handle<TextLabel> ghostTag_;  // made in the heads-up display when first needed
 };
 
 }  // namespace stuntline

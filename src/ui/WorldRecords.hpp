@@ -44,6 +44,9 @@ class WorldRecords {
   // The shown board's record rides along as the ghost of the level's next run; false,
   // with why, when its ride has not come.
   virtual bool raceRecord(std::string* why) = 0;
+  // The name the raced record's ghost carries over it ("Ada's record") while the level
+  // raced is played; "" otherwise.
+  virtual std::string ghostName(const std::string& level) const = 0;
 };
 
 }  // namespace stuntline
