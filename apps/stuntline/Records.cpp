@@ -33,6 +33,7 @@ constexpr auto kReconnectAfter = 5s;
 constexpr auto kLaterAfter = 30s;
 constexpr auto kVerdictEvery = 1s;
 constexpr auto kStandingsEvery = 5s;
+constexpr auto kScanEvery = 1s;  // how often the best rides are looked over for one to submit
 
 net::Board boardOf(RecordBoardKind k) {
   return k == RecordBoardKind::Time ? net::Board::Time : net::Board::Score;
@@ -70,12 +71,16 @@ class RecordKeeper final : public Service, public WorldRecords {
     }
     client_->poll(0);
     if (client_->state() != net::RecordsClient::State::Connected) return;
-    if (!submitting_ && now >= laterAt_) submitNext();
+    if (!submitting_ && now >= laterAt_ && now >= scanAt_) {
+      scanAt_ = now + kScanEvery;
+      submitNext();
+    }
     if (now >= verdictAt_ && !waiting_.empty()) {
       verdictAt_ = now + kVerdictEvery;
       for (const auto& [id, level] : waiting_) askVerdict(id, level);
     }
-    if (!winLevel_.empty() && now >= standingsAt_) {
+    // The win page's line is kept fresh while the page asks for it.
+    if (!winLevel_.empty() && now - winAskedAt_ < std::chrono::seconds(1) && now >= standingsAt_) {
       standingsAt_ = now + kStandingsEvery;
       askStandings(winLevel_, RecordBoardKind::Score, false);
     }
@@ -117,6 +122,7 @@ class RecordKeeper final : public Service, public WorldRecords {
 
   std::string winLine(const std::string& level) const override {
     winLevel_ = level;
+    winAskedAt_ = Clock::now();
     std::string line;
     for (const auto& [id, waitingLevel] : waiting_)
       if (waitingLevel == level) line = "YOUR RIDE IS BEING VERIFIED";
@@ -314,7 +320,7 @@ class RecordKeeper final : public Service, public WorldRecords {
   std::string host_;
   std::uint16_t port_;
   std::unique_ptr<net::RecordsClient> client_;
-  Clock::time_point reconnectAt_{}, laterAt_{}, verdictAt_{}, standingsAt_{};
+  Clock::time_point reconnectAt_{}, laterAt_{}, verdictAt_{}, standingsAt_{}, scanAt_{};
   bool submitting_ = false;
   std::map<std::string, std::string> waiting_;  // submission id -> level
   std::map<std::string, std::string> notes_;    // level -> why its last ride was not recorded
@@ -322,7 +328,8 @@ class RecordKeeper final : public Service, public WorldRecords {
   std::map<BoardKey, net::RideFound> recordRides_;
   std::string shownLevel_ = "Level1";
   RecordBoardKind shownKind_ = RecordBoardKind::Score;
-  mutable std::string winLevel_;
+  mutable std::string winLevel_;  // the level whose win page asked last, and when
+  mutable Clock::time_point winAskedAt_{};
   std::string racedLevel_, racedName_;  // the record raced last  // the level whose win page asked last
 };
 

@@ -361,6 +361,34 @@ TEST_F(RecordsService, AWorkerKilledMidVerificationLeavesItsEntryToAnother) {
   std::filesystem::remove_all(dir);
 }
 
+// A message that is not a request ends its connection with "malformed"; the service goes on
+// serving the others.
+TEST_F(RecordsService, AMalformedMessageEndsItsConnectionAndNothingElse) {
+  std::string error;
+  auto raw = net::NetHost::client(1, &error);
+  ASSERT_TRUE(raw) << error;
+  const auto peer = raw->connect("127.0.0.1", front_->port(), 3000, &error);
+  ASSERT_NE(peer, 0u) << error;
+  bool connected = false;
+  std::optional<std::uint32_t> endedWith;
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (!endedWith && std::chrono::steady_clock::now() < until) {
+    raw->service(10, [&](const net::NetHost::Event& e) {
+      if (e.kind == net::NetHost::Event::Kind::Connected) {
+        connected = true;
+        const std::uint8_t junk[] = {1, 0, 0, 0, 0, 0xff};  // a submission cut inside its player
+        raw->send(peer, junk, net::Delivery::Reliable);
+      } else if (e.kind == net::NetHost::Event::Kind::Disconnected) {
+        endedWith = e.code;
+      }
+    });
+  }
+  EXPECT_TRUE(connected);
+  EXPECT_EQ(endedWith, static_cast<std::uint32_t>(net::DisconnectCode::Malformed));
+  EXPECT_EQ(board("Level1", Board::Score).entries, 0u) << "the others are still served";
+  EXPECT_EQ(store_->queued(), 0u);
+}
+
 // A better ride improves the player's entry; a worse one leaves it. The top 20 and the
 // player's neighbours come back with the player's own rank.
 TEST_F(RecordsService, BoardsKeepEachPlayersBestAndShowTheNeighbours) {
