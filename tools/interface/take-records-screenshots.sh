@@ -11,6 +11,7 @@ game=$build/apps/stuntline/stuntline
 work=$(mktemp -d)
 front=""; worker=""
 cleanup() {
+  [ -n "${RECORDS_SHOTS_KEEP:-}" ] && { cp "$work"/*.log "$RECORDS_SHOTS_KEEP"/ 2>/dev/null || true; }
   [ -n "$worker" ] && kill "$worker" 2>/dev/null && wait "$worker" 2>/dev/null || true
   [ -n "$front" ] && kill "$front" 2>/dev/null && wait "$front" 2>/dev/null || true
   "$root/scripts/redis" stop "$work/redis" >/dev/null 2>&1 || true
@@ -29,10 +30,11 @@ worker=$!
 # Ada's record: the steady rider's win of Level1.
 { echo 'set-pref playerName string "Ada"'; cat "$root/tests/drive/level1_finish.drive"; echo 'seconds 3'; } \
   >"$work/ada.drive"
-"$game" --headless --drive "$work/ada.drive" --prefs "$work/ada.db" --log "$work/ada.log" --records "$records"
+mkdir -p "$work/ada" "$work/bo"
+"$game" --headless --drive "$work/ada.drive" --prefs "$work/ada/prefs.db" --log "$work/ada.log" --records "$records"
 for _ in $(seq 1 200); do grep -q "accepted" "$work/worker.log" && break; sleep 0.1; done
 ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x720x24" \
-  "$game" --ads-ready none --drive "$root/tools/interface/records-shots.drive" --prefs "$work/bo.db" \
+  "$game" --ads-ready none --drive "$root/tools/interface/records-shots.drive" --prefs "$work/bo/prefs.db" \
   --log "$work/bo.log" --records "$records"
 cp records-win-rank.png records-board.png records-race-ghost.png "$root/docs/"
 echo "wrote docs/records-{win-rank,board,race-ghost}.png"

@@ -62,8 +62,8 @@ run() {
   echo "  drained in $(echo "$end - $start" | bc) s"
   for w in $(seq 1 "$workers"); do
     echo "  w$w: $(grep -c ' accepted: ' "$work/$prefix-w$w.log") accepted," \
-         "$(grep -c 'from a worker that held it too long' "$work/$prefix-w$w.log") taken over," \
-         "$(grep -c 'settled before by another worker' "$work/$prefix-w$w.log") settled before"
+         "$(grep -c '(from a worker that held it too long)' "$work/$prefix-w$w.log") taken over," \
+         "$(grep -c 'was settled before by another worker' "$work/$prefix-w$w.log") settled before"
   done
   tally "$prefix"
 }
