@@ -455,14 +455,15 @@ void RideDirector::startGhost(const std::string& level) {
   if (raced_) {
     try {
       ghost_ = settings_.ghost(*raced_);
-      if (SceneManager* s = scenes()) ghostBike_ = s->content().instantiate("GhostBike", nullptr, "GhostBike");
+      if (SceneManager* s = scenes())
+        ghostBike_ = s->content().instantiate("GhostBike", nullptr, "GhostBike");
     } catch (const std::exception& e) {
       engine_.log().write(std::string("ghost: ") + e.what() + "; no ghost this run");
       dropGhost();
       return;
     }
-    engine_.log().write("ghost: " + racedName_ + "'s run of " + level + " (score " + std::to_string(raced_->score) +
-                        ") rides along");
+    engine_.log().write("ghost: " + racedName_ + "'s run of " + level + " (score " +
+                        std::to_string(raced_->score) + ") rides along");
     return;
   }
   if (!settings_.bestRides) return;

@@ -29,7 +29,8 @@ struct BestsKept {
 };
 
 // Keeps the win's time and score where they beat the stored ones (or none is stored), and
-// with a new best score the time of its run ("BestScoreTime" + n); writes nothing else. The caller holds the win's transaction open around it.
+// with a new best score the time of its run ("BestScoreTime" + n); writes nothing else.
+// The caller holds the win's transaction open around it.
 BestsKept keepBests(PreferenceStore& prefs, int level, int timeMs, int score);
 
 // "m:ss.cc" for a run time in milliseconds (hundredths rounded down): 42100 is "0:42.10",
