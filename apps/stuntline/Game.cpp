@@ -5,6 +5,7 @@
 #include <string_view>
 #include <thread>
 
+#include "Records.hpp"
 #include "platform/net/NetworkService.hpp"
 #include "platform/prefs/MemoryPreferenceStore.hpp"
 #include "platform/prefs/PreferenceRetryService.hpp"
@@ -66,6 +67,7 @@ Game::Game(GameOptions options, std::vector<GameModule> extraModules) : options_
   for (const auto& module : gameModules()) module.install(context);
   for (const auto& module : extraModules) module.install(context);
   installRides(*this);
+  installRecords(*this);
   // The scene manager runs last at the end of a frame, after every other service.
   engine_.addService(scenes_);
 }
@@ -82,7 +84,8 @@ void Game::boot() {
 }
 
 bool Game::headlessRunsInRealTime() {
-  if (options_.server) return true;
+  // The records service answers in real time too.
+  if (options_.server || options_.records) return true;
   auto* net = engine_.service<net::NetworkService>();
   return net && !net->offlineMode() && (net->connected() || net->connecting());
 }

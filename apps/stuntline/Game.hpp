@@ -36,6 +36,7 @@ struct GameOptions : ModuleSettings {
   long benchmarkFrames = 0;
   std::optional<std::filesystem::path> record;  // --record FILE: the ride of the run is written here
   bool ghosts = true;                           // the best run of a level rides along as a ghost
+  std::optional<std::string> records;           // --records HOST:PORT: the world records' service
 };
 
 class Game {
@@ -69,7 +70,8 @@ class Game {
     if (const auto& why = scenes_->failure()) throw SceneLoadError(*why);
   }
   // A headless run that talks to a room service (--server given, or connected or
-  // connecting) keeps to real time: the room clock and the other games run in it.
+  // connecting) or a records service (--records) keeps to real time: the room clock, the
+  // other games and the service's answers run in it.
   bool headlessRunsInRealTime();
 
   // A window build installs its own loop; without one the game cannot open a window.

@@ -18,7 +18,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: stuntline [--headless] [--drive FILE] [--prefs DB] [--content DIR] [--generated DIR]\n"
-    "                 [--seed N] [--log FILE] [--server HOST:PORT] [--ads-ready WHICH]\n"
+    "                 [--seed N] [--log FILE] [--server HOST:PORT] [--records HOST:PORT]\n"
+    "                 [--ads-ready WHICH]\n"
     "                 [--benchmark-frames N] [--level NAME] [--record FILE]\n"
     "                 [--replay FILE [--benchmark]] [--help] [--version]\n"
     "\n"
@@ -34,6 +35,9 @@ constexpr const char* kUsage =
     "  --log FILE        write the engine log to FILE instead of standard error\n"
     "  --server H:P      the room service to race on (a local address with nothing\n"
     "                    answering: the game starts one there inside itself)\n"
+    "  --records H:P     the world records' service (stuntline-records): new best rides\n"
+    "                    are submitted there to be verified, and the win page and the\n"
+    "                    board page show the level's records\n"
     "  --ads-ready WHICH which local advert stand-ins have adverts ready:\n"
     "                    video, interstitial, both (default) or none\n"
     "  --benchmark-frames N  window runs: draw N frames unpaced (each one the target frame\n"
@@ -102,6 +106,8 @@ int main(int argc, char** argv) {
       options.logFile = value();
     } else if (a == "--server") {
       options.server = value();
+    } else if (a == "--records") {
+      options.records = value();
     } else if (a == "--ads-ready") {
       options.adsReady = value();
     } else if (a == "--benchmark-frames") {

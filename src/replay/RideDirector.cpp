@@ -147,6 +147,8 @@ void RideDirector::finish() {
 
 void RideDirector::play(Ride ride) { player_.queue(std::move(ride), false); }
 
+void RideDirector::raceNext(Ride ride, std::string name) { ghost_.raceNext(std::move(ride), std::move(name)); }
+
 void RideDirector::watch(Ride ride) { player_.queue(std::move(ride), true); }
 
 bool RideDirector::canWatchAgain() const {

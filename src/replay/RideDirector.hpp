@@ -59,6 +59,9 @@ class RideDirector : public RiderFeed, public RideEvents, public FrameClock {
 
   // Plays `ride` from the next frames on: its level loads at the end of this frame.
   void play(Ride ride);
+  // The next runs of `ride`'s level have it along as their ghost, named `name`, in place of
+  // the kept best run (a world record to race), until a run of another level starts.
+  void raceNext(Ride ride, std::string name);
   // Plays the winning run of `ride` (see WatchPlan.hpp), as the win page's button does.
   void watch(Ride ride);
   // The played ride's outcome once all its frames have run.

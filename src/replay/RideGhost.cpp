@@ -17,8 +17,29 @@ RideGhost::RideGhost(Engine& engine, GhostFactory factory, std::optional<std::fi
 
 RideGhost::~RideGhost() = default;
 
+void RideGhost::raceNext(Ride ride, std::string name) {
+  raced_ = std::move(ride);
+  racedName_ = std::move(name);
+}
+
 void RideGhost::start(const std::string& level) {
-  if (!factory_ || !bestRides_) return;
+  if (!factory_) return;
+  if (raced_ && raced_->level != level) raced_.reset();
+  if (raced_) {
+    SceneManager* s = engine_.service<SceneManager>();
+    try {
+      ghost_ = factory_(*raced_);
+      if (s) ghostBike_ = s->content().instantiate("GhostBike", nullptr, "GhostBike");
+    } catch (const std::exception& e) {
+      engine_.log().write(std::string("ghost: ") + e.what() + "; no ghost this run");
+      drop();
+      return;
+    }
+    engine_.log().write("ghost: " + racedName_ + "'s run of " + level + " (score " + std::to_string(raced_->score) +
+                        ") rides along");
+    return;
+  }
+  if (!bestRides_) return;
   // The settings' choice: the best run by score, or the fastest; a level with no fastest
   // run kept yet (won before the fastest were kept) has its best by score ride along.
   const bool byTime = engine_.preferences().getString(prefkeys::GhostRide) == "time";

@@ -11,6 +11,7 @@
 
 #include "core/Handle.hpp"
 #include "replay/GhostRide.hpp"
+#include "replay/Ride.hpp"
 
 namespace stuntline {
 
@@ -24,7 +25,11 @@ class RideGhost {
   RideGhost(Engine& engine, GhostFactory factory, std::optional<std::filesystem::path> bestRides);
   ~RideGhost();
 
-  // The best run of `level` rides along from now on, if one is kept.
+  // The next runs of `ride`'s level have it along, named `name`, in place of the kept best
+  // run (a world record to race), until a run of another level starts.
+  void raceNext(Ride ride, std::string name);
+  // The raced ride of `level` (raceNext) rides along from now on, else the level's kept
+  // best run, if one is kept.
   void start(const std::string& level);
   // Poses the ghost bike as the ghost stands `seconds` of game time into its ride.
   void pose(double seconds);
@@ -36,6 +41,8 @@ class RideGhost {
   Engine& engine_;
   GhostFactory factory_;
   std::optional<std::filesystem::path> bestRides_;
+  std::optional<Ride> raced_;  // raceNext()'s ride
+  std::string racedName_;
   std::unique_ptr<GhostRide> ghost_;
   Handle<SceneObject> ghostBike_;
 };

@@ -39,10 +39,15 @@ BestsKept keepBests(PreferenceStore& prefs, int level, int timeMs, int score) {
   }
   if (score >= 0 && (!kept.now.score || score > *kept.now.score)) {
     prefs.setInt(prefkeys::bestScore(level), score);
+    if (timeMs > 0) prefs.setInt(prefkeys::bestScoreTime(level), timeMs);
     kept.now.score = score;
     kept.newScore = true;
   }
   return kept;
+}
+
+std::optional<int> storedBestScoreTime(const PreferenceStore& prefs, int level) {
+  return storedInt(prefs, prefkeys::bestScoreTime(level), [](int ms) { return ms > 0; });
 }
 
 std::string runTimeText(int ms) {

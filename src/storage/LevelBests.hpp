@@ -28,12 +28,17 @@ struct BestsKept {
   bool newScore = false;
 };
 
-// Keeps the win's time and score where they beat the stored ones (or none is stored);
-// writes nothing else. The caller holds the win's transaction open around it.
+// Keeps the win's time and score where they beat the stored ones (or none is stored), and
+// with a new best score the time of its run ("BestScoreTime" + n); writes nothing else.
+// The caller holds the win's transaction open around it.
 BestsKept keepBests(PreferenceStore& prefs, int level, int timeMs, int score);
 
 // "m:ss.cc" for a run time in milliseconds (hundredths rounded down): 42100 is "0:42.10",
 // 3723456 is "62:03.45". Negative times read as 0.
 std::string runTimeText(int ms);
+
+// The run time of the win that set level n's best score; none when it was not kept (a best
+// score from before it was) or cannot be a run's.
+std::optional<int> storedBestScoreTime(const PreferenceStore& prefs, int level);
 
 }  // namespace stuntline

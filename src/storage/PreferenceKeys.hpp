@@ -33,6 +33,15 @@ inline constexpr std::string_view BestTimeRidePrefix = "BestTimeRide";
 // (LevelBests.hpp); both only ever improve.
 inline constexpr std::string_view BestTimePrefix = "BestTime";
 inline constexpr std::string_view BestScorePrefix = "BestScore";
+// int: the run time in milliseconds of the win that set level n's best score (the time
+// its world-record submission claims).
+inline constexpr std::string_view BestScoreTimePrefix = "BestScoreTime";
+// The world records (the records service): string, this player's random identity (32 hex
+// digits, made at the first submission); string, the identity (BestRide's value) of level
+// n's best ride by score, and of its fastest, once submitted; string, the submission ids.
+inline constexpr std::string_view RecordPlayer = "RecordPlayer";
+inline constexpr std::string_view RecordSentPrefix = "RecordSent";
+inline constexpr std::string_view RecordTimeSentPrefix = "RecordTimeSent";
 // string: which best run rides along as the ghost: "score" (the best by score, when
 // missing) or "time" (the fastest).
 inline constexpr std::string_view GhostRide = "GhostRide";
@@ -42,5 +51,6 @@ inline std::string bought(int i) { return std::string(BoughtPrefix) + std::to_st
 inline std::string bestRide(int n) { return std::string(BestRidePrefix) + std::to_string(n); }
 inline std::string bestTime(int n) { return std::string(BestTimePrefix) + std::to_string(n); }
 inline std::string bestScore(int n) { return std::string(BestScorePrefix) + std::to_string(n); }
+inline std::string bestScoreTime(int n) { return std::string(BestScoreTimePrefix) + std::to_string(n); }
 
 }  // namespace stuntline::prefkeys

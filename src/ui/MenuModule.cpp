@@ -8,6 +8,7 @@
 #include "ui/CMScript.hpp"
 #include "ui/LevelComplete.hpp"
 #include "ui/LevelEditor.hpp"
+#include "ui/RecordBoard.hpp"
 #include "ui/StartUp.hpp"
 #include "ui/TrackHint.hpp"
 #include "ui/UIManager1.hpp"
@@ -22,6 +23,7 @@ namespace {
 void install(ModuleContext& m) {
   m.registry.add<UIManager1>().add<Initializer>().add<DonotDestroy>().add<ShowInfo>().add<LevelEditor>();
   m.registry.add<LevelComplete>().add<CMScript>().add<TimelineControlScript>().add<TrackHint>();
+  m.registry.add<RecordBoard>();
   m.engine.addService(std::make_shared<UIManager1BikeMenu>(m.engine));
   m.engine.addService(std::make_shared<UIManager1TrackMenu>(m.engine));
   m.engine.addService(std::make_shared<UIManager1MenuPages>(m.engine));

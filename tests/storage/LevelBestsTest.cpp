@@ -72,6 +72,36 @@ TEST(LevelBests, AStringUnderTheKeyIsNoBestAndTheNextWinReplacesIt) {
   EXPECT_EQ(prefs.getInt("BestScore3"), 10);
 }
 
+// The time of the run that set the best score goes with it: a new best score brings its
+// run's time, anything else leaves the kept one.
+TEST(LevelBests, TheBestScoresRunTimeIsKeptWithIt) {
+  struct Case {
+    const char* what;
+    std::optional<int> before;
+    int timeMs, score;
+    std::optional<int> after;
+  };
+  const Case cases[] = {
+      {"the first win", none, 42100, 1800, 42100},
+      {"a higher score, slower", 30000, 61000, 2600, 61000},
+      {"a faster run, lower: the best score's time stays", 30000, 20000, 100, 30000},
+      {"a higher score not timed keeps no time", 30000, 0, 2600, 30000},
+  };
+  for (const Case& c : cases) {
+    MemoryPreferenceStore prefs;
+    if (c.before) {
+      prefs.setInt("BestScore7", 1800);
+      prefs.setInt("BestTime7", 25000);
+      prefs.setInt("BestScoreTime7", *c.before);
+    }
+    keepBests(prefs, 7, c.timeMs, c.score);
+    EXPECT_EQ(storedBestScoreTime(prefs, 7), c.after) << c.what;
+  }
+  MemoryPreferenceStore prefs;
+  prefs.setString("BestScoreTime7", "soon");
+  EXPECT_EQ(storedBestScoreTime(prefs, 7), none);
+}
+
 TEST(LevelBests, RunTimeText) {
   const std::pair<int, const char*> cases[] = {
       {0, "0:00.00"},      {9, "0:00.00"},

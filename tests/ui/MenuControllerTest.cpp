@@ -278,9 +278,28 @@ TEST_F(Menu, TheWinPageKeepsItsPiecesApart) {
                                      "WinTimeCaption", "WinTime",
                                      "NewBestTime",    "NextLevel",
                                      "Restart",        "WatchAgain",
-                                     "WinMenu",        "WinBonuses/BonusCaption"};
+                                     "WinMenu",        "WinBonuses/BonusCaption",
+                                     "Records",        "WinRecord"};
   for (int k = 1; k <= 4; ++k) pieces.push_back("WinBonuses/BonusLine" + std::to_string(k));
   expectSideBySide(*ui->levelCompletePanel, pieces);
+}
+
+// The world-record board page: its title, the two boards' buttons, the player's line, both
+// columns of rows, the status line and the buttons, none over another and all on its card.
+TEST_F(Menu, TheRecordBoardKeepsItsPiecesApartOnItsCard) {
+  const Handle<SceneObject> board = game->engine().findByPath("MainParent/RecordBoardPanel");
+  ASSERT_TRUE(board);
+  std::vector<std::string> pieces = {"Title",  "ByScore",    "ByTime",   "You",
+                                     "Status", "RaceRecord", "BoardBack"};
+  for (int k = 0; k < 26; ++k) pieces.push_back("Row" + std::to_string(k));
+  expectSideBySide(*board, pieces);
+  const ScreenRect card = board->findChild("Card")->getComponent<Widget>()->screenRect();
+  for (const auto& path : pieces) {
+    const ScreenRect r = board->findChild(path)->getComponent<Widget>()->screenRect();
+    EXPECT_TRUE(r.min.x >= card.min.x && r.max.x <= card.max.x && r.min.y >= card.min.y &&
+                r.max.y <= card.max.y)
+        << path << " lies off the card";
+  }
 }
 
 TEST_F(Menu, TheAboutPageShowsTheVersionAndKeepsItsLinesApart) {

@@ -95,6 +95,8 @@ CAR_PRICE = [500, 1200, 2500]
 WIN_BONUS_LINES = 4
 
 UI = "MainParent/"  # references are paths inside this template
+# The world-record board page: rows a column, two columns (the top 20 and five around the player).
+RECORD_ROWS_PER_COLUMN = 13
 
 # Palette
 NIGHT = "#0f1b2d"
@@ -778,6 +780,11 @@ def end_pages():
         label("WinTime", (CX + 240, 535), "0:00.00", size=(440, 80), font=80),
         hidden(label("NewBestTime", (CX + 240, 477), "NEW BEST TIME", size=(440, 36), font=32, color=GOLD)),
         button("NextLevel", (CX, 392), "NEXT LEVEL", "OnNextLevel", size=(520, 110), color=GREEN),
+        # The world records of the level: the page of its boards, and the player's rank with
+        # the record on a line under the buttons (empty without a records service).
+        button("Records", (CX + 420, 392), "RECORDS", bind("OnShowBoard", type_="RecordBoard"), size=(240, 100),
+               color="#b8862f", font=40),
+        label("WinRecord", (CX, 175), "", size=(1060, 44), font=30, color=GOLD),
         button("Restart", (CX - 340, 260), "REPLAY", "OnReplay", size=(310, 110), color=BLUE, font=48),
         # The run just ridden, played again from its recording.
         button("WatchAgain", (CX, 260), "WATCH", "OnWatchAgain", size=(310, 110), color="#7b5bd1", font=48),
@@ -789,7 +796,29 @@ def end_pages():
         button("LossReplay", (CX, 460), "REPLAY", "OnReplay", size=(520, 120), color=BLUE),
         button("LossMenu", (CX, 310), "MENU", "OnMenu", size=(520, 120), color=GREY),
     ], active=False)
-    return [pause, win, loss]
+    return [pause, win, loss, record_board_page()]
+
+
+def record_board_page():
+    """The world records of a level: its top 20 and the player's neighbours, in two columns."""
+    page = obj("RecordBoardPanel", None, None, [
+        image("Card", (CX, CY), (1500, 900), PANEL),
+        label("Title", (CX, 930), "WORLD RECORDS", size=(1400, 90), font=64, color=GOLD),
+        button("ByScore", (CX - 300, 845), "BY SCORE", bind("OnBoardScore", type_="RecordBoard"), size=(300, 70),
+               color=BLUE, font=34),
+        button("ByTime", (CX + 300, 845), "BY TIME", bind("OnBoardTime", type_="RecordBoard"), size=(300, 70),
+               color=BLUE, font=34),
+        label("You", (CX, 780), "", size=(1400, 44), font=34, color="#9fb6d4"),
+    ] + [label("Row%d" % k, (CX - 360 + 720 * (k // RECORD_ROWS_PER_COLUMN),
+                             730 - 40 * (k % RECORD_ROWS_PER_COLUMN)), "", size=(680, 38), font=28, align="left")
+         for k in range(2 * RECORD_ROWS_PER_COLUMN)] + [
+        label("Status", (CX, 210), "", size=(1400, 40), font=28, color="#9fb6d4"),
+        button("RaceRecord", (CX - 200, 140), "RACE THE RECORD", bind("OnRaceRecord", type_="RecordBoard"),
+               size=(460, 90), color=GREEN, font=40),
+        button("BoardBack", (CX + 240, 140), "BACK", bind("OnBoardBack", type_="RecordBoard"), size=(300, 90),
+               color=GREY, font=40),
+    ], active=False)
+    return page
 
 
 def main_parent():
@@ -882,8 +911,12 @@ def main_parent():
     about = p + "HomePanel/Offset/About"
     info = {"type": "ShowInfo", "infoButton": home + "Info", "aboutPage": about, "homePage": home[:-1],
             "versionLabel": about + "/AboutVersion"}
-    return {"object": obj("MainParent", None, [{"type": "Canvas"}, manager, {"type": "DonotDestroy"}, info],
-                          children)}
+    board = UI + "RecordBoardPanel/"
+    records = {"type": "RecordBoard", "page": board[:-1], "winPage": win[:-1], "winLine": win + "WinRecord",
+               "title": board + "Title", "you": board + "You", "status": board + "Status",
+               "rows": [board + "Row%d" % k for k in range(2 * RECORD_ROWS_PER_COLUMN)]}
+    return {"object": obj("MainParent", None, [{"type": "Canvas"}, manager, {"type": "DonotDestroy"}, info,
+                                               records], children)}
 
 
 def event_system():
