@@ -385,6 +385,10 @@ void UIManager1::OnReplay() {
     run().isGameStart = true;
     return;
   }
+  // The gate stays shut through the fade, as it is after a win: the bike of the level loaded
+  // again rides only once the run's clock counts, and a ride played back counts its time
+  // from that same frame.
+  run().isGameStart = false;
   showImage(fadepanel, true);
   startSequence(FadeInOut(), "FadeInOut");
 }
