@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/Engine.hpp"
+#include "platform/net/NetworkLinks.hpp"
 #include "platform/scene/ComponentRegistry.hpp"
 #include "platform/scene/Content.hpp"
 #include "platform/scene/GameModule.hpp"
@@ -36,6 +37,9 @@ struct GameOptions : ModuleSettings {
   long benchmarkFrames = 0;
   std::optional<std::filesystem::path> record;  // --record FILE: the ride of the run is written here
   bool ghosts = true;                           // the best run of a level rides along as a ghost
+  // The room service's clock and transport (none: the steady clock and UDP). A headless
+  // run that keeps to real time keeps to this clock: on a stepped one a frame moves it on.
+  net::NetworkLinks network;
 };
 
 class Game {

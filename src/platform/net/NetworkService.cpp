@@ -14,7 +14,6 @@
 #include "platform/net/NetworkService.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <limits>
 
@@ -22,10 +21,10 @@
 #include "platform/net/BikeState.hpp"
 #include "platform/net/EmbeddedServer.hpp"
 #include "platform/net/Messages.hpp"
-#include "platform/net/NetHost.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/RemoteCall.hpp"
 #include "platform/net/StateStream.hpp"
+#include "platform/net/Transport.hpp"
 #include "platform/scene/Content.hpp"
 #include "platform/scene/SceneManager.hpp"
 
@@ -138,15 +137,19 @@ const char* eventName(RoomEvent::Kind kind) {
 }
 
 NetworkService::NetworkService(Engine& engine, Content& content, SceneManager* scenes,
-                               ConnectionSettings settings)
-    : engine_(engine), content_(content), scenes_(scenes), settings_(std::move(settings)) {}
+                               ConnectionSettings settings, NetworkLinks links)
+    : engine_(engine),
+      content_(content),
+      scenes_(scenes),
+      settings_(std::move(settings)),
+      links_(std::move(links)) {
+  if (!links_.clock) links_.clock = realTime();
+  if (!links_.transport) links_.transport = udpTransport();
+}
 
 NetworkService::~NetworkService() = default;
 
-double NetworkService::steadyNow() const {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+double NetworkService::steadyNow() const { return links_.clock->seconds(); }
 
 // --- 2. Connection ---------------------------------------------------------------------
 
@@ -167,7 +170,7 @@ void NetworkService::connect() {
 void NetworkService::startConnecting(std::uint32_t timeoutMs, bool counts) {
   if (counts) ++tries_;
   std::string error;
-  host_ = NetHost::client(1, &error);
+  host_ = links_.transport->client(1, &error);
   if (host_) peer_ = host_->connect(settings_.address, settings_.port, timeoutMs, &error);
   if (!host_ || !peer_) {
     engine_.log().write("room service: cannot connect to " + settings_.address + ":" +
@@ -707,22 +710,22 @@ void NetworkService::emit(RoomEvent event) {
 
 void NetworkService::pollHost() {
   struct Got {
-    NetHost::Event::Kind kind;
+    NetEndpoint::Event::Kind kind;
     std::uint32_t code;
     DecodeResult decoded;
   };
   std::vector<Got> got;
-  host_->receiveRound(0, [&](const NetHost::Event& e) {
+  host_->receiveRound(0, [&](const NetEndpoint::Event& e) {
     if (e.peer != peer_) return;
     Got g{e.kind, e.code, {}};
-    if (e.kind == NetHost::Event::Kind::Received) g.decoded = decode(e.data);
+    if (e.kind == NetEndpoint::Event::Kind::Received) g.decoded = decode(e.data);
     got.push_back(std::move(g));
   });
   if (!got.empty()) lastHeard_ = steadyNow();
   for (auto& g : got) {
     if (!host_) return;
     switch (g.kind) {
-      case NetHost::Event::Kind::Connected: {
+      case NetEndpoint::Event::Kind::Connected: {
         state_ = State::Greeting;
         tryEnds_ = steadyNow() + kGreetingSeconds;
         Message hello;
@@ -731,13 +734,15 @@ void NetworkService::pollHost() {
         sendNow(hello);
         break;
       }
-      case NetHost::Event::Kind::Disconnected: {
+      case NetEndpoint::Event::Kind::Disconnected: {
         if (state_ == State::Connecting && settings_.isLocal() && settings_.localServer &&
             !triedLocalServer_) {
           triedLocalServer_ = true;
           ServerOptions options;
           options.bindAddress = "127.0.0.1";
           options.port = settings_.port;
+          options.clock = links_.clock;
+          options.transport = links_.transport;
           options.log = [mutex = serverLogMutex_, lines = serverLog_](std::string_view line) {
             std::lock_guard lock(*mutex);
             lines->emplace_back(line);
@@ -772,7 +777,7 @@ void NetworkService::pollHost() {
         dropConnection(cause);
         return;
       }
-      case NetHost::Event::Kind::Received:
+      case NetEndpoint::Event::Kind::Received:
         if (!g.decoded.message) {
           engine_.log().write("room service: dropped a broken message from the server: " + g.decoded.error);
           break;
@@ -978,6 +983,8 @@ void NetworkService::drainServerLog() {
 }
 
 void NetworkService::networkPhase(Engine&) {
+  // A server started here on a stepped clock has no thread: it runs in this game's frames.
+  if (embedded_) embedded_->step();
   drainServerLog();
   // A game that stood still (stopped, or a long load) does not count its own stall as
   // the server's silence: the server's word, or its notice that it dropped this game,

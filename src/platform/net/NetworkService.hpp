@@ -23,6 +23,7 @@
 #include "platform/net/ConnectionSettings.hpp"
 #include "platform/net/Messages.hpp"
 #include "platform/net/NetValue.hpp"
+#include "platform/net/NetworkLinks.hpp"
 #include "platform/net/RoomEvents.hpp"
 
 namespace stuntline {
@@ -33,7 +34,7 @@ class SceneManager;
 namespace stuntline::net {
 
 class EmbeddedServer;
-class NetHost;
+class NetEndpoint;
 class NetworkIdentity;
 struct Message;
 
@@ -42,7 +43,9 @@ class NetworkService : public Service {
   static constexpr int kDefaultSendRate = 20;
   static constexpr int kDefaultStreamRate = 10;
 
-  NetworkService(Engine& engine, Content& content, SceneManager* scenes, ConnectionSettings settings);
+  // The server this game starts when nothing answers locally runs on the same links.
+  NetworkService(Engine& engine, Content& content, SceneManager* scenes, ConnectionSettings settings,
+                 NetworkLinks links = {});
   ~NetworkService() override;
 
   // --- connection --------------------------------------------------------------------
@@ -177,8 +180,9 @@ class NetworkService : public Service {
   Content& content_;
   SceneManager* scenes_;
   ConnectionSettings settings_;
+  NetworkLinks links_;
 
-  std::unique_ptr<NetHost> host_;
+  std::unique_ptr<NetEndpoint> host_;
   std::uint64_t peer_ = 0;
   State state_ = State::Idle;
   bool triedLocalServer_ = false;
