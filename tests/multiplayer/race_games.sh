@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Games that meet in a room on loopback and race, each playing its drive script: the first
-# finds no room server on a free port and starts one inside itself; each of the others is
-# started once the one before it has its room list, so they join in the order given (and
-# are players 1, 2, ... of the room). Every game must end with status 0; then the checks
+# starts a room server inside itself on a free port it names in its log (--server
+# 127.0.0.1:0); each of the others is started, at that port, once the one before it has
+# its room list, so they join in the order given (and are players 1, 2, ... of the room). Every game must end with status 0; then the checks
 # compare what the games logged:
 #   start=I,J,...       games I, J, ... counted down to the same room time and started
 #                       the race (entered RACING) within one frame (1/40 s) of each other
@@ -38,8 +38,7 @@ if [ -n "$one_process" ]; then
   timeout 90 "$game" "$work" "${scripts[@]}"
   for i in $(seq 1 "$n"); do statuses+=("$(cat "$work/game$i.status" 2>/dev/null || echo 124)"); done
 else
-  port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-
+  port=0
   mode=(--headless)
   [ -n "${WINDOW:-}" ] && mode=()
   for i in $(seq 1 "$n"); do
@@ -53,6 +52,11 @@ else
       kill -0 "${pids[$((i - 1))]}" 2>/dev/null || break
       sleep 0.1
     done
+    # The others go to the port the first game's server took.
+    if [ "$port" = 0 ]; then
+      port=$(grep -o "started a room server in this game on port [0-9]*" "$work/game1.log" | awk '{print $NF}')
+      [ -n "$port" ] || { echo "game 1 named no port for its room server"; port=0; }
+    fi
   done
 
   for i in $(seq 1 "$n"); do

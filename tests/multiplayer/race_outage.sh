@@ -20,7 +20,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+# The room server, a process or the first game, binds a free port itself and names it.
+port=0
 
 # wait_log FILE TEXT SECONDS: until a line of FILE contains TEXT
 wait_log() {
@@ -33,9 +34,10 @@ wait_log() {
 
 case $mode in
   server-killed | server-stopped)
-    "$server" --port "$port" --log "$work/server.log" &
+    "$server" --port 0 --log "$work/server.log" &
     server_pid=$!
-    wait_log "$work/server.log" "listening" 10 || exit 1 ;;
+    wait_log "$work/server.log" "listening" 10 || exit 1
+    port=$(grep -o "listening on UDP port [0-9]*" "$work/server.log" | awk '{print $NF}') ;;
   host-killed | guest-stopped) ;;
   *) echo "race_outage.sh: no mode '$mode'"; exit 2 ;;
 esac
@@ -47,6 +49,9 @@ for i in 1 2; do
   pids+=($!)
   # The second game joins a random room: the first one's room must be open.
   [ "$i" -eq 1 ] && { wait_log "$work/game1.log" "updating" 30 || exit 1; }
+  if [ "$port" = 0 ]; then
+    port=$(grep -o "started a room server in this game on port [0-9]*" "$work/game1.log" | awk '{print $NF}')
+  fi
 done
 
 # The game itself, which runs under `timeout` (the pid kept): signals go to it.

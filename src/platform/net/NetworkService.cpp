@@ -161,10 +161,39 @@ void NetworkService::connect() {
   if (state_ != State::Idle) return;
   triedLocalServer_ = false;
   tries_ = 0;
+  // Port 0: the game's own server on a free port, and no look for another.
+  if (settings_.port == 0 && settings_.isLocal() && settings_.localServer && !embedded_) {
+    triedLocalServer_ = true;
+    if (!startLocalServer()) {
+      dropConnection(DisconnectCause::ConnectFailed, "no room server could be started here");
+      return;
+    }
+    settings_.port = embedded_->port();
+    engine_.log().write("room service: started a room server in this game on port " +
+                        std::to_string(settings_.port));
+    startConnecting(kTryMs, true);
+    return;
+  }
   // A short look for a server on this machine first, which does not count as a try:
   // without one the game starts its own.
   const bool probe = settings_.isLocal() && settings_.localServer;
   startConnecting(probe ? kLocalProbeMs : kTryMs, !probe);
+}
+
+bool NetworkService::startLocalServer() {
+  ServerOptions options;
+  options.bindAddress = "127.0.0.1";
+  options.port = settings_.port;
+  options.clock = links_.clock;
+  options.transport = links_.transport;
+  options.log = [mutex = serverLogMutex_, lines = serverLog_](std::string_view line) {
+    std::lock_guard lock(*mutex);
+    lines->emplace_back(line);
+  };
+  std::string error;
+  embedded_ = EmbeddedServer::start(std::move(options), &error);
+  if (!embedded_) engine_.log().write("room service: could not start a room server here (" + error + ")");
+  return embedded_ != nullptr;
 }
 
 void NetworkService::startConnecting(std::uint32_t timeoutMs, bool counts) {
@@ -738,22 +767,10 @@ void NetworkService::pollHost() {
         if (state_ == State::Connecting && settings_.isLocal() && settings_.localServer &&
             !triedLocalServer_) {
           triedLocalServer_ = true;
-          ServerOptions options;
-          options.bindAddress = "127.0.0.1";
-          options.port = settings_.port;
-          options.clock = links_.clock;
-          options.transport = links_.transport;
-          options.log = [mutex = serverLogMutex_, lines = serverLog_](std::string_view line) {
-            std::lock_guard lock(*mutex);
-            lines->emplace_back(line);
-          };
-          std::string error;
-          embedded_ = EmbeddedServer::start(std::move(options), &error);
-          engine_.log().write(embedded_ ? "room service: nothing answered at " + settings_.address + ":" +
-                                              std::to_string(settings_.port) +
-                                              "; started a room server in this game"
-                                        : "room service: could not start a room server here (" + error +
-                                              "); trying to connect again");
+          engine_.log().write(startLocalServer() ? "room service: nothing answered at " + settings_.address +
+                                                       ":" + std::to_string(settings_.port) +
+                                                       "; started a room server in this game"
+                                                 : std::string("room service: trying to connect again"));
           startConnecting(kTryMs, true);
           return;
         }

@@ -156,6 +156,9 @@ class NetworkService : public Service {
   void streamStates();
   void requestClock();
   void startConnecting(std::uint32_t timeoutMs, bool counts);
+  // Starts the room server inside this game on the configured port; false, with a log
+  // line saying why, when it cannot.
+  bool startLocalServer();
   // Ends a try to connect: another after a wait, or, after the last, the disconnection.
   void tryFailed(const std::string& why);
   // A try that has taken too long fails; the next one starts when its wait is over.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -43,22 +44,36 @@ class LobbyProcessTest : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(logDir, ec);
   }
-  // A room server process on a free port, sharing the lobby (in the shared Redis unless
-  // told another); its port.
+  // A room server process on a port it picks itself (port 0: it binds a free one and
+  // names it in its log), sharing the lobby (in the shared Redis unless told another);
+  // its port.
   std::uint16_t startServer(std::string redisAddress = {}) {
     if (redisAddress.empty()) redisAddress = redis.host + ":" + std::to_string(redis.port);
-    const std::uint16_t port = testing::freePort(SOCK_DGRAM);
-    servers.push_back(
-        std::make_unique<ChildProcess>(STUNTLINE_SERVER_BIN,
-                                       std::vector<std::string>{"--port", std::to_string(port), "--redis",
-                                                                redisAddress, "--redis-prefix", prefix},
-                                       logOf(port).string()));
+    const std::filesystem::path log = logDir / ("server-" + std::to_string(servers.size()) + ".log");
+    servers.push_back(std::make_unique<ChildProcess>(
+        STUNTLINE_SERVER_BIN,
+        std::vector<std::string>{"--port", "0", "--redis", redisAddress, "--redis-prefix", prefix},
+        log.string()));
     EXPECT_TRUE(servers.back()->running());
+    const std::uint16_t port = boundPort(log);
+    EXPECT_NE(port, 0) << "the server named no port in " << log;
+    logs[port] = log;
     return port;
   }
-  std::filesystem::path logOf(std::uint16_t port) const {
-    return logDir / ("server-" + std::to_string(port) + ".log");
+  // The port a server names in its log once it listens; 0 when it names none in time.
+  static std::uint16_t boundPort(const std::filesystem::path& log) {
+    const std::string said = "room server: listening on UDP port ";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+      std::ifstream in(log);
+      for (std::string line; std::getline(in, line);)
+        if (auto at = line.find(said); at != std::string::npos)
+          return static_cast<std::uint16_t>(std::stoul(line.substr(at + said.size())));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
   }
+  std::filesystem::path logOf(std::uint16_t port) const { return logs.at(port); }
   // How many lines of the server's log so far hold `text`.
   std::size_t logLines(std::uint16_t port, const std::string& text) const {
     std::ifstream in(logOf(port));
@@ -100,6 +115,7 @@ class LobbyProcessTest : public ::testing::Test {
   std::string prefix;
   std::filesystem::path logDir;
   std::vector<std::unique_ptr<ChildProcess>> servers;
+  std::map<std::uint16_t, std::filesystem::path> logs;  // of each server, by its port
 };
 
 TEST_F(LobbyProcessTest, TwoProcessesShareNamesAndRandomJoinsAndADeadOnesRoomsLeave) {

@@ -505,6 +505,61 @@ TEST(NetworkServiceLocalServer, AGameStartsAServerWhenNothingAnswersAndASecondGa
   fs::remove_all(root, ec);
 }
 
+TEST(NetworkServiceLocalServer, PortZeroStartsTheGamesOwnServerAtOnceOnAFreePortItsLogNames) {
+  const fs::path root = writeContent();
+  testing::SteppedNetwork sim;
+  Game first(root, 0, true, sim.links());
+  first.net->connect();
+  // At once: no look for another server first, and no port picked and hoped free.
+  ASSERT_NE(first.net->embeddedServer(), nullptr);
+  const std::uint16_t port = first.net->embeddedServer()->port();
+  EXPECT_NE(port, 0);
+  EXPECT_TRUE(first.engine.log().contains("room service: started a room server in this game on port " +
+                                          std::to_string(port)));
+  EXPECT_FALSE(first.engine.log().contains("nothing answered"));
+  Game second(root, port, true, sim.links());
+  second.net->connect();
+  for (double t = 0; t < 8 && !(first.net->connected() && second.net->connected());
+       t += testing::SteppedNetwork::kFrameSeconds) {
+    first.engine.runFrame();
+    second.engine.runFrame();
+    sim.advance(testing::SteppedNetwork::kFrameSeconds);
+  }
+  EXPECT_TRUE(first.net->connected());
+  EXPECT_TRUE(second.net->connected());
+  EXPECT_EQ(second.net->embeddedServer(), nullptr);
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
+TEST(ConnectionSettingsServerOption, TakesHostAndPortAndAPortOfZeroOnlyAtALocalAddress) {
+  struct Case {
+    std::string option;
+    bool taken;
+    std::string address;
+    std::uint16_t port;
+    std::string error;  // part of it
+  };
+  const Case cases[] = {
+      {"127.0.0.1:7400", true, "127.0.0.1", 7400, ""},
+      {"127.0.0.1:0", true, "127.0.0.1", 0, ""},
+      {"localhost:0", true, "localhost", 0, ""},
+      {"example.org:7400", true, "example.org", 7400, ""},
+      {"192.0.2.1:0", false, "127.0.0.1", ConnectionSettings::kDefaultPort, "needs a local address"},
+      {"127.0.0.1:65536", false, "127.0.0.1", ConnectionSettings::kDefaultPort, "1..65535"},
+      {"127.0.0.1:-1", false, "127.0.0.1", ConnectionSettings::kDefaultPort, "1..65535"},
+      {"127.0.0.1", false, "127.0.0.1", ConnectionSettings::kDefaultPort, "HOST:PORT"},
+  };
+  for (const Case& c : cases) {
+    ConnectionSettings s;
+    std::string error;
+    EXPECT_EQ(ConnectionSettings::applyServerOption(c.option, s, &error), c.taken) << c.option;
+    EXPECT_EQ(s.address, c.address) << c.option;  // a refused option changes nothing
+    EXPECT_EQ(s.port, c.port) << c.option;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.option << ": " << error;
+  }
+}
+
 TEST_F(NetworkServiceTest, AGameIsMovedToTheShardThatHoldsTheRoomItJoins) {
   // Two more shards sharing one lobby; the fixture's own server stays out of it.
   auto lobby = std::make_shared<LocalLobby>();

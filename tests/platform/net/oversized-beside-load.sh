@@ -15,9 +15,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
-port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-"$server" --port "$port" --figures-seconds 1 --log "$dir/server.log" &
+# The server binds a free port itself and names it in its log.
+"$server" --port 0 --figures-seconds 1 --log "$dir/server.log" &
 pids+=($!)
+port=""
+for _ in $(seq 1 100); do
+  port=$(grep -o "listening on UDP port [0-9]*" "$dir/server.log" 2>/dev/null | awk '{print $NF}' || true)
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || { echo "the server named no port"; exit 1; }
 python3 - "$port" <<'PY' &
 import socket, sys, time
 s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
