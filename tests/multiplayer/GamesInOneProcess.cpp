@@ -6,8 +6,18 @@
 // the one before it has its room list (its log says "updating"), so they join in the
 // order given. Each game i writes DIR/game<i>.log (its log), DIR/game<i>.txt (what its
 // script printed) and DIR/game<i>.status (its exit status), as the games' processes do
-// for race_games.sh.
-//   games_in_one_process DIR SCRIPT1 SCRIPT2 [...]
+// for race_games.sh and race_outage.sh.
+//
+// --room-server: the games meet at a room server of their own, on its own turns, instead.
+// --outage MODE: one second after every game has started its race the room service goes
+// away under them, as race_outage.sh does to processes:
+//   server-killed  the room server (with --room-server) takes no more turns
+//   host-killed    the first game, which holds the room server, takes no more turns
+// What takes no turns says nothing any more, as a killed process.
+//   games_in_one_process [--room-server] [--outage MODE] DIR SCRIPT1 SCRIPT2 [...]
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -17,6 +27,7 @@
 
 #include "Game.hpp"
 #include "drive/DriveRunner.hpp"
+#include "platform/net/EmbeddedServer.hpp"
 #include "platform/net/MemoryTransport.hpp"
 #include "testing/TakingTurns.hpp"
 
@@ -31,16 +42,34 @@ bool saidLine(Game& game, std::string_view text) {
     if (line.starts_with(text)) return true;
   return false;
 }
+bool saidAnywhere(Game& game, std::string_view text) { return game.engine().log().contains(text); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::cerr << "usage: games_in_one_process DIR SCRIPT1 SCRIPT2 [...]\n";
+  bool ownServer = false;
+  std::string outage;
+  int a = 1;
+  for (; a < argc && std::string_view(argv[a]).starts_with("--"); ++a) {
+    const std::string_view opt = argv[a];
+    if (opt == "--room-server") {
+      ownServer = true;
+    } else if (opt == "--outage" && a + 1 < argc) {
+      outage = argv[++a];
+    } else {
+      std::cerr << "games_in_one_process: unknown option '" << opt << "'\n";
+      return 2;
+    }
+  }
+  if (argc - a < 3 ||
+      !(outage.empty() || outage == "host-killed" || (outage == "server-killed" && ownServer))) {
+    std::cerr
+        << "usage: games_in_one_process [--room-server] [--outage server-killed|host-killed] DIR SCRIPT1 "
+           "SCRIPT2 [...]\n  (server-killed goes with --room-server)\n";
     return 2;
   }
-  const fs::path dir = argv[1];
-  const std::vector<std::string> scripts(argv + 2, argv + argc);
+  const fs::path dir = argv[a];
+  const std::vector<std::string> scripts(argv + a + 1, argv + argc);
   const std::size_t n = scripts.size();
 
   auto time = std::make_shared<net::SteppedTime>();
@@ -48,14 +77,86 @@ int main(int argc, char** argv) {
   auto turns = std::make_shared<net::testing::TakingTurns>(time, 1.0 / 60);
   auto network = std::make_shared<net::MemoryNetwork>(time);
 
-  // Read and written only by the game whose turn it is.
+  // Read and written only by the thread whose turn it is.
   std::vector<Game*> games(n, nullptr);
+  std::vector<int> seats(n, -1), statuses(n, 1);
   std::vector<bool> ended(n, false);
-  std::vector<int> statuses(n, 1);
+  int serverSeat = -1;
+  std::uint16_t serverPort = 0;
+  // Read by the main thread too.
+  std::vector<std::atomic<bool>> finished(n), stopped(n);
+  std::atomic<bool> serverStopped{false};
+
+  // Each thread has its seat before the next is made: the turns go in this order.
+  std::vector<std::thread> helpers;
+  auto seatNext = [&](auto body) {
+    const std::size_t before = turns->seated();
+    helpers.emplace_back(body);
+    while (turns->seated() == before) std::this_thread::yield();
+  };
+  // The outage, one second after every game has started its race.
+  if (!outage.empty())
+    seatNext([&] {
+      turns->sit();
+      double at = -1;
+      for (;;) {
+        bool anyEnded = false, allStarted = true;
+        for (std::size_t i = 0; i < n; ++i) {
+          anyEnded = anyEnded || ended[i];
+          allStarted = allStarted && games[i] && saidAnywhere(*games[i], "started at room time");
+        }
+        if (anyEnded) break;
+        if (allStarted && at < 0) at = time->seconds() + 1;
+        if (at >= 0 && time->seconds() >= at) {
+          if (outage == "server-killed") {
+            turns->freeze(serverSeat);
+            serverStopped = true;
+          } else {
+            turns->freeze(seats[0]);
+            stopped[0] = true;
+          }
+          std::cout << outage << " at " << time->seconds() - start << " s\n";
+          break;
+        }
+        turns->waitUntil({});
+      }
+      turns->stand();
+    });
+  if (ownServer)
+    seatNext([&] {
+      serverSeat = turns->sit();
+      net::ServerOptions o;
+      o.bindAddress = "127.0.0.1";
+      o.port = 0;
+      o.clock = turns;
+      o.transport = network;
+      o.log = [&dir](std::string_view line) {
+        std::ofstream(dir / "server.log", std::ios::app) << line << '\n';
+      };
+      std::string error;
+      auto server = net::EmbeddedServer::start(o, &error);
+      if (!server) {
+        std::cerr << "games_in_one_process: " << error << '\n';
+        std::_Exit(1);
+      }
+      serverPort = server->port();
+      o.log("room server: listening on port " + std::to_string(serverPort));
+      for (;;) {
+        bool allEnded = true;
+        for (std::size_t i = 0; i < n; ++i) allEnded = allEnded && (ended[i] || stopped[i]);
+        if (allEnded) break;
+        server->step();
+        turns->waitUntil({});
+      }
+      server.reset();
+      turns->stand();
+    });
+
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t before = turns->seated();
     threads.emplace_back([&, i] {
-      turns->sit();
+      seats[i] = turns->sit();
       while (i > 0 && !ended[i - 1] && !(games[i - 1] && saidLine(*games[i - 1], "updating")))
         turns->waitUntil({});
       const std::string name = "game" + std::to_string(i + 1);
@@ -64,7 +165,7 @@ int main(int argc, char** argv) {
         const auto script = readDriveScript(scripts[i]);
         GameOptions o;
         o.headless = true;
-        o.server = "127.0.0.1:7350";
+        o.server = "127.0.0.1:" + std::to_string(ownServer ? serverPort : 7350);
         o.prefs = dir / (name + ".db");
         o.logFile = dir / (name + ".log");
         o.logToStderr = false;
@@ -83,17 +184,33 @@ int main(int argc, char** argv) {
       ended[i] = true;
       std::ofstream(dir / (name + ".status")) << statuses[i] << '\n';
       turns->stand();
+      finished[i] = true;
     });
     // Seated in the order given: the next thread starts once this one has its seat.
-    while (turns->seated() < i + 1) std::this_thread::yield();
+    while (turns->seated() == before) std::this_thread::yield();
   }
-  for (auto& t : threads) t.join();
+
+  turns->begin(turns->seated());
+
+  // A game that takes no more turns never ends; the others are waited for.
+  for (;;) {
+    bool waiting = false;
+    for (std::size_t i = 0; i < n; ++i) waiting = waiting || !(finished[i] || stopped[i]);
+    if (!waiting) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   int worst = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    std::cout << "game " << i + 1 << " (" << fs::path(scripts[i]).filename().string() << "): status "
-              << statuses[i] << '\n';
-    worst = std::max(worst, statuses[i]);
+    const std::string how = stopped[i] ? "stopped" : "status " + std::to_string(statuses[i]);
+    std::cout << "game " << i + 1 << " (" << fs::path(scripts[i]).filename().string() << "): " << how << '\n';
+    if (!stopped[i]) worst = std::max(worst, statuses[i]);
   }
-  std::cout << "simulated seconds: " << time->seconds() - start << '\n';
+  std::cout << "simulated seconds: " << time->seconds() - start << std::endl;
+  const bool anyStopped =
+      serverStopped || std::any_of(stopped.begin(), stopped.end(), [](auto& s) { return s.load(); });
+  // What stopped still waits for a turn; the process ends without waiting for it.
+  if (anyStopped) std::_Exit(worst);
+  for (auto& t : threads) t.join();
+  for (auto& t : helpers) t.join();
   return worst;
 }

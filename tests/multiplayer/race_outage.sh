@@ -10,8 +10,18 @@
 #   guest-stopped   the first game holds the room server; the second is stopped (SIGSTOP)
 #                   until the server has dropped it, then goes on (SIGCONT)
 # KEEP=DIR keeps the logs in DIR.
+# With --one-process RUNNER instead of GAME SERVER (modes server-killed and host-killed)
+# the games and the room server play in one process on a memory network in simulated
+# time (games_in_one_process); what is killed there takes no more turns.
+#   race_outage.sh --one-process MODE RUNNER HOST_SCRIPT GUEST_SCRIPT
 set -u
-mode=$1; game=$(realpath "$2"); server=$(realpath "$3"); scripts=("$(realpath "$4")" "$(realpath "$5")")
+one_process=""
+if [ "$1" = "--one-process" ]; then one_process=1; shift; fi
+if [ -n "$one_process" ]; then
+  mode=$1; game=$(realpath "$2"); scripts=("$(realpath "$3")" "$(realpath "$4")")
+else
+  mode=$1; game=$(realpath "$2"); server=$(realpath "$3"); scripts=("$(realpath "$4")" "$(realpath "$5")")
+fi
 work=$(mktemp -d)
 pids=(); server_pid=""
 cleanup() {
@@ -20,6 +30,31 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+if [ -n "$one_process" ]; then
+  own=()
+  case $mode in
+    server-killed) own=(--room-server) ;;
+    host-killed) ;;
+    *) echo "race_outage.sh: mode '$mode' plays in processes only"; exit 2 ;;
+  esac
+  timeout 100 "$game" "${own[@]}" --outage "$mode" "$work" "${scripts[@]}"
+  survivors=(2)
+  case $mode in server-*) survivors=(1 2) ;; esac
+  fail=0
+  for i in "${survivors[@]}"; do
+    status=$(cat "$work/game$i.status" 2>/dev/null || echo 124)
+    if [ "$status" -ne 0 ]; then
+      echo "game $i (${scripts[$((i - 1))]##*/}) exited with status $status:"
+      cat "$work/game$i.txt"
+      echo "--- its log (last 40 lines):"
+      tail -n 40 "$work/game$i.log"
+      fail=1
+    fi
+    grep -h "Connection to the room lost\|room service: disconnected" "$work/game$i.log" | sed "s/^/game $i: /"
+  done
+  exit $fail
+fi
 # The room server, a process or the first game, binds a free port itself and names it.
 port=0
 

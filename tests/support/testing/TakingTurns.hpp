@@ -37,19 +37,37 @@ class TakingTurns final : public TimeSource {
   }
   bool real() const override { return false; }
 
-  // Seats the calling thread last in the order and returns once it is its turn.
-  void sit() {
+  // Seats the calling thread last in the order and returns its seat once it is its turn.
+  int sit() {
     std::unique_lock lock(mutex_);
     const int me = next_++;
     seats_[std::this_thread::get_id()] = me;
     order_.push_back(me);
-    if (order_.size() == 1) turn_ = me;
+    if (begun_ && order_.size() == 1) turn_ = me;
+    changed_.notify_all();
     wait(lock, me);
+    return me;
   }
   // Threads seated so far, those that stood up again included.
   std::size_t seated() {
     std::lock_guard lock(mutex_);
     return static_cast<std::size_t>(next_);
+  }
+  // The first turn, once `seats` threads have sat down: the play starts with every
+  // player in his seat, so no time passes while they come.
+  void begin(std::size_t seats) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return static_cast<std::size_t>(next_) >= seats; });
+    begun_ = true;
+    if (!order_.empty()) turn_ = order_.front();
+    changed_.notify_all();
+  }
+  // The seat's thread gets no turn any more, as a process stopped for good: it stays
+  // where it waits, and whatever it holds says nothing again. Called by the one whose
+  // turn it is.
+  void freeze(int seat) {
+    std::lock_guard lock(mutex_);
+    frozen_.push_back(seat);
   }
   // The caller leaves the order, handing the turn on.
   void stand() {
@@ -68,15 +86,22 @@ class TakingTurns final : public TimeSource {
     auto it = seats_.find(id);
     return it == seats_.end() ? -1 : it->second;
   }
-  // The turn goes to the next in the order; past the last, the clock moves on a frame.
+  // The turn goes to the next in the order that is not frozen; past the last, the clock
+  // moves on a frame. None: nobody has the turn.
   void pass(int me) {
     auto it = std::find(order_.begin(), order_.end(), me);
-    ++it;
-    if (it == order_.end()) {
-      time_->advance(frame_);
-      it = order_.begin();
+    turn_ = -1;
+    for (std::size_t k = 0; k < order_.size(); ++k) {
+      ++it;
+      if (it == order_.end()) {
+        time_->advance(frame_);
+        it = order_.begin();
+      }
+      if (*it == me || std::find(frozen_.begin(), frozen_.end(), *it) == frozen_.end()) {
+        turn_ = *it;
+        break;
+      }
     }
-    turn_ = *it;
     changed_.notify_all();
   }
   void wait(std::unique_lock<std::mutex>& lock, int me) {
@@ -89,8 +114,10 @@ class TakingTurns final : public TimeSource {
   std::condition_variable changed_;
   std::map<std::thread::id, int> seats_;
   std::vector<int> order_;  // seats in turn order
+  std::vector<int> frozen_;
   int next_ = 0;
   int turn_ = -1;
+  bool begun_ = false;
 };
 
 }  // namespace stuntline::net::testing
