@@ -11,8 +11,9 @@
 // --room-server: the games meet at a room server of their own, on its own turns, instead.
 // --outage MODE: one second after every game has started its race the room service goes
 // away under them, as race_outage.sh does to processes:
-//   server-killed  the room server (with --room-server) takes no more turns
-//   host-killed    the first game, which holds the room server, takes no more turns
+//   server-killed   the room server (with --room-server) takes no more turns
+//   server-stopped  the room server (with --room-server) shuts down, saying goodbye
+//   host-killed     the first game, which holds the room server, takes no more turns
 // What takes no turns says nothing any more, as a killed process.
 //   games_in_one_process [--room-server] [--outage MODE] DIR SCRIPT1 SCRIPT2 [...]
 #include <atomic>
@@ -61,11 +62,11 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (argc - a < 3 ||
-      !(outage.empty() || outage == "host-killed" || (outage == "server-killed" && ownServer))) {
+  const bool serverOutage = outage == "server-killed" || outage == "server-stopped";
+  if (argc - a < 3 || !(outage.empty() || outage == "host-killed" || (serverOutage && ownServer))) {
     std::cerr
-        << "usage: games_in_one_process [--room-server] [--outage server-killed|host-killed] DIR SCRIPT1 "
-           "SCRIPT2 [...]\n  (server-killed goes with --room-server)\n";
+        << "usage: games_in_one_process [--room-server] [--outage server-killed|server-stopped|host-killed] "
+           "DIR SCRIPT1 SCRIPT2 [...]\n  (the server's outages go with --room-server)\n";
     return 2;
   }
   const fs::path dir = argv[a];
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
   // Read by the main thread too.
   std::vector<std::atomic<bool>> finished(n), stopped(n);
   std::atomic<bool> serverStopped{false};
+  bool stopServer = false;
 
   // Each thread has its seat before the next is made: the turns go in this order.
   std::vector<std::thread> helpers;
@@ -111,6 +113,8 @@ int main(int argc, char** argv) {
           if (outage == "server-killed") {
             turns->freeze(serverSeat);
             serverStopped = true;
+          } else if (outage == "server-stopped") {
+            stopServer = true;
           } else {
             turns->freeze(seats[0]);
             stopped[0] = true;
@@ -141,14 +145,20 @@ int main(int argc, char** argv) {
       }
       serverPort = server->port();
       o.log("room server: listening on port " + std::to_string(serverPort));
+      double goneAt = -1;  // stopped: it goes once its goodbyes had a moment to leave
       for (;;) {
         bool allEnded = true;
         for (std::size_t i = 0; i < n; ++i) allEnded = allEnded && (ended[i] || stopped[i]);
-        if (allEnded) break;
+        if (allEnded || (goneAt >= 0 && time->seconds() >= goneAt)) break;
+        if (stopServer && goneAt < 0) {
+          server->stop();
+          goneAt = time->seconds() + 0.2;
+        }
         server->step();
         turns->waitUntil({});
       }
       server.reset();
+      if (goneAt >= 0) std::cout << "the room server has gone\n";
       turns->stand();
     });
 

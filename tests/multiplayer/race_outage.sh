@@ -10,7 +10,7 @@
 #   guest-stopped   the first game holds the room server; the second is stopped (SIGSTOP)
 #                   until the server has dropped it, then goes on (SIGCONT)
 # KEEP=DIR keeps the logs in DIR.
-# With --one-process RUNNER instead of GAME SERVER (modes server-killed and host-killed)
+# With --one-process RUNNER instead of GAME SERVER (every mode but guest-stopped)
 # the games and the room server play in one process on a memory network in simulated
 # time (games_in_one_process); what is killed there takes no more turns.
 #   race_outage.sh --one-process MODE RUNNER HOST_SCRIPT GUEST_SCRIPT
@@ -34,7 +34,7 @@ trap cleanup EXIT
 if [ -n "$one_process" ]; then
   own=()
   case $mode in
-    server-killed) own=(--room-server) ;;
+    server-killed | server-stopped) own=(--room-server) ;;
     host-killed) ;;
     *) echo "race_outage.sh: mode '$mode' plays in processes only"; exit 2 ;;
   esac

@@ -23,11 +23,15 @@ class EmbeddedServer {
   EmbeddedServer& operator=(const EmbeddedServer&) = delete;
 
   std::uint16_t port() const { return port_; }
-  // Asks the server to say goodbye and stop, without waiting; destroying waits.
-  void stop() { stop_ = true; }
+  // Asks the server to say goodbye and stop, without waiting; destroying waits. A server
+  // without a thread says goodbye at once, and its next steps send the goodbyes.
+  void stop() {
+    if (stepped() && !stop_) server_->shutDown();
+    stop_ = true;
+  }
   // One round of a server without a thread of its own; nothing for one that has.
   void step() {
-    if (!thread_.joinable() && !stop_) server_->poll(0);
+    if (stepped()) server_->poll(0);
   }
   bool stepped() const { return !thread_.joinable(); }
   // Safe from any thread.

@@ -715,15 +715,19 @@ void RoomServer::run(const std::atomic<bool>& stop) {
     poll(1);
     impl_->options.clock->waitUntil(roundStart + round);
   }
+  shutDown();
+  // A moment for the goodbyes to leave.
+  const auto until = impl_->clockNow() + std::chrono::milliseconds(200);
+  while (impl_->clockNow() < until && impl_->host->connectedPeers() > 0) poll(10);
+  impl_->host->flush();
+}
+
+void RoomServer::shutDown() {
   // The lobby hears at once that this shard's rooms are gone.
   if (impl_->options.lobby)
     for (const Room& r : impl_->rooms)
       if (r.open) impl_->options.lobby->release(r.name, impl_->here);
   for (auto& [id, p] : impl_->peers) impl_->host->disconnect(id, DisconnectCode::ShuttingDown);
-  // A moment for the goodbyes to leave.
-  const auto until = impl_->clockNow() + std::chrono::milliseconds(200);
-  while (impl_->clockNow() < until && impl_->host->connectedPeers() > 0) poll(10);
-  impl_->host->flush();
 }
 
 double RoomServer::clock() const { return impl_->now(); }

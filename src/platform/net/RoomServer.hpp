@@ -98,8 +98,12 @@ class RoomServer {
   std::uint16_t port() const;
   // One round: handle what arrived (waiting up to timeoutMs for it on a real transport), send the answers.
   void poll(int timeoutMs);
-  // Polls until `stop` is set, then says goodbye to every peer.
+  // Polls until `stop` is set, then shuts down and polls a moment more for the goodbyes.
   void run(const std::atomic<bool>& stop);
+  // Takes this shard's rooms out of the lobby and says goodbye to every peer; the next
+  // polls send the goodbyes. For a server polled by its holder (a stepped clock), the
+  // end that run() comes to.
+  void shutDown();
   // Server time in seconds since start; the room clock every client follows.
   double clock() const;
   ServerStats stats() const;
