@@ -14,6 +14,8 @@
 //   server-killed   the room server (with --room-server) takes no more turns
 //   server-stopped  the room server (with --room-server) shuts down, saying goodbye
 //   host-killed     the first game, which holds the room server, takes no more turns
+//   guest-stopped   the second game takes no turns until the room server (in the first)
+//                   has given up on it and the first game has said so, then one second more
 // What takes no turns says nothing any more, as a killed process.
 //   games_in_one_process [--room-server] [--outage MODE] DIR SCRIPT1 SCRIPT2 [...]
 #include <atomic>
@@ -63,10 +65,11 @@ int main(int argc, char** argv) {
     }
   }
   const bool serverOutage = outage == "server-killed" || outage == "server-stopped";
-  if (argc - a < 3 || !(outage.empty() || outage == "host-killed" || (serverOutage && ownServer))) {
-    std::cerr
-        << "usage: games_in_one_process [--room-server] [--outage server-killed|server-stopped|host-killed] "
-           "DIR SCRIPT1 SCRIPT2 [...]\n  (the server's outages go with --room-server)\n";
+  const bool gameOutage = outage == "host-killed" || outage == "guest-stopped";
+  if (argc - a < 3 || !(outage.empty() || gameOutage || (serverOutage && ownServer))) {
+    std::cerr << "usage: games_in_one_process [--room-server] [--outage "
+                 "server-killed|server-stopped|host-killed|guest-stopped] "
+                 "DIR SCRIPT1 SCRIPT2 [...]\n  (the server's outages go with --room-server)\n";
     return 2;
   }
   const fs::path dir = argv[a];
@@ -115,6 +118,19 @@ int main(int argc, char** argv) {
             serverStopped = true;
           } else if (outage == "server-stopped") {
             stopServer = true;
+          } else if (outage == "guest-stopped") {
+            // Stopped until the first game says the server dropped him, and a second more.
+            turns->freeze(seats[1]);
+            std::cout << outage << " at " << time->seconds() - start << " s\n";
+            double goesOn = -1;
+            while (!(goesOn >= 0 && time->seconds() >= goesOn)) {
+              if (goesOn < 0 && (ended[0] || (games[0] && saidAnywhere(*games[0], "Rider disconnected..."))))
+                goesOn = time->seconds() + 1;
+              turns->waitUntil({});
+            }
+            turns->thaw(seats[1]);
+            std::cout << "the second game goes on at " << time->seconds() - start << " s\n";
+            break;
           } else {
             turns->freeze(seats[0]);
             stopped[0] = true;

@@ -10,9 +10,9 @@
 #   guest-stopped   the first game holds the room server; the second is stopped (SIGSTOP)
 #                   until the server has dropped it, then goes on (SIGCONT)
 # KEEP=DIR keeps the logs in DIR.
-# With --one-process RUNNER instead of GAME SERVER (every mode but guest-stopped)
-# the games and the room server play in one process on a memory network in simulated
-# time (games_in_one_process); what is killed there takes no more turns.
+# With --one-process RUNNER instead of GAME SERVER the games and the room server play in
+# one process on a memory network in simulated time (games_in_one_process); what is
+# killed there takes no more turns, what is stopped takes none for a while.
 #   race_outage.sh --one-process MODE RUNNER HOST_SCRIPT GUEST_SCRIPT
 set -u
 one_process=""
@@ -35,8 +35,8 @@ if [ -n "$one_process" ]; then
   own=()
   case $mode in
     server-killed | server-stopped) own=(--room-server) ;;
-    host-killed) ;;
-    *) echo "race_outage.sh: mode '$mode' plays in processes only"; exit 2 ;;
+    host-killed | guest-stopped) ;;
+    *) echo "race_outage.sh: no mode '$mode'"; exit 2 ;;
   esac
   timeout 100 "$game" "${own[@]}" --outage "$mode" "$work" "${scripts[@]}"
   survivors=(2)

@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -26,7 +27,8 @@ namespace {
 using Clock = TimeSource::Clock;
 using PeerId = NetEndpoint::PeerId;
 
-enum class PacketKind { Connect, Accept, Data, Goodbye, GoodbyeHeard };
+// Forgotten: the answer to a packet for a connection the receiver gave up on.
+enum class PacketKind { Connect, Accept, Data, Goodbye, GoodbyeHeard, Forgotten };
 
 struct Packet {
   PacketKind kind = PacketKind::Data;
@@ -73,8 +75,9 @@ struct MemoryNetwork::State {
   std::uint64_t nextEndpoint = 1;
   PeerId nextPeer = 1;
   std::uint16_t nextPort = 20000;
-  std::unordered_map<std::uint64_t, std::uint16_t> ports;      // endpoint -> its port
-  std::unordered_map<std::uint16_t, std::uint64_t> listeners;  // port -> listening endpoint
+  std::unordered_map<std::uint64_t, std::uint16_t> ports;       // endpoint -> its port
+  std::unordered_map<std::uint16_t, std::uint64_t> listeners;   // port -> listening endpoint
+  std::unordered_map<std::uint64_t, Clock::time_point> polled;  // endpoint -> when it last took in
   // In flight, by arrival time and then the order they were sent in.
   std::multimap<std::pair<Clock::time_point, std::uint64_t>, Packet> inFlight;
   std::uint64_t sent = 0;
@@ -111,6 +114,7 @@ class MemoryEndpoint final : public NetEndpoint {
     if (auto it = state_->listeners.find(port_); it != state_->listeners.end() && it->second == number_)
       state_->listeners.erase(it);
     state_->ports.erase(number_);
+    state_->polled.erase(number_);
   }
 
   PeerId connect(const std::string& address, std::uint16_t port, std::uint32_t timeoutMs,
@@ -177,6 +181,7 @@ class MemoryEndpoint final : public NetEndpoint {
     std::vector<Taken> taken;
     {
       std::lock_guard lock(state_->mutex);
+      state_->polled[number_] = state_->clock->now();
       takeArrived(taken);
       expire(taken);
     }
@@ -370,6 +375,16 @@ class MemoryEndpoint final : public NetEndpoint {
       }
       case PacketKind::Data: {
         auto it = halves_.find(p.toPeer);
+        if (it == halves_.end() && forgotten_.contains({p.from, p.fromPeer})) {
+          Packet notice;
+          notice.kind = PacketKind::Forgotten;
+          notice.to = p.from;
+          notice.toPeer = p.fromPeer;
+          notice.from = number_;
+          notice.code = static_cast<std::uint32_t>(DisconnectCode::Forgotten);
+          state_->put(arrival(), std::move(notice));
+          return;
+        }
         if (it == halves_.end() || it->second.phase != Phase::Connected) return;
         if (p.delivery == Delivery::Sequenced) {
           if (p.sequence <= it->second.newestSequenced) return;
@@ -377,6 +392,13 @@ class MemoryEndpoint final : public NetEndpoint {
         }
         bytesReceived_ += p.bytes.size();
         taken.push_back({Event::Kind::Received, p.toPeer, std::move(p.bytes), p.delivery});
+        return;
+      }
+      case PacketKind::Forgotten: {
+        auto it = halves_.find(p.toPeer);
+        if (it == halves_.end()) return;
+        taken.push_back({Event::Kind::Disconnected, p.toPeer, {}, Delivery::Reliable, p.code, false});
+        halves_.erase(it);
         return;
       }
       case PacketKind::Goodbye:
@@ -402,11 +424,22 @@ class MemoryEndpoint final : public NetEndpoint {
     }
   }
 
-  // Connections that found nobody in time end as timed out.
+  // Connections that found nobody in time, and those whose other side has taken nothing
+  // in for the peer timeout, end as timed out; the latter are remembered as forgotten.
   void expire(std::vector<Taken>& taken) {
     const Clock::time_point now = state_->clock->now();
+    const Clock::time_point silentSince = now - state_->seconds(state_->conditions.peerTimeoutSeconds);
     for (auto it = halves_.begin(); it != halves_.end();) {
-      if (it->second.phase == Phase::Connecting && now >= it->second.deadline) {
+      const Half& h = it->second;
+      bool gone = h.phase == Phase::Connecting && now >= h.deadline;
+      if (h.phase != Phase::Connecting) {
+        auto polled = state_->polled.find(h.remote);
+        if (polled != state_->polled.end() && polled->second < silentSince) {
+          gone = true;
+          forgotten_.insert({h.remote, h.remotePeer});
+        }
+      }
+      if (gone) {
         taken.push_back({Event::Kind::Disconnected, it->first, {}, Delivery::Reliable, 0, true});
         it = halves_.erase(it);
       } else {
@@ -421,6 +454,7 @@ class MemoryEndpoint final : public NetEndpoint {
   std::uint32_t address_;
   std::size_t maxPeers_;
   std::map<PeerId, Half> halves_;
+  std::set<std::pair<std::uint64_t, PeerId>> forgotten_;  // the other sides given up on
   std::vector<Queued> queued_;
   std::uint64_t bytesSent_ = 0, bytesReceived_ = 0;
   DatagramFigures figures_;

@@ -9,7 +9,10 @@
 // and loss. A lost unreliable or sequenced packet is gone; a lost reliable one is sent
 // again after the resend time and holds back the reliable ones behind it. Handshakes and
 // goodbyes are never lost. Connecting to a port nobody listens on ends, after the
-// connection's timeout, as it does on UDP: disconnected, timed out.
+// connection's timeout, as it does on UDP: disconnected, timed out. An endpoint that
+// takes nothing in for the peer timeout (a stopped process) is given up on by the other
+// side, disconnected, timed out; what it sends there later is answered with a notice
+// that ends its connection as forgotten, as the real transport answers a peer it forgot.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +28,8 @@ struct LinkConditions {
   double loss = 0;              // the share of data packets lost, 0 to 1
   double resendSeconds = 0.1;   // a lost reliable packet arrives this much later
   std::uint32_t seed = 1;       // of the loss
+  // An endpoint that has taken nothing in for this long is given up on by its peers.
+  double peerTimeoutSeconds = 10;
 };
 
 // Packets handed over and lost since the network was made.

@@ -149,6 +149,32 @@ TEST(MemoryTransport, AnEndpointThatGoesTellsItsPeersAndFreesItsPort) {
   EXPECT_NE(p.network.listen("127.0.0.1", port, 8, &error), nullptr);
 }
 
+TEST(MemoryTransport, ASilentPeerIsGivenUpOnAndWhatItSaysLaterIsAnsweredAsForgotten) {
+  Pair p;
+  // Only the server takes in; the client stands still, as a stopped process.
+  auto serverOnly = [&](double seconds) {
+    for (double t = 0; t <= seconds; t += 0.01) {
+      p.server->receiveRound(0, [&](const NetEndpoint::Event& e) { Pair::keep(p.serverEvents, e); });
+      p.clock->advanceSeconds(0.01);
+    }
+  };
+  serverOnly(9.5);
+  EXPECT_EQ(p.server->connectedPeers(), 1u) << "given up on before the peer timeout";
+  serverOnly(1);
+  ASSERT_EQ(p.server->connectedPeers(), 0u);
+  EXPECT_EQ(p.serverEvents.back().kind, NetEndpoint::Event::Kind::Disconnected);
+  EXPECT_TRUE(p.serverEvents.back().timedOut);
+  // The client goes on and speaks: its connection ends as forgotten.
+  const std::uint8_t b = 1;
+  p.client->send(p.peer, std::span(&b, 1), Delivery::Unreliable);
+  p.clientEvents.clear();
+  p.run(0.05);
+  ASSERT_EQ(p.clientEvents.size(), 1u);
+  EXPECT_EQ(p.clientEvents[0].kind, NetEndpoint::Event::Kind::Disconnected);
+  EXPECT_EQ(p.clientEvents[0].code, static_cast<std::uint32_t>(DisconnectCode::Forgotten));
+  EXPECT_TRUE(p.received(p.serverEvents).empty());
+}
+
 TEST(MemoryTransport, AConnectionToNobodyTimesOutAtItsTimeoutAndNotBefore) {
   auto clock = std::make_shared<SteppedTime>();
   MemoryNetwork network(clock);

@@ -69,6 +69,12 @@ class TakingTurns final : public TimeSource {
     std::lock_guard lock(mutex_);
     frozen_.push_back(seat);
   }
+  // A frozen seat takes its turns again, from the next round on (a stopped process that
+  // goes on).
+  void thaw(int seat) {
+    std::lock_guard lock(mutex_);
+    std::erase(frozen_, seat);
+  }
   // The caller leaves the order, handing the turn on.
   void stand() {
     std::unique_lock lock(mutex_);
