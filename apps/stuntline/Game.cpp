@@ -96,14 +96,15 @@ void Game::paceHeadless() {
     nextFrame_.reset();
     return;
   }
-  const auto now = Clock::now();
+  net::TimeSource& clock = options_.network.clock ? *options_.network.clock : *net::realTime();
+  const auto now = clock.now();
   const auto frame = std::chrono::duration_cast<Clock::duration>(
       std::chrono::duration<double>(engine_.time().targetFrameSeconds()));
   // A run that fell far behind (a slow frame, a scene load) starts afresh from now
   // rather than running frames back to back to catch up.
   if (!nextFrame_ || now - *nextFrame_ > std::chrono::milliseconds(250)) nextFrame_ = now;
   *nextFrame_ += frame;
-  std::this_thread::sleep_until(*nextFrame_);
+  clock.waitUntil(*nextFrame_);
 }
 
 }  // namespace stuntline

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/Engine.hpp"
+#include "platform/net/NetworkLinks.hpp"
 #include "platform/scene/ComponentRegistry.hpp"
 #include "platform/scene/Content.hpp"
 #include "platform/scene/GameModule.hpp"
@@ -37,6 +38,9 @@ struct GameOptions : ModuleSettings {
   std::optional<std::filesystem::path> record;  // --record FILE: the ride of the run is written here
   bool ghosts = true;                           // the best run of a level rides along as a ghost
   std::optional<std::string> records;           // --records HOST:PORT: the world records' service
+  // The room service's clock and transport (none: the steady clock and UDP). A headless
+  // run that keeps to real time keeps to this clock: on a stepped one a frame moves it on.
+  net::NetworkLinks network;
 };
 
 class Game {

@@ -38,8 +38,8 @@ void installNetwork(Game& game) {
     if (!net::ConnectionSettings::applyServerOption(*game.options().server, settings, &error))
       throw std::runtime_error(error);
   }
-  game.engine().addService(std::make_shared<net::NetworkService>(game.engine(), game.content(),
-                                                                 &game.scenes(), std::move(settings)));
+  game.engine().addService(std::make_shared<net::NetworkService>(
+      game.engine(), game.content(), &game.scenes(), std::move(settings), game.options().network));
 }
 
 }  // namespace

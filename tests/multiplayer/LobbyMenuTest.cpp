@@ -1,6 +1,6 @@
-// The lobby with the real interface template against a real room server on loopback:
-// several games in one test process, each with its own engine and room service, frames
-// run in turn.
+// The lobby with the real interface template against the room server: several games in
+// one test process, each with its own engine and room service, and the server, run in
+// turn frame by frame in simulated time on a memory network.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -24,6 +24,7 @@
 #include "platform/ui/InterfaceService.hpp"
 #include "platform/ui/TextInputField.hpp"
 #include "platform/ui/TextLabel.hpp"
+#include "testing/SteppedNetwork.hpp"
 #include "ui/UIManager1.hpp"
 
 namespace stuntline {
@@ -34,7 +35,8 @@ using net::NetValue;
 
 // One game at the menu, its lobby page open.
 struct Peer {
-  Peer(const fs::path& dir, const std::string& server, int n, const fs::path& content) {
+  Peer(const fs::path& dir, const std::string& server, int n, const fs::path& content,
+       net::NetworkLinks links) {
     GameOptions o;
     o.content = content;
     // A copy of the content folder takes the build's level scenes and sounds with it.
@@ -43,6 +45,7 @@ struct Peer {
     o.prefs = dir / ("prefs" + std::to_string(n) + ".db");
     o.logToStderr = false;
     o.server = server;
+    o.network = std::move(links);
     game = std::make_unique<Game>(o);
     game->boot();
     frames(3);
@@ -99,26 +102,27 @@ class Lobby : public ::testing::Test {
     o.bindAddress = "127.0.0.1";
     o.port = 0;
     std::string error;
-    server = net::EmbeddedServer::start(o, &error);
+    server = sim.serve(o, &error);
     ASSERT_TRUE(server) << error;
   }
   void TearDown() override {
     peers.clear();
-    server.reset();
     fs::remove_all(dir);
   }
   Peer& addPeer(std::optional<std::string> at = std::nullopt) {
     const std::string address = at ? *at : "127.0.0.1:" + std::to_string(server->port());
-    peers.push_back(std::make_unique<Peer>(dir, address, static_cast<int>(peers.size()), content));
+    peers.push_back(
+        std::make_unique<Peer>(dir, address, static_cast<int>(peers.size()), content, sim.links()));
     return *peers.back();
   }
-  // Runs frames of every game until `done` holds (a few seconds at most).
+  // Runs a round of the server and a frame of every game until `done` holds (a few
+  // seconds of simulated time at most).
   bool pump(const std::function<bool()>& done, double seconds = 5) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until) {
+    for (double t = 0; t < seconds; t += net::testing::SteppedNetwork::kFrameSeconds) {
+      sim.step();
       for (auto& p : peers) p->frames(1);
+      sim.advance(net::testing::SteppedNetwork::kFrameSeconds);
       if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
     return done();
   }
@@ -157,7 +161,8 @@ class Lobby : public ::testing::Test {
 
   fs::path dir = fs::temp_directory_path() / ("stuntline-lobby-" + std::to_string(::getpid()));
   fs::path content;
-  std::unique_ptr<net::EmbeddedServer> server;
+  net::testing::SteppedNetwork sim;
+  net::EmbeddedServer* server = nullptr;
   std::vector<std::unique_ptr<Peer>> peers;
 };
 
@@ -422,7 +427,8 @@ TEST_F(Lobby, AConnectionThatFailsOrDropsSaysWhyOnTheNicknamePage) {
          Peer& a = enterLobby("Ann");
          a.click("CreateRoom");
          EXPECT_TRUE(pump([&] { return a.active("RoomPage"); }));
-         server.reset();
+         sim.close(server);
+         server = nullptr;
          return a;
        },
        "Connection lost (server closed the connection)", ""},

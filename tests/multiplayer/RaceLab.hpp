@@ -23,14 +23,17 @@ namespace stuntline::testing {
 
 class RaceLab {
  public:
-  // `server`: HOST:PORT of a room server; none plays offline.
-  explicit RaceLab(std::optional<std::string> server = std::nullopt) : work_(freshFolder()) {
+  // `server`: HOST:PORT of a room server; none plays offline. `links`: the room service's
+  // clock and transport (none: the steady clock and UDP).
+  explicit RaceLab(std::optional<std::string> server = std::nullopt, net::NetworkLinks links = {})
+      : work_(freshFolder()) {
     GameOptions options;
     options.headless = true;
     options.prefs = work_ / "prefs.db";
     options.logToStderr = false;
     options.seed = 1;
     options.server = std::move(server);
+    options.network = std::move(links);
     game_ = std::make_unique<Game>(options);
     game_->boot();
     frames(3);

@@ -1,4 +1,5 @@
-// Two games in one process racing each other through a room server on loopback: both
+// Two games in one process racing each other through a room server, the three run in
+// turn frame by frame in simulated time on a memory network: both
 // load the track, count down together, and each sees the other's bike follow its owner,
 // the other's progress (as his own trigger measured it) in its second bar and the other's
 // crash. A peer cannot speak for
@@ -18,6 +19,7 @@
 #include "platform/physics/RigidBody.hpp"
 #include "platform/render/Camera.hpp"
 #include "testing/HandlingFiles.hpp"
+#include "testing/SteppedNetwork.hpp"
 #include "track/CheckPointManager.hpp"
 
 namespace stuntline {
@@ -32,22 +34,23 @@ class TwoRiders : public ::testing::Test {
     o.bindAddress = "127.0.0.1";
     o.port = 0;
     std::string error;
-    server = net::EmbeddedServer::start(o, &error);
+    server = sim.serve(o, &error);
     ASSERT_TRUE(server) << error;
     const std::string at = "127.0.0.1:" + std::to_string(server->port());
-    host = std::make_unique<RaceLab>(at);
-    guest = std::make_unique<RaceLab>(at);
+    host = std::make_unique<RaceLab>(at, sim.links());
+    guest = std::make_unique<RaceLab>(at, sim.links());
   }
-  // Runs frames of both games until `done` holds; false after `seconds` of real time.
-  // Messages on loopback take a few frames; the wait is long for a machine busy with
-  // other tests, where a lost datagram waits out the transport's growing resend delay.
+  // Runs a round of the server and a frame of both games until `done` holds; false after
+  // `seconds` of simulated time. Each game keeps to the stepped clock as a connected
+  // headless game keeps to the real one, so a round moves it on by a frame.
   bool pump(const std::function<bool()>& done, double seconds = 30) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until) {
+    for (const double until = sim.elapsed() + seconds; sim.elapsed() < until;) {
+      const double before = sim.elapsed();
+      sim.step();
       host->frames(1);
       guest->frames(1);
+      if (sim.elapsed() == before) sim.advance(net::testing::SteppedNetwork::kFrameSeconds);
       if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
   }
@@ -100,7 +103,8 @@ class TwoRiders : public ::testing::Test {
     ASSERT_TRUE(pump([&] { return copyIn(*host) && copyIn(*guest); }));
   }
 
-  std::unique_ptr<net::EmbeddedServer> server;
+  net::testing::SteppedNetwork sim;
+  net::EmbeddedServer* server = nullptr;
   std::unique_ptr<RaceLab> host, guest;
 };
 

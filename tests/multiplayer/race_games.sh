@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Games that meet in a room on loopback and race, each playing its drive script: the first
-# finds no room server on a free port and starts one inside itself; each of the others is
-# started once the one before it has its room list, so they join in the order given (and
-# are players 1, 2, ... of the room). Every game must end with status 0; then the checks
+# starts a room server inside itself on a free port it names in its log (--server
+# 127.0.0.1:0); each of the others is started, at that port, once the one before it has
+# its room list, so they join in the order given (and are players 1, 2, ... of the room). Every game must end with status 0; then the checks
 # compare what the games logged:
 #   start=I,J,...       games I, J, ... counted down to the same room time and started
 #                       the race (entered RACING) within one frame (1/40 s) of each other
@@ -13,8 +13,14 @@
 #                       their traces to bike.trace (each game runs in a folder of its own)
 # KEEP=DIR keeps the logs, traces and screenshots in DIR; WINDOW=1 plays in windows (run
 # it under a display, e.g. xvfb-run) so that the scripts can take screenshots.
+# With --one-process RUNNER instead of GAME the games play in one process, on a memory
+# network in simulated time (games_in_one_process), and the same checks follow; none of
+# them can then be late on a busy machine. Their scripts must write no files of their own.
 #   race_games.sh GAME CHECKS SCRIPT1 SCRIPT2 [SCRIPT3 SCRIPT4]
+#   race_games.sh --one-process RUNNER CHECKS SCRIPT1 SCRIPT2 [...]
 set -u
+one_process=""
+if [ "$1" = "--one-process" ]; then one_process=1; shift; fi
 game=$(realpath "$1"); checks=$2; shift 2
 scripts=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,27 +32,42 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-
-mode=(--headless)
-[ -n "${WINDOW:-}" ] && mode=()
 n=${#scripts[@]}
-for i in $(seq 1 "$n"); do
-  mkdir -p "$work/g$i"
-  (cd "$work/g$i" && exec timeout 90 "$game" "${mode[@]}" --drive "${scripts[$((i - 1))]}" --server "127.0.0.1:$port" \
-    --prefs "$work/game$i.db" --log "$work/game$i.log" >"$work/game$i.txt" 2>&1) &
-  pids+=($!)
-  # The next game joins a random room: this one's room must be there, with it inside.
-  for _ in $(seq 1 300); do
-    grep -q "^updating" "$work/game$i.log" 2>/dev/null && break
-    kill -0 "${pids[$((i - 1))]}" 2>/dev/null || break
-    sleep 0.1
+statuses=()
+if [ -n "$one_process" ]; then
+  timeout 90 "$game" "$work" "${scripts[@]}"
+  for i in $(seq 1 "$n"); do statuses+=("$(cat "$work/game$i.status" 2>/dev/null || echo 124)"); done
+else
+  port=0
+  mode=(--headless)
+  [ -n "${WINDOW:-}" ] && mode=()
+  for i in $(seq 1 "$n"); do
+    mkdir -p "$work/g$i"
+    (cd "$work/g$i" && exec timeout 90 "$game" "${mode[@]}" --drive "${scripts[$((i - 1))]}" --server "127.0.0.1:$port" \
+      --prefs "$work/game$i.db" --log "$work/game$i.log" >"$work/game$i.txt" 2>&1) &
+    pids+=($!)
+    # The next game joins a random room: this one's room must be there, with it inside.
+    for _ in $(seq 1 300); do
+      grep -q "^updating" "$work/game$i.log" 2>/dev/null && break
+      kill -0 "${pids[$((i - 1))]}" 2>/dev/null || break
+      sleep 0.1
+    done
+    # The others go to the port the first game's server took.
+    if [ "$port" = 0 ]; then
+      port=$(grep -o "started a room server in this game on port [0-9]*" "$work/game1.log" | awk '{print $NF}')
+      [ -n "$port" ] || { echo "game 1 named no port for its room server"; port=0; }
+    fi
   done
-done
+
+  for i in $(seq 1 "$n"); do
+    wait "${pids[$((i - 1))]}"; statuses+=($?)
+  done
+  pids=()
+fi
 
 fail=0
 for i in $(seq 1 "$n"); do
-  wait "${pids[$((i - 1))]}"; status=$?
+  status=${statuses[$((i - 1))]}
   if [ "$status" -ne 0 ]; then
     echo "game $i (${scripts[$((i - 1))]##*/}) exited with status $status:"
     cat "$work/game$i.txt"
@@ -55,7 +76,6 @@ for i in $(seq 1 "$n"); do
     fail=1
   fi
 done
-pids=()
 grep -q "started a room server in this game" "$work/game1.log" || { echo "game 1 started no room server"; fail=1; }
 [ "$fail" -eq 0 ] || exit 1
 
@@ -65,6 +85,7 @@ last_number() {  # last_number FILE PATTERN: the number after PATTERN on its las
 for check in ${checks//;/ }; do
   kind=${check%%=*}; arg=${check#*=}
   case $kind in
+    meet) ;;  # the games' own scripts and statuses are the check
     start)
       ends=(); starts=()
       for i in ${arg//,/ }; do

@@ -10,8 +10,18 @@
 #   guest-stopped   the first game holds the room server; the second is stopped (SIGSTOP)
 #                   until the server has dropped it, then goes on (SIGCONT)
 # KEEP=DIR keeps the logs in DIR.
+# With --one-process RUNNER instead of GAME SERVER the games and the room server play in
+# one process on a memory network in simulated time (games_in_one_process); what is
+# killed there takes no more turns, what is stopped takes none for a while.
+#   race_outage.sh --one-process MODE RUNNER HOST_SCRIPT GUEST_SCRIPT
 set -u
-mode=$1; game=$(realpath "$2"); server=$(realpath "$3"); scripts=("$(realpath "$4")" "$(realpath "$5")")
+one_process=""
+if [ "$1" = "--one-process" ]; then one_process=1; shift; fi
+if [ -n "$one_process" ]; then
+  mode=$1; game=$(realpath "$2"); scripts=("$(realpath "$3")" "$(realpath "$4")")
+else
+  mode=$1; game=$(realpath "$2"); server=$(realpath "$3"); scripts=("$(realpath "$4")" "$(realpath "$5")")
+fi
 work=$(mktemp -d)
 pids=(); server_pid=""
 cleanup() {
@@ -20,6 +30,33 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+if [ -n "$one_process" ]; then
+  own=()
+  case $mode in
+    server-killed | server-stopped) own=(--room-server) ;;
+    host-killed | guest-stopped) ;;
+    *) echo "race_outage.sh: no mode '$mode'"; exit 2 ;;
+  esac
+  timeout 100 "$game" "${own[@]}" --outage "$mode" "$work" "${scripts[@]}"
+  survivors=(2)
+  case $mode in server-*) survivors=(1 2) ;; esac
+  fail=0
+  for i in "${survivors[@]}"; do
+    status=$(cat "$work/game$i.status" 2>/dev/null || echo 124)
+    if [ "$status" -ne 0 ]; then
+      echo "game $i (${scripts[$((i - 1))]##*/}) exited with status $status:"
+      cat "$work/game$i.txt"
+      echo "--- its log (last 40 lines):"
+      tail -n 40 "$work/game$i.log"
+      fail=1
+    fi
+    grep -h "Connection to the room lost\|room service: disconnected" "$work/game$i.log" | sed "s/^/game $i: /"
+  done
+  exit $fail
+fi
+# The room server, a process or the first game, binds a free port itself and names it.
+port=0
 
 # wait_log FILE TEXT SECONDS: until a line of FILE contains TEXT
 wait_log() {
@@ -32,15 +69,11 @@ wait_log() {
 
 case $mode in
   server-killed | server-stopped)
-    # The room server binds a free port itself (--port 0) and names it in its log, so no
-    # other program can take the port between a look for a free one and the server's start.
     "$server" --port 0 --log "$work/server.log" &
     server_pid=$!
-    wait_log "$work/server.log" "listening on UDP port" 10 || exit 1
-    port=$(sed -n 's/.*listening on UDP port \([0-9][0-9]*\).*/\1/p' "$work/server.log" | head -n 1) ;;
-  host-killed | guest-stopped)
-    # The first game starts its room server on the port it is given when it finds none.
-    port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])') ;;
+    wait_log "$work/server.log" "listening" 10 || exit 1
+    port=$(grep -o "listening on UDP port [0-9]*" "$work/server.log" | awk '{print $NF}') ;;
+  host-killed | guest-stopped) ;;
   *) echo "race_outage.sh: no mode '$mode'"; exit 2 ;;
 esac
 
@@ -51,6 +84,9 @@ for i in 1 2; do
   pids+=($!)
   # The second game joins a random room: the first one's room must be open.
   [ "$i" -eq 1 ] && { wait_log "$work/game1.log" "updating" 30 || exit 1; }
+  if [ "$port" = 0 ]; then
+    port=$(grep -o "started a room server in this game on port [0-9]*" "$work/game1.log" | awk '{print $NF}')
+  fi
 done
 
 # The game itself, which runs under `timeout` (the pid kept): signals go to it.

@@ -52,12 +52,18 @@ bool ConnectionSettings::applyServerOption(std::string_view hostPort, Connection
   int port = 0;
   const auto digits = hostPort.substr(colon + 1);
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
-  if (ec != std::errc() || end != digits.data() + digits.size() || port < 1 || port > 65535) {
+  if (ec != std::errc() || end != digits.data() + digits.size() || port < 0 || port > 65535) {
     if (error) *error = "--server port must be 1..65535, not '" + std::string(digits) + "'";
     return false;
   }
-  settings.address = std::string(hostPort.substr(0, colon));
-  settings.port = static_cast<std::uint16_t>(port);
+  ConnectionSettings s = settings;
+  s.address = std::string(hostPort.substr(0, colon));
+  s.port = static_cast<std::uint16_t>(port);
+  if (port == 0 && !s.isLocal()) {
+    if (error) *error = "--server port 0 (a room server of this game on a free port) needs a local address";
+    return false;
+  }
+  settings = std::move(s);
   return true;
 }
 

@@ -1,7 +1,9 @@
 // Where the game finds the room service: content/net.json
 //   { "address": "127.0.0.1", "port": 7350, "localServer": true }
 // overridden by --server HOST:PORT. With localServer on, a game that finds nothing
-// answering at a local address starts the server inside itself.
+// answering at a local address starts the server inside itself. Port 0 at a local
+// address starts that server at once, on a free port the log names ("on port N"), for
+// games started together that must not pick a port and hope it stays free.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +28,8 @@ struct ConnectionSettings {
   // The settings file under the content folder; defaults when it is missing. Throws
   // std::runtime_error naming the file and the field when it is broken.
   static ConnectionSettings read(const std::filesystem::path& contentRoot);
-  // "HOST:PORT" into `settings`; false with `error` set when it is not one.
+  // "HOST:PORT" into `settings`; false with `error` set when it is not one (port 0 only
+  // at a local address).
   static bool applyServerOption(std::string_view hostPort, ConnectionSettings& settings, std::string* error);
 };
 

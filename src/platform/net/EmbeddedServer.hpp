@@ -1,6 +1,7 @@
 // A room server running on its own thread inside another process: the game's fallback
 // when nothing answers at the configured local address, and the tests' server. The
-// thread owns the server's ENet host; stopping joins it.
+// thread owns the server's host; stopping joins it. On a stepped clock (a test's
+// simulated time) there is no thread: whoever holds the server polls it with step().
 #pragma once
 
 #include <atomic>
@@ -22,8 +23,17 @@ class EmbeddedServer {
   EmbeddedServer& operator=(const EmbeddedServer&) = delete;
 
   std::uint16_t port() const { return port_; }
-  // Asks the server to say goodbye and stop, without waiting; destroying waits.
-  void stop() { stop_ = true; }
+  // Asks the server to say goodbye and stop, without waiting; destroying waits. A server
+  // without a thread says goodbye at once, and its next steps send the goodbyes.
+  void stop() {
+    if (stepped() && !stop_) server_->shutDown();
+    stop_ = true;
+  }
+  // One round of a server without a thread of its own; nothing for one that has.
+  void step() {
+    if (stepped()) server_->poll(0);
+  }
+  bool stepped() const { return !thread_.joinable(); }
   // Safe from any thread.
   double clock() const { return server_->clock(); }
   ServerStats stats() const { return server_->stats(); }

@@ -47,6 +47,7 @@ std::uint64_t NetHost::bytesReceived() const { return 0; }
 DatagramFigures NetHost::datagrams() const { return {}; }
 std::uint32_t NetHost::roundTripMs(PeerId) const { return 0; }
 std::uint32_t NetHost::peerAddress(PeerId) const { return 0; }
+std::uint32_t NetHost::resends(PeerId) const { return 0; }
 int NetHost::dispatch(void*, const Handler&) { return 0; }
 
 }  // namespace stuntline::net

@@ -14,18 +14,17 @@
 #include "platform/net/NetworkService.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <limits>
 
 #include "core/SceneObject.hpp"
 #include "platform/net/EmbeddedServer.hpp"
 #include "platform/net/Messages.hpp"
-#include "platform/net/NetHost.hpp"
 #include "platform/net/NetworkIdentity.hpp"
 #include "platform/net/RemoteCall.hpp"
 #include "platform/net/StatePacker.hpp"
 #include "platform/net/StateStream.hpp"
+#include "platform/net/Transport.hpp"
 #include "platform/scene/Content.hpp"
 #include "platform/scene/SceneManager.hpp"
 
@@ -138,15 +137,19 @@ const char* eventName(RoomEvent::Kind kind) {
 }
 
 NetworkService::NetworkService(Engine& engine, Content& content, SceneManager* scenes,
-                               ConnectionSettings settings)
-    : engine_(engine), content_(content), scenes_(scenes), settings_(std::move(settings)) {}
+                               ConnectionSettings settings, NetworkLinks links)
+    : engine_(engine),
+      content_(content),
+      scenes_(scenes),
+      settings_(std::move(settings)),
+      links_(std::move(links)) {
+  if (!links_.clock) links_.clock = realTime();
+  if (!links_.transport) links_.transport = udpTransport();
+}
 
 NetworkService::~NetworkService() = default;
 
-double NetworkService::steadyNow() const {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+double NetworkService::steadyNow() const { return links_.clock->seconds(); }
 
 // --- 2. Connection ---------------------------------------------------------------------
 
@@ -158,16 +161,46 @@ void NetworkService::connect() {
   if (state_ != State::Idle) return;
   triedLocalServer_ = false;
   tries_ = 0;
+  // Port 0: the game's own server on a free port, and no look for another.
+  if (settings_.port == 0 && settings_.isLocal() && settings_.localServer && !embedded_) {
+    triedLocalServer_ = true;
+    if (!startLocalServer()) {
+      dropConnection(DisconnectCause::ConnectFailed, "no room server could be started here");
+      return;
+    }
+    settings_.port = embedded_->port();
+    engine_.log().write("room service: started a room server in this game on port " +
+                        std::to_string(settings_.port));
+    startConnecting(kTryMs, true);
+    return;
+  }
   // A short look for a server on this machine first, which does not count as a try:
   // without one the game starts its own.
   const bool probe = settings_.isLocal() && settings_.localServer;
   startConnecting(probe ? kLocalProbeMs : kTryMs, !probe);
 }
 
+bool NetworkService::startLocalServer() {
+  ServerOptions options;
+  options.bindAddress = "127.0.0.1";
+  options.port = settings_.port;
+  options.clock = links_.clock;
+  options.transport = links_.transport;
+  if (statePacker_) options.checkPackedState = packedStateCheck(statePacker_);
+  options.log = [mutex = serverLogMutex_, lines = serverLog_](std::string_view line) {
+    std::lock_guard lock(*mutex);
+    lines->emplace_back(line);
+  };
+  std::string error;
+  embedded_ = EmbeddedServer::start(std::move(options), &error);
+  if (!embedded_) engine_.log().write("room service: could not start a room server here (" + error + ")");
+  return embedded_ != nullptr;
+}
+
 void NetworkService::startConnecting(std::uint32_t timeoutMs, bool counts) {
   if (counts) ++tries_;
   std::string error;
-  host_ = NetHost::client(1, &error);
+  host_ = links_.transport->client(1, &error);
   if (host_) peer_ = host_->connect(settings_.address, settings_.port, timeoutMs, &error);
   if (!host_ || !peer_) {
     engine_.log().write("room service: cannot connect to " + settings_.address + ":" +
@@ -746,22 +779,22 @@ void NetworkService::emit(RoomEvent event) {
 
 void NetworkService::pollHost() {
   struct Got {
-    NetHost::Event::Kind kind;
+    NetEndpoint::Event::Kind kind;
     std::uint32_t code;
     DecodeResult decoded;
   };
   std::vector<Got> got;
-  host_->receiveRound(0, [&](const NetHost::Event& e) {
+  host_->receiveRound(0, [&](const NetEndpoint::Event& e) {
     if (e.peer != peer_) return;
     Got g{e.kind, e.code, {}};
-    if (e.kind == NetHost::Event::Kind::Received) g.decoded = decode(e.data);
+    if (e.kind == NetEndpoint::Event::Kind::Received) g.decoded = decode(e.data);
     got.push_back(std::move(g));
   });
   if (!got.empty()) lastHeard_ = steadyNow();
   for (auto& g : got) {
     if (!host_) return;
     switch (g.kind) {
-      case NetHost::Event::Kind::Connected: {
+      case NetEndpoint::Event::Kind::Connected: {
         state_ = State::Greeting;
         tryEnds_ = steadyNow() + kGreetingSeconds;
         Message hello;
@@ -770,25 +803,14 @@ void NetworkService::pollHost() {
         sendNow(hello);
         break;
       }
-      case NetHost::Event::Kind::Disconnected: {
+      case NetEndpoint::Event::Kind::Disconnected: {
         if (state_ == State::Connecting && settings_.isLocal() && settings_.localServer &&
             !triedLocalServer_) {
           triedLocalServer_ = true;
-          ServerOptions options;
-          options.bindAddress = "127.0.0.1";
-          options.port = settings_.port;
-          if (statePacker_) options.checkPackedState = packedStateCheck(statePacker_);
-          options.log = [mutex = serverLogMutex_, lines = serverLog_](std::string_view line) {
-            std::lock_guard lock(*mutex);
-            lines->emplace_back(line);
-          };
-          std::string error;
-          embedded_ = EmbeddedServer::start(std::move(options), &error);
-          engine_.log().write(embedded_ ? "room service: nothing answered at " + settings_.address + ":" +
-                                              std::to_string(settings_.port) +
-                                              "; started a room server in this game"
-                                        : "room service: could not start a room server here (" + error +
-                                              "); trying to connect again");
+          engine_.log().write(startLocalServer() ? "room service: nothing answered at " + settings_.address +
+                                                       ":" + std::to_string(settings_.port) +
+                                                       "; started a room server in this game"
+                                                 : std::string("room service: trying to connect again"));
           startConnecting(kTryMs, true);
           return;
         }
@@ -812,7 +834,7 @@ void NetworkService::pollHost() {
         dropConnection(cause);
         return;
       }
-      case NetHost::Event::Kind::Received:
+      case NetEndpoint::Event::Kind::Received:
         if (!g.decoded.message) {
           engine_.log().write("room service: dropped a broken message from the server: " + g.decoded.error);
           break;
@@ -1020,6 +1042,8 @@ void NetworkService::drainServerLog() {
 }
 
 void NetworkService::networkPhase(Engine&) {
+  // A server started here on a stepped clock has no thread: it runs in this game's frames.
+  if (embedded_) embedded_->step();
   drainServerLog();
   // A game that stood still (stopped, or a long load) does not count its own stall as
   // the server's silence: the server's word, or its notice that it dropped this game,

@@ -23,6 +23,7 @@
 #include "platform/net/ConnectionSettings.hpp"
 #include "platform/net/Messages.hpp"
 #include "platform/net/NetValue.hpp"
+#include "platform/net/NetworkLinks.hpp"
 #include "platform/net/RemoteCall.hpp"
 #include "platform/net/RoomEvents.hpp"
 
@@ -34,8 +35,8 @@ class SceneManager;
 namespace stuntline::net {
 
 class EmbeddedServer;
+class NetEndpoint;
 class StatePacker;
-class NetHost;
 class NetworkIdentity;
 struct Message;
 
@@ -44,7 +45,9 @@ class NetworkService : public Service {
   static constexpr int kDefaultSendRate = 20;
   static constexpr int kDefaultStreamRate = 10;
 
-  NetworkService(Engine& engine, Content& content, SceneManager* scenes, ConnectionSettings settings);
+  // The server this game starts when nothing answers locally runs on the same links.
+  NetworkService(Engine& engine, Content& content, SceneManager* scenes, ConnectionSettings settings,
+                 NetworkLinks links = {});
   ~NetworkService() override;
 
   // --- connection --------------------------------------------------------------------
@@ -163,6 +166,9 @@ class NetworkService : public Service {
   void streamStates();
   void requestClock();
   void startConnecting(std::uint32_t timeoutMs, bool counts);
+  // Starts the room server inside this game on the configured port; false, with a log
+  // line saying why, when it cannot.
+  bool startLocalServer();
   // Ends a try to connect: another after a wait, or, after the last, the disconnection.
   void tryFailed(const std::string& why);
   // A try that has taken too long fails; the next one starts when its wait is over.
@@ -191,8 +197,9 @@ class NetworkService : public Service {
   Content& content_;
   SceneManager* scenes_;
   ConnectionSettings settings_;
+  NetworkLinks links_;
 
-  std::unique_ptr<NetHost> host_;
+  std::unique_ptr<NetEndpoint> host_;
   std::uint64_t peer_ = 0;
   State state_ = State::Idle;
   bool triedLocalServer_ = false;

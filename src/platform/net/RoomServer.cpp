@@ -18,13 +18,13 @@
 #include <cstdio>
 #include <list>
 #include <map>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/net/ActorNumbers.hpp"
 #include "platform/net/Messages.hpp"
-#include "platform/net/NetHost.hpp"
+#include "platform/net/TimeSource.hpp"
+#include "platform/net/Transport.hpp"
 
 namespace stuntline::net {
 
@@ -33,7 +33,7 @@ namespace stuntline::net {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using PeerId = NetHost::PeerId;
+using PeerId = NetEndpoint::PeerId;
 
 // Identity numbers below this belong to the scene and are controlled by the room host;
 // from it on they are actor * 1000 + n, owned by that actor.
@@ -88,9 +88,9 @@ struct CreationBucket {
 
 struct RoomServer::Impl {
   ServerOptions options;
-  std::unique_ptr<NetHost> host;
+  std::unique_ptr<NetEndpoint> host;
   RoomPlace here;  // this shard, as the lobby names it
-  Clock::time_point start = Clock::now();
+  Clock::time_point start;
   Clock::time_point nextFigures;
   std::unordered_map<PeerId, Peer> peers;
   std::list<Room> rooms;  // creation order; stable addresses
@@ -107,7 +107,8 @@ struct RoomServer::Impl {
   // Counts at the last figures line.
   ServerStats last;
 
-  double now() const { return std::chrono::duration<double>(Clock::now() - start).count(); }
+  Clock::time_point clockNow() const { return options.clock->now(); }
+  double now() const { return std::chrono::duration<double>(clockNow() - start).count(); }
   void log(const std::string& line) const {
     if (options.log) options.log(line);
   }
@@ -141,7 +142,7 @@ struct RoomServer::Impl {
 
   void refuse(Peer& p, MessageType type, const std::string& reason) {
     ++refused;
-    const auto t = Clock::now();
+    const auto t = clockNow();
     if (t - p.noticeSecond > std::chrono::seconds(1)) p.noticeSecond = t, p.refusalNotices = 0;
     if (++p.refusalNotices > 8) return;
     Message m;
@@ -201,7 +202,7 @@ struct RoomServer::Impl {
     p.inLobby = false;
     room.members.push_back(&p);
     if (room.members.size() == 1) room.host = p.actor;
-    room.aloneSince = room.members.size() == 1 ? Clock::now() : Clock::time_point::max();
+    room.aloneSince = room.members.size() == 1 ? clockNow() : Clock::time_point::max();
     advertise(room);
 
     Message joined;
@@ -271,7 +272,7 @@ struct RoomServer::Impl {
       rooms.remove_if([room](const Room& r) { return &r == room; });
       roomCount = rooms.size();
     } else {
-      if (room->members.size() == 1) room->aloneSince = Clock::now();
+      if (room->members.size() == 1) room->aloneSince = clockNow();
       advertise(*room);
     }
   }
@@ -286,7 +287,7 @@ struct RoomServer::Impl {
   // Takes one creation from the address's bucket; false when it is empty, with the
   // seconds until the next one in `wait`.
   bool takeCreation(std::uint32_t address, double& wait) {
-    const auto t = Clock::now();
+    const auto t = clockNow();
     auto [it, fresh] = creations.try_emplace(address, CreationBucket{options.roomCreateBurst, t});
     CreationBucket& b = it->second;
     if (!fresh)
@@ -304,7 +305,7 @@ struct RoomServer::Impl {
   // Once a second: closes the rooms that have held one player alone too long, and forgets
   // the addresses whose bucket has filled again.
   void sweep() {
-    const auto t = Clock::now();
+    const auto t = clockNow();
     if (t < nextSweep) return;
     nextSweep = t + std::chrono::seconds(1);
     for (auto it = creations.begin(); it != creations.end();) {
@@ -334,7 +335,7 @@ struct RoomServer::Impl {
 
   // --- 4. One message ------------------------------------------------------------------
   bool takeToken(Peer& p) {
-    const auto t = Clock::now();
+    const auto t = clockNow();
     p.tokens = std::min(options.rateBurst,
                         p.tokens + std::chrono::duration<double>(t - p.refilled).count() * options.rateLimit);
     p.refilled = t;
@@ -622,18 +623,18 @@ struct RoomServer::Impl {
   }
 
   // --- 5. Events, figures --------------------------------------------------------------
-  void handle(const NetHost::Event& e) {
+  void handle(const NetEndpoint::Event& e) {
     switch (e.kind) {
-      case NetHost::Event::Kind::Connected: {
+      case NetEndpoint::Event::Kind::Connected: {
         Peer& p = peers[e.peer];
         p.id = e.peer;
         p.address = host->peerAddress(e.peer);
         p.tokens = options.rateBurst;
-        p.refilled = Clock::now();
+        p.refilled = clockNow();
         peerCount = peers.size();
         break;
       }
-      case NetHost::Event::Kind::Disconnected: {
+      case NetEndpoint::Event::Kind::Disconnected: {
         auto it = peers.find(e.peer);
         if (it == peers.end()) return;
         leaveRoom(it->second);
@@ -641,7 +642,7 @@ struct RoomServer::Impl {
         peerCount = peers.size();
         break;
       }
-      case NetHost::Event::Kind::Received: {
+      case NetEndpoint::Event::Kind::Received: {
         auto it = peers.find(e.peer);
         if (it != peers.end()) receive(it->second, e.data);
         break;
@@ -677,7 +678,7 @@ struct RoomServer::Impl {
   }
 
   void figures() {
-    const auto t = Clock::now();
+    const auto t = clockNow();
     if (t < nextFigures) return;
     nextFigures = t + std::chrono::duration_cast<Clock::duration>(
                           std::chrono::duration<double>(options.figuresIntervalSeconds));
@@ -706,14 +707,18 @@ RoomServer::~RoomServer() = default;
 
 std::unique_ptr<RoomServer> RoomServer::create(ServerOptions options, std::string* error) {
   auto impl = std::make_unique<Impl>();
+  if (!options.clock) options.clock = realTime();
+  if (!options.transport) options.transport = udpTransport();
   const ListenLimits limits{options.maxPeersPerAddress, options.maxHalfOpen, options.handshakeTimeoutMs};
-  impl->host = NetHost::listen(options.bindAddress, options.port, options.maxPeers, error, limits);
+  impl->host = options.transport->listen(options.bindAddress, options.port, options.maxPeers, error, limits);
   if (!impl->host) return nullptr;
   impl->options = std::move(options);
+  impl->start = impl->clockNow();
   impl->here = {impl->options.publicAddress, impl->host->port()};
   if (impl->options.lobby) impl->options.lobby->addPlace(impl->here);
-  impl->nextFigures = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                         std::chrono::duration<double>(impl->options.figuresIntervalSeconds));
+  impl->nextFigures =
+      impl->clockNow() + std::chrono::duration_cast<Clock::duration>(
+                             std::chrono::duration<double>(impl->options.figuresIntervalSeconds));
   return std::unique_ptr<RoomServer>(new RoomServer(std::move(impl)));
 }
 
@@ -722,7 +727,7 @@ std::uint16_t RoomServer::port() const { return impl_->host->port(); }
 void RoomServer::poll(int timeoutMs) {
   // Everything waiting is taken in and handled before anything is sent; the one flush
   // then carries each peer's acknowledgements together with its relays.
-  impl_->host->receiveRound(timeoutMs, [this](const NetHost::Event& e) { impl_->handle(e); });
+  impl_->host->receiveRound(timeoutMs, [this](const NetEndpoint::Event& e) { impl_->handle(e); });
   impl_->sweep();
   impl_->host->flush();
   impl_->takeDatagramCounts();
@@ -735,19 +740,23 @@ void RoomServer::run(const std::atomic<bool>& stop) {
   // carries what arrived for it meanwhile instead of a datagram per message.
   const auto round = std::chrono::microseconds(impl_->options.roundMicroseconds);
   while (!stop.load(std::memory_order_relaxed)) {
-    const auto roundStart = Clock::now();
+    const auto roundStart = impl_->clockNow();
     poll(1);
-    std::this_thread::sleep_until(roundStart + round);
+    impl_->options.clock->waitUntil(roundStart + round);
   }
+  shutDown();
+  // A moment for the goodbyes to leave.
+  const auto until = impl_->clockNow() + std::chrono::milliseconds(200);
+  while (impl_->clockNow() < until && impl_->host->connectedPeers() > 0) poll(10);
+  impl_->host->flush();
+}
+
+void RoomServer::shutDown() {
   // The lobby hears at once that this shard's rooms are gone.
   if (impl_->options.lobby)
     for (const Room& r : impl_->rooms)
       if (r.open) impl_->options.lobby->release(r.name, impl_->here);
   for (auto& [id, p] : impl_->peers) impl_->host->disconnect(id, DisconnectCode::ShuttingDown);
-  // A moment for the goodbyes to leave.
-  const auto until = Clock::now() + std::chrono::milliseconds(200);
-  while (Clock::now() < until && impl_->host->connectedPeers() > 0) poll(10);
-  impl_->host->flush();
 }
 
 double RoomServer::clock() const { return impl_->now(); }

@@ -16,6 +16,8 @@
 
 #include "platform/net/Lobby.hpp"
 #include "platform/net/Messages.hpp"
+#include "platform/net/TimeSource.hpp"
+#include "platform/net/Transport.hpp"
 
 namespace stuntline::net {
 
@@ -66,6 +68,11 @@ struct ServerOptions {
   // clients are spread over the shards already: creators redirected from every shard at
   // once to the same least loaded one overshoot.
   bool balanceRooms = false;
+  // Where the server reads the time and what it listens through. None: the steady clock
+  // and UDP. A stepped clock and a memory network let a test run the server in its own
+  // thread, polled between the clients' frames.
+  std::shared_ptr<TimeSource> clock;
+  std::shared_ptr<Transport> transport;
 };
 
 // Counts since the server started; readable from any thread.
@@ -94,10 +101,14 @@ class RoomServer {
   RoomServer& operator=(const RoomServer&) = delete;
 
   std::uint16_t port() const;
-  // One round: send, wait up to timeoutMs, handle what arrived.
+  // One round: handle what arrived (waiting up to timeoutMs for it on a real transport), send the answers.
   void poll(int timeoutMs);
-  // Polls until `stop` is set, then says goodbye to every peer.
+  // Polls until `stop` is set, then shuts down and polls a moment more for the goodbyes.
   void run(const std::atomic<bool>& stop);
+  // Takes this shard's rooms out of the lobby and says goodbye to every peer; the next
+  // polls send the goodbyes. For a server polled by its holder (a stepped clock), the
+  // end that run() comes to.
+  void shutDown();
   // Server time in seconds since start; the room clock every client follows.
   double clock() const;
   ServerStats stats() const;

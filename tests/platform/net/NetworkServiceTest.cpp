@@ -1,5 +1,7 @@
-// The game's room service against a real server on loopback: several games in one test
-// process, each with its own engine, content and service, frames run in turn.
+// The game's room service against the room server: several games in one test process,
+// each with its own engine, content and service, and the server, run in turn frame by
+// frame in simulated time on a memory network. One test keeps to UDP and the real clock:
+// games reaching a real server through a relay that loses datagrams.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include "platform/scene/Content.hpp"
 #include "platform/scene/SceneManager.hpp"
 #include "testing/LossyRelay.hpp"
+#include "testing/SteppedNetwork.hpp"
 
 namespace stuntline::net {
 namespace {
@@ -78,7 +81,7 @@ fs::path writeContent() {
 
 // One game: engine, content, scene manager and room service.
 struct Game {
-  Game(const fs::path& content, std::uint16_t port, bool localServer = false) {
+  Game(const fs::path& content, std::uint16_t port, bool localServer = false, NetworkLinks links = {}) {
     registry.add<NetworkIdentity>().add<CallRecorder>().add<StateEcho>();
     this->content = std::make_unique<Content>(engine, registry, content);
     ConnectionSettings s;
@@ -86,7 +89,7 @@ struct Game {
     s.localServer = localServer;
     scenes =
         std::make_shared<SceneManager>(engine, *this->content, std::vector<std::string>{"Lobby", "Track"});
-    net = std::make_shared<NetworkService>(engine, *this->content, scenes.get(), s);
+    net = std::make_shared<NetworkService>(engine, *this->content, scenes.get(), s, std::move(links));
     engine.addService(net);
     engine.addService(scenes);  // last, as in the game: scene loads end the frame
     net->addObserver([this](const RoomEvent& e) { events.push_back(e); });
@@ -118,7 +121,7 @@ class NetworkServiceTest : public ::testing::Test {
     o.bindAddress = "127.0.0.1";
     o.port = 0;
     std::string error;
-    server = EmbeddedServer::start(o, &error);
+    server = sim.serve(o, &error);
     ASSERT_TRUE(server) << error;
   }
   void TearDown() override {
@@ -127,20 +130,24 @@ class NetworkServiceTest : public ::testing::Test {
     fs::remove_all(contentRoot, ec);
   }
   Game& addGame(const std::string& nick) {
-    games.push_back(std::make_unique<Game>(contentRoot, server->port()));
+    games.push_back(std::make_unique<Game>(contentRoot, server->port(), false, sim.links()));
     Game& g = *games.back();
     g.net->setNickName(nick);
     return g;
   }
-  // Runs frames of every game until `done` holds (a few seconds at most).
+  // Runs frames of the servers and of every game until `done` holds (a few seconds of
+  // simulated time at most).
   bool pump(const std::function<bool()>& done, double seconds = 5) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-      for (auto& g : games) g->engine.runFrame();
+    for (double t = 0; t < seconds; t += testing::SteppedNetwork::kFrameSeconds) {
+      frame();
       if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
     return done();
+  }
+  void frame() {
+    sim.step();
+    for (auto& g : games) g->engine.runFrame();
+    sim.advance(testing::SteppedNetwork::kFrameSeconds);
   }
   // n games connected and in room "race" in join order; the first created it.
   void fillRoom(int n) {
@@ -167,7 +174,8 @@ class NetworkServiceTest : public ::testing::Test {
   }
 
   fs::path contentRoot;
-  std::unique_ptr<EmbeddedServer> server;
+  testing::SteppedNetwork sim;
+  EmbeddedServer* server = nullptr;
   std::vector<std::unique_ptr<Game>> games;
 };
 
@@ -358,7 +366,7 @@ TEST_F(NetworkServiceTest, MessagesHeldDuringASceneLoadAreDeliveredAfterItInOrde
   auto* race = games[0]->engine.findByName("Race")->getComponent<NetworkIdentity>().get();
   for (std::int32_t k = 0; k < 10; ++k) race->remoteCall("ConfirmLoad", {k});
   for (int i = 0; i < 6; ++i) games[0]->engine.runFrame();  // sent at the send rate
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  sim.advance(0.05);
   ASSERT_TRUE(pump([&] {
     auto race1 = games[1]->engine.findByName("Race");
     return race1 && race1->getComponent<CallRecorder>()->calls.size() == 10;
@@ -432,9 +440,9 @@ TEST_F(NetworkServiceTest, ARoomTheServerClosesIsLeftHereWithTheEventAndALeaveIs
   o.port = 0;
   o.loneRoomSeconds = 0.5;
   std::string error;
-  auto closing = EmbeddedServer::start(o, &error);
+  EmbeddedServer* closing = sim.serve(o, &error);
   ASSERT_TRUE(closing) << error;
-  games.push_back(std::make_unique<Game>(contentRoot, closing->port()));
+  games.push_back(std::make_unique<Game>(contentRoot, closing->port(), false, sim.links()));
   Game& a = *games.back();
   a.net->setNickName("A");
   a.net->connect();
@@ -456,8 +464,8 @@ TEST_F(NetworkServiceTest, TheClockStaysWithinFiveMillisecondsOfTheServerAndNeve
   pump([] { return false; }, 0.5);  // the first samples
   double last = g.net->time();
   double worst = 0;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-  while (std::chrono::steady_clock::now() < until) {
+  for (const double until = sim.elapsed() + 1.5; sim.elapsed() < until;) {
+    sim.step();
     g.engine.runFrame();
     const double before = server->clock();
     const double mine = g.net->time();
@@ -465,33 +473,26 @@ TEST_F(NetworkServiceTest, TheClockStaysWithinFiveMillisecondsOfTheServerAndNeve
     worst = std::max(worst, std::max(before - mine, mine - after));
     EXPECT_GE(mine, last);
     last = mine;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    sim.advance(0.002);
   }
   EXPECT_LT(worst, 0.005);
 }
 
 TEST(NetworkServiceLocalServer, AGameStartsAServerWhenNothingAnswersAndASecondGameFindsIt) {
   const fs::path root = writeContent();
-  // A port nobody listens on: bind one, note it, let it go.
-  std::uint16_t port = 0;
-  {
-    ServerOptions o;
-    o.bindAddress = "127.0.0.1";
-    o.port = 0;
-    std::string error;
-    auto probe = RoomServer::create(o, &error);
-    ASSERT_TRUE(probe) << error;
-    port = probe->port();
-  }
-  Game first(root, port, true);
-  Game second(root, port, true);
+  // On a network of its own nobody listens on the game's port; the server the first game
+  // starts runs in that game's frames.
+  testing::SteppedNetwork sim;
+  const std::uint16_t port = ConnectionSettings{}.port;
+  ASSERT_FALSE(sim.network->listening(port));
+  Game first(root, port, true, sim.links());
+  Game second(root, port, true, sim.links());
   first.net->connect();
   auto pump = [&](const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-    while (std::chrono::steady_clock::now() < until && !done()) {
+    for (double t = 0; t < 8 && !done(); t += testing::SteppedNetwork::kFrameSeconds) {
       first.engine.runFrame();
       second.engine.runFrame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      sim.advance(testing::SteppedNetwork::kFrameSeconds);
     }
     return done();
   };
@@ -504,21 +505,76 @@ TEST(NetworkServiceLocalServer, AGameStartsAServerWhenNothingAnswersAndASecondGa
   fs::remove_all(root, ec);
 }
 
+TEST(NetworkServiceLocalServer, PortZeroStartsTheGamesOwnServerAtOnceOnAFreePortItsLogNames) {
+  const fs::path root = writeContent();
+  testing::SteppedNetwork sim;
+  Game first(root, 0, true, sim.links());
+  first.net->connect();
+  // At once: no look for another server first, and no port picked and hoped free.
+  ASSERT_NE(first.net->embeddedServer(), nullptr);
+  const std::uint16_t port = first.net->embeddedServer()->port();
+  EXPECT_NE(port, 0);
+  EXPECT_TRUE(first.engine.log().contains("room service: started a room server in this game on port " +
+                                          std::to_string(port)));
+  EXPECT_FALSE(first.engine.log().contains("nothing answered"));
+  Game second(root, port, true, sim.links());
+  second.net->connect();
+  for (double t = 0; t < 8 && !(first.net->connected() && second.net->connected());
+       t += testing::SteppedNetwork::kFrameSeconds) {
+    first.engine.runFrame();
+    second.engine.runFrame();
+    sim.advance(testing::SteppedNetwork::kFrameSeconds);
+  }
+  EXPECT_TRUE(first.net->connected());
+  EXPECT_TRUE(second.net->connected());
+  EXPECT_EQ(second.net->embeddedServer(), nullptr);
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
+TEST(ConnectionSettingsServerOption, TakesHostAndPortAndAPortOfZeroOnlyAtALocalAddress) {
+  struct Case {
+    std::string option;
+    bool taken;
+    std::string address;
+    std::uint16_t port;
+    std::string error;  // part of it
+  };
+  const Case cases[] = {
+      {"127.0.0.1:7400", true, "127.0.0.1", 7400, ""},
+      {"127.0.0.1:0", true, "127.0.0.1", 0, ""},
+      {"localhost:0", true, "localhost", 0, ""},
+      {"example.org:7400", true, "example.org", 7400, ""},
+      {"192.0.2.1:0", false, "127.0.0.1", ConnectionSettings::kDefaultPort, "needs a local address"},
+      {"127.0.0.1:65536", false, "127.0.0.1", ConnectionSettings::kDefaultPort, "1..65535"},
+      {"127.0.0.1:-1", false, "127.0.0.1", ConnectionSettings::kDefaultPort, "1..65535"},
+      {"127.0.0.1", false, "127.0.0.1", ConnectionSettings::kDefaultPort, "HOST:PORT"},
+  };
+  for (const Case& c : cases) {
+    ConnectionSettings s;
+    std::string error;
+    EXPECT_EQ(ConnectionSettings::applyServerOption(c.option, s, &error), c.taken) << c.option;
+    EXPECT_EQ(s.address, c.address) << c.option;  // a refused option changes nothing
+    EXPECT_EQ(s.port, c.port) << c.option;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.option << ": " << error;
+  }
+}
+
 TEST_F(NetworkServiceTest, AGameIsMovedToTheShardThatHoldsTheRoomItJoins) {
   // Two more shards sharing one lobby; the fixture's own server stays out of it.
   auto lobby = std::make_shared<LocalLobby>();
-  std::vector<std::unique_ptr<EmbeddedServer>> shards;
+  std::vector<EmbeddedServer*> shards;
   for (int i = 0; i < 2; ++i) {
     ServerOptions o;
     o.bindAddress = "127.0.0.1";
     o.port = 0;
     o.lobby = lobby;
     std::string error;
-    shards.push_back(EmbeddedServer::start(o, &error));
+    shards.push_back(sim.serve(o, &error));
     ASSERT_TRUE(shards.back()) << error;
   }
   auto gameAt = [&](const std::string& nick, std::uint16_t port) -> Game& {
-    games.push_back(std::make_unique<Game>(contentRoot, port));
+    games.push_back(std::make_unique<Game>(contentRoot, port, false, sim.links()));
     games.back()->net->setNickName(nick);
     games.back()->net->connect();
     return *games.back();
@@ -545,11 +601,18 @@ TEST_F(NetworkServiceTest, GamesReachTheRoomListThroughThirtyPercentLoss) {
   // Each game talks to the server through a relay of its own that loses 30% of the
   // datagrams either way. The games are set up as the game is (a local address, with the
   // fallback server) and run their frames at a race's pace; an attempt that goes
-  // unanswered, or a handshake the server gave up on, must not end the connecting.
+  // unanswered, or a handshake the server gave up on, must not end the connecting. The
+  // handshakes are the real transport's, so this one runs on UDP and the real clock.
+  ServerOptions o;
+  o.bindAddress = "127.0.0.1";
+  o.port = 0;
+  std::string error;
+  auto realServer = EmbeddedServer::start(o, &error);
+  ASSERT_TRUE(realServer) << error;
   constexpr unsigned kGames = 8;
   std::vector<std::unique_ptr<testing::LossyRelay>> relays;
   for (unsigned i = 0; i < kGames; ++i) {
-    relays.push_back(std::make_unique<testing::LossyRelay>(server->port(), 0.3, i + 1));
+    relays.push_back(std::make_unique<testing::LossyRelay>(realServer->port(), 0.3, i + 1));
     games.push_back(std::make_unique<Game>(contentRoot, relays.back()->port(), true));
     Game& g = *games.back();
     g.net->setNickName("lossy");

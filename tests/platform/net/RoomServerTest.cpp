@@ -1,6 +1,7 @@
 // The room server's checks, driven by bare clients over real ENet sockets on loopback:
 // who may act in a room, on which identity and on whose properties, and what happens to
-// broken, oversized and unknown messages and to the peer that keeps sending them.
+// broken, oversized and unknown messages and to the peer that keeps sending them. The
+// limits that go by the clock (RoomFloodTest) run on a memory network in simulated time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "platform/net/EmbeddedServer.hpp"
 #include "platform/net/LocalLobby.hpp"
 #include "testing/RawClient.hpp"
+#include "testing/SteppedNetwork.hpp"
 #include "testing/UdpSocket.hpp"
 
 // Undefined behaviour (an identity computed past the end of 32 bits, say) stops the test
@@ -403,20 +405,38 @@ TEST_F(RoomServerTest, ANickWithDirectionControlsOrZeroWidthCharactersIsRefused)
   EXPECT_EQ(server->stats().malformed, 4u);
 }
 
-// The players of a handful of addresses that each open a room and never leave it.
+// The players of a handful of addresses that each open a room and never leave it. The
+// server and its clients run in turn on a memory network in simulated time: the rules
+// here go by the clock (buckets refilled, rooms held alone too long), which a test
+// then moves on instead of waiting for it.
 class RoomFloodTest : public ::testing::Test {
  protected:
   void start(ServerOptions o) {
     o.bindAddress = "127.0.0.1";
     o.port = 0;
     std::string error;
-    server = EmbeddedServer::start(o, &error);
+    server = sim.serve(o, &error);
     ASSERT_TRUE(server) << error;
+  }
+  // A client on the memory network, at `from`.
+  std::unique_ptr<RawClient> client(const std::string& from) {
+    return std::make_unique<RawClient>(*sim.network, server->port(), from);
+  }
+  // Rounds of the server and polls of every client, a millisecond of simulated time
+  // apart, until `done` holds or `seconds` of it have passed.
+  bool pumpUntil(std::vector<RawClient*> clients, const std::function<bool()>& done, double seconds = 5) {
+    for (const double until = sim.elapsed() + seconds; sim.elapsed() < until;) {
+      sim.step();
+      for (auto* c : clients) c->poll(0);
+      sim.advance(0.001);
+      if (done()) return true;
+    }
+    return done();
   }
   // A client at 127.0.0.`host` that said hello and asked for the room `name`; its answer
   // (RoomJoined or CreateFailed) is waited for by the caller.
   std::unique_ptr<RawClient> creator(int host, const std::string& name) {
-    auto c = std::make_unique<RawClient>(server->port(), "127.0.0." + std::to_string(host));
+    auto c = client("127.0.0." + std::to_string(host));
     EXPECT_TRUE(pumpUntil(
         {c.get()}, [&] { return c->connected; }, 30))
         << name;
@@ -433,7 +453,8 @@ class RoomFloodTest : public ::testing::Test {
   static bool answered(const RawClient& c) {
     return c.first(MessageType::RoomJoined) || c.first(MessageType::CreateFailed);
   }
-  std::unique_ptr<EmbeddedServer> server;
+  testing::SteppedNetwork sim;
+  EmbeddedServer* server = nullptr;
 };
 
 TEST_F(RoomFloodTest, ManyAddressesEachOpeningRoomsLeaveRoomForAnHonestPlayer) {
@@ -445,8 +466,7 @@ TEST_F(RoomFloodTest, ManyAddressesEachOpeningRoomsLeaveRoomForAnHonestPlayer) {
   for (int wave = 0; wave < kClients; wave += 50) {
     std::vector<std::unique_ptr<RawClient>> made;
     for (int i = wave; i < std::min(kClients, wave + 50); ++i)
-      made.push_back(
-          std::make_unique<RawClient>(server->port(), "127.0.0." + std::to_string(2 + i % kAddresses)));
+      made.push_back(client("127.0.0." + std::to_string(2 + i % kAddresses)));
     std::vector<RawClient*> these, polled = all;
     for (auto& c : made) these.push_back(c.get()), polled.push_back(c.get());
     // The earlier waves are polled too: a client acknowledges its handshake only when it
@@ -517,7 +537,7 @@ TEST_F(RoomFloodTest, ARoomLeftToOnePlayerIsClosedAfterAWhileAndOneWithTwoStaysO
   auto host = creator(3, "pair");
   ASSERT_TRUE(pumpUntil({alone.get(), host.get()}, [&] { return answered(*alone) && answered(*host); }));
   ASSERT_TRUE(alone->first(MessageType::RoomJoined));
-  auto guest = std::make_unique<RawClient>(server->port(), "127.0.0.4");
+  auto guest = client("127.0.0.4");
   ASSERT_TRUE(pumpUntil({guest.get()}, [&] { return guest->connected; }));
   guest->send(make(MessageType::Hello, [](Message& m) { m.name = "guest"; }));
   guest->send(make(MessageType::JoinNamed, [](Message& m) { m.name = "pair"; }));

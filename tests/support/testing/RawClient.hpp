@@ -1,5 +1,6 @@
 // A bare room-service client for server tests: it sends whatever bytes it is told to,
-// broken ones included, and keeps every message the server sends back.
+// broken ones included, and keeps every message the server sends back. On UDP, or on
+// the transport given (a memory network in simulated time, say).
 #pragma once
 
 #include <chrono>
@@ -17,9 +18,11 @@ namespace stuntline::net::testing {
 class RawClient {
  public:
   // `from`: the loopback address to send from (127.0.0.1 when empty).
-  explicit RawClient(std::uint16_t port, const std::string& from = {}) {
+  explicit RawClient(std::uint16_t port, const std::string& from = {})
+      : RawClient(*udpTransport(), port, from) {}
+  RawClient(Transport& transport, std::uint16_t port, const std::string& from = {}) {
     std::string error;
-    host_ = NetHost::client(1, &error, from);
+    host_ = transport.client(1, &error, from);
     if (host_) peer_ = host_->connect("127.0.0.1", port, 2000, &error);
   }
   void sendBytes(const std::vector<std::uint8_t>& bytes, Delivery d = Delivery::Reliable) {
@@ -27,10 +30,10 @@ class RawClient {
   }
   void send(const Message& m, Delivery d = Delivery::Reliable) { sendBytes(encode(m), d); }
   void poll(int timeoutMs = 1) {
-    host_->service(timeoutMs, [&](const NetHost::Event& e) {
-      if (e.kind == NetHost::Event::Kind::Connected) connected = true;
-      if (e.kind == NetHost::Event::Kind::Disconnected) disconnected = true, disconnectCode = e.code;
-      if (e.kind == NetHost::Event::Kind::Received)
+    host_->service(timeoutMs, [&](const NetEndpoint::Event& e) {
+      if (e.kind == NetEndpoint::Event::Kind::Connected) connected = true;
+      if (e.kind == NetEndpoint::Event::Kind::Disconnected) disconnected = true, disconnectCode = e.code;
+      if (e.kind == NetEndpoint::Event::Kind::Received)
         if (auto d = decode(e.data); d.message) received.push_back(*d.message);
     });
   }
@@ -52,8 +55,8 @@ class RawClient {
   std::vector<Message> received;
 
  private:
-  std::unique_ptr<NetHost> host_;
-  NetHost::PeerId peer_ = 0;
+  std::unique_ptr<NetEndpoint> host_;
+  NetEndpoint::PeerId peer_ = 0;
 };
 
 // Polls every client until `done` holds or a few seconds have passed. Many clients are
