@@ -253,7 +253,7 @@ json ship(Site& s, float x, float z, bool night) {
   const float stern = len * 0.36f;
   if (night)
     parts.push_back(
-        slab("Bridge", vec(stern, 11, 0), vec(len * 0.16f, 8, 10), "windows", 3, {1.6f, 1.6f, 1.6f}));
+        slab("Bridge", vec(stern, 11, 0), vec(len * 0.16f, 8, 10), "windows", 10, {1.6f, 1.6f, 1.6f}));
   else
     parts.push_back(block("Bridge", vec(stern, 11, 0), vec(len * 0.16f, 8, 10), {0.92f, 0.92f, 0.9f}));
   parts.push_back(pillar("Funnel", stern + 2, 15, 1, 1.6f, 6, {0.8f, 0.2f, 0.16f}));
@@ -286,6 +286,12 @@ void harbour(Site& s) {
   }
   for (float x = s.first - 40; x < s.last + 80; x += s.dice.between(60, 100))
     s.out.push_back(crane(s.name("Crane"), vec(x, quayTop, 29), night));
+  // At night the harbour's offices and sheds on the quay show their lit windows.
+  for (float x = s.first - 30; night && x < s.last + 60; x += s.dice.between(50, 80)) {
+    const float w = s.dice.between(14, 24), h = s.dice.between(7, 14);
+    s.out.push_back(slab(s.name("Office"), vec(x, quayTop + h / 2, s.behind + 27), vec(w, h, 6), "windows",
+                         12, {1.5f, 1.5f, 1.5f}));
+  }
   for (float x = s.first - 20; night && x < s.last + 20; x += 34) {
     constexpr float kPost = 12;
     const Tint head = night ? kLamp : Tint{0.5f, 0.5f, 0.52f};
@@ -320,7 +326,7 @@ void pass(Site& s) {
     s.out.push_back(prop(s.name("Outcrop"), "rocks.glb", vec(x, s.floor, z), turn, vec(k, k * 0.9f, k),
                          {1.0f, 1.02f, 1.2f}));
   }
-  for (float x = s.first - 40; x < s.last + 40; x += s.dice.between(5, 11)) {
+  for (float x = s.first - 40; x < s.last + 40; x += s.dice.between(6, 13)) {
     const float z = s.behind + s.dice.between(12, 46);
     const float rise = s.rise(x) + s.dice.between(1, 6) + (z - s.behind) * 0.08f;
     const float k = std::clamp(rise / 5.1f, 1.2f, 4.5f);
@@ -362,7 +368,7 @@ void yard(Site& s) {
   for (float x = s.first - 320; x < s.last + 320; x += s.dice.between(18, 34)) {
     const float w = s.dice.between(14, 30), h = s.dice.between(30, 110), z = s.dice.between(260, 420);
     s.out.push_back(
-        slab(s.name("Tower"), vec(x, s.floor + h / 2, z), vec(w, h, 20), "windows", 5, {1.5f, 1.5f, 1.5f}));
+        slab(s.name("Tower"), vec(x, s.floor + h / 2, z), vec(w, h, 20), "windows", 16, {1.5f, 1.5f, 1.5f}));
   }
   for (float x = s.first - 120; x < s.last + 120; x += s.dice.between(35, 60)) {
     const float z = s.dice.between(60, 100);
@@ -371,7 +377,7 @@ void yard(Site& s) {
       const float w = s.dice.between(25, 45), h = s.dice.between(10, 18);
       s.out.push_back(group(
           s.name("Hall"), vec(x, s.floor, z),
-          json::array({slab("Walls", vec(0, h / 2, 0), vec(w, h, 18), "windows", 3, {1.4f, 1.4f, 1.4f}),
+          json::array({slab("Walls", vec(0, h / 2, 0), vec(w, h, 18), "windows", 10, {1.4f, 1.4f, 1.4f}),
                        block("Roof", vec(0, h + 0.4f, 0), vec(w + 1, 0.8f, 19), {0.18f, 0.18f, 0.2f})})));
     } else if (what == 1) {
       const float h = s.dice.between(30, 50);

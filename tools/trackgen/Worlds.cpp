@@ -40,8 +40,8 @@ constexpr std::array<World, 7> kWorlds{{
      {2.5f, 1.86f, 5.1f}, {2.2f, 1.8f, 3.9f}, 0.7f, "grass"},
     // The same harbour at night: a dark sky, the moon, lamps along the quay.
     {"harbour-night", Kit::Harbour, true,
-     {0.02f, 0.03f, 0.09f}, {0.16f, 0.17f, 0.3f}, 40, 700,
-     {0.62f, 0.7f, 0.95f}, 0.9f, {0.2f, 0.22f, 0.33f}, 45, -20,
+     {0.02f, 0.03f, 0.09f}, {0.2f, 0.22f, 0.36f}, 30, 560,
+     {0.62f, 0.7f, 0.95f}, 1, {0.24f, 0.26f, 0.38f}, 45, -20,
      {2.4f, 2.4f, 2.6f}, {0.22f, 0.24f, 0.32f}, 3,
      "asphalt", {1.1f, 1.1f, 1.1f}, "concrete", "kerb", "concrete", "sea", 40, {0.5f, 0.55f, 0.75f},
      {1.1f, 0.8f, 2.8f}, {1.0f, 0.75f, 2.4f}, 0.7f, "grass"},
@@ -54,7 +54,7 @@ constexpr std::array<World, 7> kWorlds{{
      {2.5f, 1.9f, 2.33f}, {2.5f, 1.9f, 2.33f}, 1.8f, "snow"},
     // An industrial yard at night: brick, asphalt, lit halls, chimneys, a city beyond.
     {"yard", Kit::Yard, true,
-     {0.03f, 0.03f, 0.1f}, {0.34f, 0.2f, 0.3f}, 60, 900,
+     {0.03f, 0.03f, 0.1f}, {0.36f, 0.22f, 0.32f}, 40, 620,
      {0.7f, 0.72f, 0.9f}, 0.95f, {0.24f, 0.23f, 0.32f}, 50, -20,
      {2.2f, 2.2f, 2.4f}, {0.25f, 0.2f, 0.26f}, 3,
      "asphalt", {1.15f, 1.15f, 1.15f}, "brick", "kerb", "brick", "asphalt", 16, {0.7f, 0.7f, 0.75f},
