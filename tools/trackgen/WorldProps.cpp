@@ -30,6 +30,8 @@ struct Site {
 
 constexpr Tint kDark{0.16f, 0.16f, 0.17f}, kGlass{0.2f, 0.28f, 0.35f}, kYellow{0.95f, 0.7f, 0.12f};
 constexpr Tint kLamp{8, 7, 4.5f};  // a lamp lit at night: far past 1, so it shows lit in any light
+constexpr float kCactusTall = 5;   // the cactus model's height
+constexpr float kCraneTall = 46;   // the crane model's tower top over its feet
 
 // ---- meadow --------------------------------------------------------------------------
 
@@ -148,23 +150,6 @@ void quarry(Site& s) {
 
 // ---- canyon --------------------------------------------------------------------------
 
-json cactus(const std::string& name, json at, float h, float lean) {
-  constexpr Tint kGreen{0.32f, 0.52f, 0.3f};
-  const float r = std::max(0.3f, h * 0.06f);
-  json parts = json::array({pillar("Trunk", 0, 0, 0, r, h, kGreen)});
-  const float armY[] = {h * 0.55f, h * 0.4f};
-  const float side[] = {-1, 1};
-  for (int k = 0; k < 2; ++k) {
-    const float ax = side[k] * (r + 0.45f);
-    parts.push_back(block("Elbow", vec(ax, armY[k], 0), vec(0.9f + r, r * 1.4f, r * 1.4f), kGreen));
-    parts.push_back(block("Arm", vec(side[k] * (r + 0.9f), armY[k] + h * 0.14f, 0),
-                          vec(r * 1.4f, h * 0.3f, r * 1.4f), kGreen));
-  }
-  json o = group(name, std::move(at), parts);
-  o["rotation"] = vec(0, lean, 0);
-  return o;
-}
-
 // Red buttes and arches far back, cacti and boulders near.
 void canyon(Site& s) {
   for (float x = s.first - 200; x < s.last + 200; x += s.dice.between(40, 80)) {
@@ -191,7 +176,8 @@ void canyon(Site& s) {
     const float z = s.behind + s.dice.between(14, 42);
     const float h = std::clamp(s.rise(x) + s.dice.between(1, 3) + (z - s.behind) * 0.05f, 4.0f, 12.0f);
     const float turn = s.dice.between(-40, 40);
-    s.out.push_back(cactus(s.name("Cactus"), vec(x, s.floor, z), h, turn));
+    const float k = h / kCactusTall, thick = k * s.dice.between(0.85f, 1.2f);
+    s.out.push_back(prop(s.name("Cactus"), "cactus.glb", vec(x, s.floor, z), turn, vec(thick, k, thick)));
     if (s.dice.between(0, 1) < 0.5f) {
       const float rs = s.dice.between(2, 4);
       const float rx = x + s.dice.between(2, 5), rz = s.behind + s.dice.between(10, 24);
@@ -221,24 +207,11 @@ void containerStack(Site& s, float x, float base, float z, int high, float shade
   }
 }
 
+// A quay crane (the model's boom runs along x), with a red beacon on its tower at night.
 json crane(const std::string& name, json at, bool night) {
-  constexpr Tint kPaint{0.86f, 0.34f, 0.12f};
-  constexpr float kLeg = 28, kSpan = 14, kDeep = 12;
-  json parts = json::array();
-  for (const float lx : {-kSpan / 2, kSpan / 2})
-    for (const float lz : {-kDeep / 2, kDeep / 2})
-      parts.push_back(block("Leg", vec(lx, kLeg / 2, lz), vec(0.9f, kLeg, 0.9f), kPaint));
-  parts.push_back(block("Portal", vec(0, kLeg - 1, 0), vec(kSpan + 1, 1.6f, kDeep + 1), kPaint));
-  parts.push_back(block("Boom", vec(-6, kLeg + 5, 0), vec(56, 1.4f, 1.6f), kPaint));
-  parts.push_back(block("Tower", vec(0, kLeg + 9, 0), vec(1.2f, 18, 1.2f), kPaint));
-  parts.push_back(
-      block("TieA", vec(-12, kLeg + 11, 0), vec(26, 0.3f, 0.3f), {0.3f, 0.3f, 0.3f}, vec(0, 0, -25)));
-  parts.push_back(
-      block("TieB", vec(10, kLeg + 11, 0), vec(22, 0.3f, 0.3f), {0.3f, 0.3f, 0.3f}, vec(0, 0, 32)));
-  parts.push_back(block("Cab", vec(-8, kLeg + 2.8f, -1.2f), vec(3, 2.4f, 2.4f), {0.9f, 0.9f, 0.86f}));
-  parts.push_back(block("Hook", vec(-20, kLeg - 6, 0), vec(0.15f, 22, 0.15f), kDark));
+  json parts = json::array({prop("Frame", "crane.glb", vec(0, 0, 0), 0, vec(1, 1, 1))});
   if (night)
-    parts.push_back(block("Beacon", vec(0, kLeg + 18.4f, 0), vec(0.8f, 0.8f, 0.8f), {6, 0.5f, 0.3f}));
+    parts.push_back(block("Beacon", vec(0, kCraneTall + 0.4f, 0), vec(0.8f, 0.8f, 0.8f), {6, 0.5f, 0.3f}));
   return group(name, std::move(at), parts);
 }
 
