@@ -293,7 +293,7 @@ json hut(const std::string& name, json at, bool lit) {
 
 // Dark pines on the snow, grey outcrops further back and a hut now and then.
 void pass(Site& s) {
-  for (float x = s.first - 120; x < s.last + 120; x += s.dice.between(30, 60)) {
+  for (float x = s.first - 120; x < s.last + 120; x += s.dice.between(50, 90)) {
     const float k = s.dice.between(6, 12);
     const float z = s.dice.between(55, 110), turn = s.dice.between(0, 360);
     s.out.push_back(prop(s.name("Outcrop"), "rocks.glb", vec(x, s.floor, z), turn, vec(k, k * 0.9f, k),

@@ -49,7 +49,7 @@ constexpr std::array<World, 7> kWorlds{{
     {"pass", Kit::Pass, false,
      {0.36f, 0.52f, 0.76f}, {0.88f, 0.92f, 0.98f}, 25, 380,
      {1, 0.98f, 0.96f}, 1, {0.46f, 0.5f, 0.6f}, 40, -30,
-     {9, 9, 8.5f}, {1, 1.02f, 1.06f}, 7,
+     {9, 9, 8.5f}, {1, 1.02f, 1.06f}, 5,
      "snowtrack", {1, 1, 1}, "snowrock", "snowverge", "snowrock", "snow", 30, {1, 1, 1},
      {2.5f, 1.9f, 2.33f}, {2.5f, 1.9f, 2.33f}, 1.8f, "snow"},
     // An industrial yard at night: brick, asphalt, lit halls, chimneys, a city beyond.
