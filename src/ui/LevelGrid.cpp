@@ -22,11 +22,11 @@ Handle<ScrollView> scrollViewOver(const SceneObject& content) {
 }
 
 // Fits a horizontal scroll view's content length to the pages of the shown buttons: from
-// the content's start to the right edge of the last one, plus the margin the first one
-// keeps on the left, rounded up to whole pages so the last page turns as far as the others.
+// the content's start to the right edge of the last one, rounded up to whole pages so the
+// last page turns as far as the others. (The left of the first page may hold more than a
+// margin, a chapter's card, so it says nothing of how far the last page reaches.)
 void fitToShown(const std::vector<Handle<SceneObject>>& levels) {
   const SceneObject* grid = nullptr;
-  float left = std::numeric_limits<float>::max();
   float right = 0;
   for (const auto& level : levels) {
     if (!level || !level->activeSelf()) continue;
@@ -35,15 +35,13 @@ void fitToShown(const std::vector<Handle<SceneObject>>& levels) {
     const float x = level->transform().localPosition().x;
     const float width = widget ? widget->size.x : 0;
     const float pivot = widget ? widget->pivot.x : 0.5f;
-    left = std::min(left, x - width * pivot);
     right = std::max(right, x + width * (1 - pivot));
   }
   if (!grid) return;
   const auto view = scrollViewOver(*grid);
   if (!view || view->vertical) return;
   const float page = view->size.x;
-  const float shown = right + std::max(0.0f, left);
-  const float pages = page > 0 ? std::ceil(shown / page - 1e-4f) * page : shown;
+  const float pages = page > 0 ? std::ceil(right / page - 1e-4f) * page : right;
   view->contentLength = std::min(view->contentLength, pages);
   // A grid that fits its viewport has nothing to scroll: its scrollbar goes, and with it
   // the arrows (the menu shows them only beside a live scrollbar).
@@ -107,10 +105,22 @@ float pageBeside(float position, float pageStep, int direction) {
   return next * pageStep;
 }
 
-float gridPageBeside(const SceneObject& grid, float position, int direction) {
+float gridPageStep(const SceneObject& grid) {
   const auto view = scrollViewOver(grid);
-  if (!view || view->range() <= 0) return position;
-  return pageBeside(position, std::min(1.0f, view->size.x / view->range()), direction);
+  if (!view || view->range() <= 0) return 0;
+  return std::min(1.0f, view->size.x / view->range());
+}
+
+float gridPageBeside(const SceneObject& grid, float position, int direction) {
+  const float step = gridPageStep(grid);
+  return step > 0 ? pageBeside(position, step, direction) : position;
+}
+
+bool gridArrowShown(float position, float pageStep, int direction) {
+  constexpr float kStartEdge = 0.1f, kEndEdge = 0.7f, kPageLeft = 0.75f;
+  const float left = direction > 0 ? 1 - position : position;
+  const bool pastEdge = direction > 0 ? position > kEndEdge : position < kStartEdge;
+  return !(pastEdge && (pageStep <= 0 || left < kPageLeft * pageStep));
 }
 
 }  // namespace stuntline

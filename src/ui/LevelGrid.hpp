@@ -37,4 +37,15 @@ float pageBeside(float position, float pageStep, int direction);
 // content of (see pageBeside); the scrollbar's own value when no scroll view moves it.
 float gridPageBeside(const SceneObject& grid, float position, int direction);
 
+// Whether the grid's arrow towards the end (`direction` +1) or the start (-1) shows at
+// scroll position `position` on pages `pageStep` of the scroll range apart (0: unknown).
+// Towards the start it goes below 0.1, towards the end above 0.7, as long as less than
+// three quarters of a page is left to turn that way: a grid of many pages keeps its arrow
+// while a whole page lies beyond.
+bool gridArrowShown(float position, float pageStep, int direction);
+
+// The page step of the grid that `grid` is the content of (see pageBeside); 0 when no
+// scroll view moves it or nothing scrolls.
+float gridPageStep(const SceneObject& grid);
+
 }  // namespace stuntline

@@ -322,14 +322,9 @@ void UIManager1::onTick() {
     show(leftArrow, false);
     show(rightArrow, false);
   } else if (levelScrollView) {
-    const float v = levelScrollView->value();
-    if (v < 0.1f) {
-      show(leftArrow, false);
-      show(rightArrow, true);
-    } else {
-      show(leftArrow, true);
-      show(rightArrow, v <= 0.7f);
-    }
+    const float v = levelScrollView->value(), step = levelgrid ? gridPageStep(*levelgrid) : 0;
+    show(leftArrow, gridArrowShown(v, step, -1));
+    show(rightArrow, gridArrowShown(v, step, +1));
   }
 
   const int lastBike = static_cast<int>(Bikes.size()) - 1;
@@ -514,14 +509,16 @@ void UIManager1::OnLeftArrow() {
   show(rightArrow, true);
   if (!levelScrollView) return;
   levelScrollView->setValue(gridPageBeside(-1));
-  if (levelScrollView->value() < 0.1f) show(leftArrow, false);
+  if (!gridArrowShown(levelScrollView->value(), levelgrid ? gridPageStep(*levelgrid) : 0, -1))
+    show(leftArrow, false);
 }
 
 void UIManager1::OnRightArrow() {
   show(leftArrow, true);
   if (!levelScrollView) return;
   levelScrollView->setValue(gridPageBeside(+1));
-  if (levelScrollView->value() > 0.7f) show(rightArrow, false);
+  if (!gridArrowShown(levelScrollView->value(), levelgrid ? gridPageStep(*levelgrid) : 0, +1))
+    show(rightArrow, false);
 }
 
 void UIManager1::OnBack() {

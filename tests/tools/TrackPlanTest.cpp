@@ -2,6 +2,8 @@
 // and faults that name the file and line.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <sstream>
 
 #include "SceneWriter.hpp"
@@ -78,6 +80,12 @@ TEST(TrackPlan, FaultsNameTheFileAndLine) {
        "t.track:3: a hint is at most 48 characters, found 49"},
       {"level L\nflat 5\nhint 9 Too far\nfinish\n",
        "t.track:3: the hint stands at 14, off the track (0 to 5)"},
+      {"level L\nworld\nflat 5\nfinish\n", "t.track:2: missing the world's name"},
+      {"level L\nworld moon\nflat 5\nfinish\n",
+       "t.track:2: no world named 'moon' (the worlds: meadow, quarry, canyon, harbour, harbour-night, pass, "
+       "yard)"},
+      {"level L\nworld pass\nworld yard\n", "t.track:3: the world is named twice"},
+      {"level L\nworld pass snowy\n", "t.track:2: unexpected 'snowy'"},
   };
   for (const auto& c : cases) {
     try {
@@ -267,7 +275,8 @@ TEST(SceneWriter, MovingObstaclesCheckpointsAndTheFinishAreWiredToWhatTheyMove) 
 TEST(SceneWriter, APitsSidesStayUnderTheGroundEitherSideOfTheGap) {
   // A kicker up to the gap and a landing down from it: the ground over each side slopes,
   // so a side as high as the edge would stand proud of the ground just before the lip.
-  const Plan p = readPlan("level L\nflat 20\nramp 16 4\ngap 18 -2\nlanding 20 -2\nflat 20\nfinish\nflat 5\n", "t.track");
+  const Plan p =
+      readPlan("level L\nflat 20\nramp 16 4\ngap 18 -2\nlanding 20 -2\nflat 20\nfinish\nflat 5\n", "t.track");
   const auto scene = writeScene(p);
   for (const char* name : {"Track/PitWall1A", "Track/PitWall1B"}) {
     const auto* wall = find(scene, name);
@@ -357,6 +366,68 @@ TEST(SceneWriter, AHintIsASignBehindTheTrackThatLaysNoGround) {
     if (o->contains("children"))
       for (const auto& child : (*o)["children"]) todo.push_back(&child);
   }
+}
+
+// Every object under `o` (itself too), depth first.
+void eachObject(const nlohmann::json& o, const std::function<void(const nlohmann::json&)>& visit) {
+  visit(o);
+  for (const auto& c : o.value("children", nlohmann::json::array())) eachObject(c, visit);
+}
+
+// A plan names its world; without the line it is the meadow. The world reaches the sky,
+// the light and the textures, and changes nothing solid: the track's colliders, tags and
+// triggers are the same in every world, and the scenery, set pieces and the sky add none.
+TEST(SceneWriter, AWorldDressesTheSceneAndChangesNothingSolid) {
+  const std::string pieces =
+      "flat 30\nramp 10 2\ngap 6\nlanding 10 -2\ncontainer 6 1.5 sink\nflat 30\n"
+      "checkpoint\nflat 20\nfinish\nflat 20\n";
+  EXPECT_EQ(readPlan("level L\n" + pieces, "t.track").world, "meadow");
+  // What is solid in a scene: each object's path, tag, layer, place and colliders.
+  auto solids = [](const nlohmann::json& scene) {
+    std::vector<std::string> out;
+    for (const auto& root : scene["objects"])
+      eachObject(root, [&](const nlohmann::json& o) {
+        for (const auto& c : o.value("components", nlohmann::json::array())) {
+          const std::string type = c.value("type", "");
+          if (type.find("Collider") == std::string::npos) continue;
+          out.push_back(o.value("name", "") + " " + o.value("tag", "") + " " + o.value("layer", "") + " " +
+                        o.value("position", nlohmann::json()).dump() + " " +
+                        o.value("scale", nlohmann::json()).dump() + " " + c.dump());
+        }
+      });
+    return out;
+  };
+  const auto meadow = solids(writeScene(readPlan("level L\n" + pieces, "t.track")));
+  ASSERT_FALSE(meadow.empty());
+  std::set<std::string> tracks, skies;
+  for (const auto name : worldNames()) {
+    const std::string w(name);
+    const Plan plan = readPlan("level L\nworld " + w + "\n" + pieces, "t.track");
+    EXPECT_EQ(plan.world, w);
+    const auto scene = writeScene(plan);
+    EXPECT_EQ(solids(scene), meadow) << w;
+    for (const char* decoration : {"Scenery", "Main Camera/Sky"}) {
+      const auto* root = find(scene, decoration);
+      ASSERT_TRUE(root) << w << " " << decoration;
+      int parts = 0;
+      eachObject(*root, [&](const nlohmann::json& o) {
+        ++parts;
+        for (const auto& c : o.value("components", nlohmann::json::array()))
+          EXPECT_EQ(c.value("type", "").find("Collider"), std::string::npos)
+              << w << ": " << o.value("name", "") << " holds a " << c.value("type", "");
+      });
+      EXPECT_GT(parts, 5) << w << " " << decoration;
+    }
+    const auto* camera = component(*find(scene, "Main Camera"), "Camera");
+    ASSERT_TRUE(camera && camera->contains("skyTop") && camera->contains("fogEnd")) << w;
+    skies.insert((*camera)["skyTop"].dump());
+    const auto* light = component(*find(scene, "Light"), "DirectionalLight");
+    ASSERT_TRUE(light && light->contains("ambient")) << w;
+    tracks.insert((*component(*find(scene, "Track/Ground1"), "MeshRenderer"))["texture"].get<std::string>());
+    EXPECT_TRUE(find(scene, "Scenery/StartSet") && find(scene, "Scenery/FinishSet")) << w;
+  }
+  EXPECT_GE(skies.size(), 6u) << "each world its own sky (the harbour's night shares nothing with its day)";
+  EXPECT_GE(tracks.size(), 5u) << "the riding surfaces of the worlds";
 }
 
 }  // namespace

@@ -167,7 +167,10 @@ Vec3 vec3(const nlohmann::json& v) { return {v[0].get<float>(), v[1].get<float>(
 // finish, the checkpoint on its trigger), and whatever has no collider (models and boxes
 // of the scenery) stands wholly behind the track's far edge, so it never looks like
 // ground the bike could ride on.
-TEST_P(ShippedLevel, EveryModelStandsOnItsColliderAndSceneryStaysBehindTheTrack) {
+// The scenery's rules hold in every world, whatever stands there.
+class LevelOfEachWorld : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LevelOfEachWorld, EveryModelStandsOnItsColliderAndSceneryStaysBehindTheTrack) {
   TrackLab lab(GetParam());
   constexpr float kTrackFarEdge = 3;  // half the track's width
   std::vector<std::vector<Vec3>> solids;
@@ -219,6 +222,10 @@ TEST_P(ShippedLevel, EveryModelStandsOnItsColliderAndSceneryStaysBehindTheTrack)
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, ::testing::Values("Level1", "Level2", "Level3", "Level10"));
 INSTANTIATE_TEST_SUITE_P(Levels, ObstacleLevel, ::testing::Values("Level1", "Level2", "Level10", "Level16"));
+// The first three levels and one in each of the other worlds.
+INSTANTIATE_TEST_SUITE_P(Levels, LevelOfEachWorld,
+                         ::testing::Values("Level1", "Level2", "Level3", "Level9", "Level17", "Level25",
+                                           "Level30", "Level33", "Level41"));
 
 }  // namespace
 }  // namespace stuntline

@@ -78,5 +78,28 @@ TEST(LevelGrid, AnArrowTurnsToThePageBoundaryBesideThePosition) {
         << c.position << " step " << c.step << " direction " << c.direction;
 }
 
+// The arrows go at the ends: below 0.1 and above 0.7 of the range, unless a whole page is
+// still left that way (six pages lie a fifth apart, so the fifth page, at 0.8, keeps its
+// arrow to the sixth); without a known page step the edges alone decide.
+TEST(LevelGrid, AnArrowShowsWhileAPageIsLeftToTurnThatWay) {
+  struct Case {
+    float position, step;
+    int direction;
+    bool shown;
+  };
+  const float third = 1.0f / 3, fifth = 0.2f;
+  const Case cases[] = {
+      {0, fifth, -1, false},   {0, fifth, +1, true},       {0.2f, fifth, -1, true},
+      {0.8f, fifth, +1, true}, {1, fifth, +1, false},      {0.9f, fifth, +1, false},
+      {0.8f, fifth, -1, true}, {0.0999f, 0.5f, -1, false}, {0.1f, 0.5f, -1, true},
+      {0.7f, 0.5f, +1, true},  {0.7001f, 0.5f, +1, false}, {2 * third, third, +1, true},
+      {1, third, +1, false},   {0.05f, 0.05f, -1, true},   {0.05f, 0, -1, false},
+      {0.8f, 0, +1, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(gridArrowShown(c.position, c.step, c.direction), c.shown)
+        << c.position << " step " << c.step << " direction " << c.direction;
+}
+
 }  // namespace
 }  // namespace stuntline

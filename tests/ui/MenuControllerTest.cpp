@@ -128,10 +128,10 @@ TEST_F(Menu, GridArrowsFollowTheScrollbarAtTheirBoundaries) {
   };
   const Case cases[] = {{0.0f, false, true}, {0.0999f, false, true}, {0.1f, true, true},
                         {0.7f, true, true},  {0.7001f, true, false}, {1.0f, true, false}};
-  // Thirty levels fill three pages of twelve, the last one in part, so the grid scrolls.
-  std::vector<std::string> thirty{"StartScene", "Main"};
-  for (int n = 1; n <= 30; ++n) thirty.push_back("Level" + std::to_string(n));
-  enterMenu(thirty, 0);
+  // Twenty levels fill three chapter pages of eight, the last one in part, so the grid scrolls.
+  std::vector<std::string> twenty{"StartScene", "Main"};
+  for (int n = 1; n <= 20; ++n) twenty.push_back("Level" + std::to_string(n));
+  enterMenu(twenty, 0);
   ui->levelPanel->setActive(true);
   ASSERT_TRUE(ui->levelScrollView->object().activeSelf());
   for (const auto& c : cases) {
@@ -175,26 +175,36 @@ TEST_F(Menu, GridNumbersRunAlongTheRowsAndEachArrowPressTurnsOnePage) {
   const auto& levels = ui->Levels;
   const ScreenRect view = rectOf(ui->levelgrid->parent()->handle());
   const float page = view.size().x;
-  // Twelve buttons a page: 1 to 6 along the top row, 7 to 12 under them.
-  for (std::size_t k = 0; k < 12; ++k) {
+  // A chapter of eight buttons a page: 1 to 4 along the top row, 5 to 8 under them.
+  for (std::size_t k = 0; k < 8; ++k) {
     const ScreenRect r = rectOf(levels[k]);
     EXPECT_TRUE(inside(r, view)) << "Level" << k + 1 << " is cut by the viewport";
     EXPECT_TRUE(apart(r, rectOf(ui->leftArrow)) && apart(r, rectOf(ui->rightArrow)))
         << "Level" << k + 1 << " lies under an arrow";
-    const ScreenRect first = rectOf(levels[k < 6 ? 0 : 6]);
+    const ScreenRect first = rectOf(levels[k < 4 ? 0 : 4]);
     EXPECT_FLOAT_EQ(r.center().y, first.center().y) << "Level" << k + 1;
-    if (k % 6 > 0) {
+    if (k % 4 > 0) {
       EXPECT_GT(r.min.x, rectOf(levels[k - 1]).max.x) << "Level" << k + 1;
     }
   }
-  EXPECT_FLOAT_EQ(rectOf(levels[6]).center().x, rectOf(levels[0]).center().x);
-  EXPECT_LT(rectOf(levels[6]).center().y, rectOf(levels[0]).center().y) << "Level7 starts the second row";
+  EXPECT_FLOAT_EQ(rectOf(levels[4]).center().x, rectOf(levels[0]).center().x);
+  EXPECT_LT(rectOf(levels[4]).center().y, rectOf(levels[0]).center().y) << "Level5 starts the second row";
+  // The chapter's card (its name and picture) stands on its page left of its levels.
+  const auto card =
+      game->engine().findByPath("MainParent/MainPanel/LevelPanel/Offset/LevelScrollView/Grid/Chapter1");
+  ASSERT_TRUE(card);
+  for (const char* part : {"Picture", "Name", "Range"}) {
+    const ScreenRect r = rectOf(card->findChild(part));
+    EXPECT_TRUE(inside(r, view)) << part;
+    for (std::size_t k = 0; k < 8; ++k)
+      EXPECT_LT(r.max.x, rectOf(levels[k]).min.x) << part << " and Level" << k + 1;
+  }
   // Each press brings the next page exactly where the first one stood.
   const ScreenRect start = rectOf(levels[0]);
-  for (std::size_t p = 1; p < 4; ++p) {
+  for (std::size_t p = 1; p < 6; ++p) {
     click(ui->rightArrow);
     frames(1);
-    const ScreenRect now = rectOf(levels[12 * p]);
+    const ScreenRect now = rectOf(levels[8 * p]);
     EXPECT_NEAR(now.min.x, start.min.x, 1e-2f) << "page " << p + 1;
     EXPECT_NEAR(rectOf(levels[0]).min.x, start.min.x - static_cast<float>(p) * page, 1e-2f)
         << "page " << p + 1;
@@ -203,7 +213,7 @@ TEST_F(Menu, GridNumbersRunAlongTheRowsAndEachArrowPressTurnsOnePage) {
   EXPECT_FALSE(ui->rightArrow->activeSelf());
   ui->levelScrollView->setValue(2);  // past the end: no further
   frames(1);
-  EXPECT_NEAR(rectOf(levels[36]).min.x, start.min.x, 1e-2f);
+  EXPECT_NEAR(rectOf(levels[40]).min.x, start.min.x, 1e-2f);
 }
 
 TEST_F(Menu, ALockedLevelShowsItsNumberUnderTheLock) {
@@ -376,15 +386,15 @@ TEST_F(Menu, GridShowsTheLevelsOfTheBuildListAndScrollsNoFurtherThanThem) {
   ui->OnPlay();
   frames(60);
   EXPECT_TRUE(ui->levelScrollView->object().activeSelf()) << "48 levels do not fit: a scrollbar";
-  // Four pages of twelve, each as wide as the view: the far end moves the grid by three.
+  // Six chapter pages of eight, each as wide as the view: the far end moves the grid by five.
   const float start = ui->Levels[0]->transform().position().x;
-  const float page = ui->Levels[12]->transform().position().x - start;
+  const float page = ui->Levels[8]->transform().position().x - start;
   ui->levelScrollView->setValue(1);
   frames(1);
-  EXPECT_NEAR(start - ui->Levels[0]->transform().position().x, 3 * page, 1e-2f * page);
+  EXPECT_NEAR(start - ui->Levels[0]->transform().position().x, 5 * page, 1e-2f * page);
   ui->levelScrollView->setValue(2);  // past the end: no further
   frames(1);
-  EXPECT_NEAR(start - ui->Levels[0]->transform().position().x, 3 * page, 1e-2f * page);
+  EXPECT_NEAR(start - ui->Levels[0]->transform().position().x, 5 * page, 1e-2f * page);
 }
 
 // The game over a generated-content folder that lacks the scene of Level4.

@@ -332,13 +332,38 @@ def about_page():
     ], active=False)
 
 
-# The level grid: pages of GRID_COLUMNS x GRID_ROWS buttons side by side, the numbers
-# running along each row (1 to 6 on the first one, 7 to 12 under it), one page exactly as
-# wide as the viewport between the arrows, so an arrow press turns one whole page.
-GRID_COLUMNS, GRID_ROWS = 6, 2
+# The level grid: one page a chapter, exactly as wide as the viewport between the arrows,
+# so an arrow press turns to the next chapter. A page holds the chapter's card on its left
+# (its name, a picture of its world and its levels' range) and its eight levels in
+# CHAPTER_COLUMNS x GRID_ROWS buttons, the numbers running along each row (1 to 4 on the
+# first one, 5 to 8 under it).
+GRID_COLUMNS, GRID_ROWS = 6, 2  # column slots a page: the card takes the first two
+CHAPTER_COLUMNS = 4
 GRID_PITCH = 256  # canvas units from one column to the next; a button is 220 wide
 GRID_PAGE = GRID_COLUMNS * GRID_PITCH
-GRID_PAGES = -(-LEVELS // (GRID_COLUMNS * GRID_ROWS))
+CHAPTER_LEVELS = CHAPTER_COLUMNS * GRID_ROWS
+# Each chapter's name on its card and its world's picture (tools/gallery/chapter_picture.py
+# cuts it from the world's frame in docs/worlds); its levels' plans name that world.
+CHAPTERS = [("MEADOW", "meadow"), ("QUARRY", "quarry"), ("RED CANYON", "canyon"), ("HARBOUR", "harbour"),
+            ("MOUNTAIN PASS", "pass"), ("NIGHT YARD", "yard")]
+GRID_PAGES = -(-LEVELS // CHAPTER_LEVELS)
+CHAPTER_PICTURE = (456, 256)  # the card's picture, in the frames' 16:9
+
+
+def chapter_picture(world):
+    return "textures/ui/chapters/%s.png" % world
+
+
+def chapter_card(k, name, world):
+    first, last = k * CHAPTER_LEVELS + 1, min(LEVELS, (k + 1) * CHAPTER_LEVELS)
+    picture = image("Picture", (0, 10), CHAPTER_PICTURE, WHITE)
+    picture["components"][0]["texture"] = chapter_picture(world)
+    return obj("Chapter%d" % (k + 1), (k * GRID_PAGE + GRID_PITCH, 295), None, [
+        image("Frame", (0, 10), (CHAPTER_PICTURE[0] + 12, CHAPTER_PICTURE[1] + 12), "#0b1422ff"),
+        picture,
+        label("Name", (0, 205), name, size=(480, 70), font=50, color=GOLD),
+        label("Range", (0, -170), "LEVELS %d - %d" % (first, last), size=(480, 50), font=32, color="#d8e6f5"),
+    ])
 
 
 def level_page():
@@ -346,8 +371,8 @@ def level_page():
     buttons = []
     for n in range(1, LEVELS + 1):
         i = n - 1
-        page, row, column = i // (GRID_COLUMNS * GRID_ROWS), (i // GRID_COLUMNS) % GRID_ROWS, i % GRID_COLUMNS
-        x = page * GRID_PAGE + GRID_PITCH / 2 + column * GRID_PITCH
+        page, row, column = i // CHAPTER_LEVELS, (i // CHAPTER_COLUMNS) % GRID_ROWS, i % CHAPTER_COLUMNS
+        x = page * GRID_PAGE + GRID_PITCH / 2 + (GRID_COLUMNS - CHAPTER_COLUMNS + column) * GRID_PITCH
         y = rows_y[row]
         # Named apart from the win page's Star1..Star3, which drive scripts reach by bare name.
         stars = [image("LevelStar%d" % k, (-60 + 60 * (k - 1), -88), (48, 48), GOLD, active=False) for k in (1, 2, 3)]
@@ -374,11 +399,12 @@ def level_page():
         ] + stars))
     content_length = GRID_PAGES * GRID_PAGE
     grid_path = UI + "MainPanel/LevelPanel/Offset/LevelScrollView/Grid"
+    cards = [chapter_card(k, name, world) for k, (name, world) in enumerate(CHAPTERS[:GRID_PAGES])]
     view = obj("LevelScrollView", (CX, 560), [
         {"type": "ScrollView", "size": [GRID_PAGE, 620], "content": grid_path,
          "scrollbar": UI + "MainPanel/LevelPanel/Offset/LevelScrollbar", "contentLength": content_length,
          "color": "#0b1422a0"}],
-        [obj("Grid", (-GRID_PAGE / 2, -310), None, buttons)])
+        [obj("Grid", (-GRID_PAGE / 2, -310), None, buttons + cards)])
     page = [
         label("LevelsTitle", (CX, 960), "SELECT LEVEL", size=(1000, 120), font=84, color=GOLD),
         view,

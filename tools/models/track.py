@@ -283,5 +283,48 @@ def rocks():
     return info("scenery", [], m.triangles(), "a cluster of three rocks beside the track")
 
 
+def cactus():
+    mats = {"Cactus": material("Cactus", (82, 132, 72), roughness=1.0),
+            "Tip": material("CactusTip", (150, 160, 96), roughness=1.0)}
+    m = Mesh()
+    # A saguaro 5 m tall: a ribbed trunk and two arms that bend up from its sides.
+    m.tube([(0, 0, 0), (0, 2.5, 0), (0, 4.75, 0)], [0.34, 0.32, 0.28], "Cactus", n=8)
+    m.hull([(0.28 * math.cos(2 * math.pi * i / 8), 4.75, 0.28 * math.sin(2 * math.pi * i / 8)) for i in range(8)]
+           + [(0, 5.0, 0)], "Tip")
+    for side, y0, up in ((-1, 2.1, 1.5), (1, 2.8, 1.2)):
+        m.tube([(side * 0.2, y0, 0), (side * 0.7, y0 + 0.08, 0), (side * 0.92, y0 + 0.35, 0),
+                (side * 0.95, y0 + 0.35 + up, 0)], [0.2, 0.2, 0.19, 0.16], "Cactus", n=8)
+    make_object("Cactus", m, mats)
+    return info("scenery", [], m.triangles(), "a saguaro cactus, 5 m tall, for the canyon (no collider)")
+
+
+def crane():
+    mats = {"Paint": material("CranePaint", (222, 96, 34), roughness=0.8),
+            "Steel": material("CraneSteel", (70, 72, 78), metallic=0.6, roughness=0.5),
+            "Cab": material("CraneCab", (232, 232, 222), roughness=0.7),
+            "Glass": material("CraneGlass", (52, 70, 90), roughness=0.2)}
+    m = Mesh()
+    # A quay crane 46 m tall on four legs: a portal over the quay, a boom out over the water
+    # and back over the land, a tower with its stays, and the driver's cab under the boom.
+    leg, span, deep = 28.0, 14.0, 12.0
+    for x in (-span / 2, span / 2):
+        for z in (-deep / 2, deep / 2):
+            m.box((x, leg / 2, z), (0.9, leg, 0.9), "Paint")
+        m.box((x, 0.6, 0), (1.4, 1.2, deep + 1.4), "Steel")  # the bogies on the rails
+        m.box((x, leg * 0.45, 0), (0.5, 0.6, deep), "Paint")  # a brace between the legs
+    m.box((0, leg - 1, 0), (span + 1, 1.6, deep + 1), "Paint")
+    m.box((-6, leg + 5, 0), (56, 1.4, 1.6), "Paint")
+    m.box((0, leg + 9, 0), (1.2, 18, 1.2), "Paint")
+    m.box((-12, leg + 11, 0), (26, 0.3, 0.3), "Steel", rot=-25)
+    m.box((10, leg + 11, 0), (22, 0.3, 0.3), "Steel", rot=32)
+    m.box((-8, leg + 2.8, -1.2), (3, 2.4, 2.4), "Cab")
+    m.box((-9.52, leg + 3.0, -1.2), (0.04, 1.2, 2.0), "Glass")
+    m.box((-20, leg - 6, 0), (0.15, 22, 0.15), "Steel")
+    m.box((-20, leg - 17.4, 0), (2.4, 0.8, 2.4), "Steel")  # the spreader on its cable
+    make_object("Crane", m, mats)
+    return info("scenery", [], m.triangles(),
+                "a quay crane, 46 m tall, its boom along x, for the harbour (no collider)")
+
+
 PIECES = {"ramp": ramp, "container": container, "checkpoint": checkpoint, "finish": finish, "spikes": spikes,
-          "hills": hills, "tree": tree, "rocks": rocks}
+          "hills": hills, "tree": tree, "rocks": rocks, "cactus": cactus, "crane": crane}

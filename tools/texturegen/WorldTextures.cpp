@@ -11,6 +11,7 @@ namespace stuntline {
 namespace {
 
 constexpr int kSize = 256;
+constexpr float kGrain = 0.12f;  // the texels' grain: up to 6% either way
 constexpr float kPi = 3.14159265f;
 
 struct Rgb {
@@ -87,7 +88,12 @@ PixelImage paint(const std::function<Rgb(float, float)>& colour) {
   img.rgba.resize(static_cast<std::size_t>(kSize) * kSize * 4);
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) {
-      const Rgb c = colour((static_cast<float>(x) + 0.5f) / kSize, (static_cast<float>(y) + 0.5f) / kSize);
+      Rgb c = colour((static_cast<float>(x) + 0.5f) / kSize, (static_cast<float>(y) + 0.5f) / kSize);
+      // A fine grain on every texel, a little apart in each channel, as real surfaces have:
+      // it keeps large surfaces from turning into flat bands of one colour.
+      c.r *= 1 + kGrain * (unit(hash(x, y, 901)) - 0.5f);
+      c.g *= 1 + kGrain * (unit(hash(x, y, 902)) - 0.5f);
+      c.b *= 1 + kGrain * (unit(hash(x, y, 903)) - 0.5f);
       std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)) * 4];
       p[0] = static_cast<std::uint8_t>(std::clamp(c.r, 0.0f, 1.0f) * 255 + 0.5f);
       p[1] = static_cast<std::uint8_t>(std::clamp(c.g, 0.0f, 1.0f) * 255 + 0.5f);
@@ -213,19 +219,228 @@ Rgb rock(float x, float y) {
   return c;
 }
 
+// The top band of a bank (v 0 at the surface, 1 half a metre down): a ragged cover over
+// soil that runs into the bank's colour at the bottom. Each world's verge is one of these.
+Rgb edgeBand(float x, float y, Rgb coverA, Rgb coverB, Rgb soilA, Rgb soilB, std::uint32_t seed) {
+  const float edge =
+      0.26f + 0.12f * fbm(x, 0.5f, 16, 3, seed) + 0.1f * (lattice(x, 0.5f, 64, seed + 1) - 0.5f);
+  const Rgb cover = mix(coverA, coverB, fbm(x, y, 16, 3, seed + 2));
+  const Rgb soil = mix(soilA, soilB, std::clamp((y - edge) / (1 - edge), 0.0f, 1.0f));
+  Rgb c = y < edge ? cover : soil;
+  if (y >= edge && y < edge + 0.05f) c = times(c, 0.75f);
+  return times(c, 0.9f + 0.2f * fbm(x, y, 32, 2, seed + 3));
+}
+
+// Side-on rock in layers of the given colours, each band bent and weathered, with cracks:
+// the banks and walls of the canyon, the quarry and the pass. Image rows run downwards.
+Rgb strata(float x, float y, const std::array<Rgb, 4>& layers, float bands, std::uint32_t seed) {
+  const float bend = 0.1f * (fbm(x, y, 3, 3, seed) - 0.5f);
+  const float layer = y * bands + bend * bands;
+  const float band = layer - std::floor(layer);
+  const int which = static_cast<int>(std::floor(layer)) & 3;
+  Rgb c = mix(layers[static_cast<std::size_t>(which)], layers[static_cast<std::size_t>((which + 1) & 3)],
+              std::clamp((band - 0.75f) / 0.25f, 0.0f, 1.0f));
+  c = times(c, 0.78f + 0.34f * fbm(x, y, 8, 4, seed + 1));
+  const float crack = std::abs(fbm(x * 0.5f, y, 6, 3, seed + 2) - 0.5f);
+  if (crack < 0.012f) c = times(c, 0.6f + 30 * crack);
+  if (band < 0.04f) c = times(c, 0.72f);
+  return c;
+}
+
+// Loose stone chips over grey dust: the quarry's haul road.
+Rgb gravel(float x, float y) {
+  Rgb c = mix(rgb(128, 122, 112), rgb(168, 160, 146), fbm(x, y, 4, 5, 101));
+  const auto [cover, shade] = stones(x, y, 40, 0.42f, 0.75f, 102);
+  if (cover > 0) c = mix(c, mix(rgb(92, 88, 84), rgb(200, 194, 182), shade), std::min(1.0f, cover * 2.5f));
+  const float rut = 0.5f + 0.5f * std::sin((y * 4 + 0.3f * fbm(x, y, 4, 2, 103)) * 2 * kPi);
+  return times(c, 1.0f - 0.07f * rut * rut);
+}
+
+// The quarry's cut stone, pale grey and buff in thick benches with drill marks.
+Rgb stone(float x, float y) {
+  Rgb c =
+      strata(x, y, {rgb(150, 146, 136), rgb(176, 168, 150), rgb(132, 130, 126), rgb(164, 152, 128)}, 3, 111);
+  const float drill = std::abs(std::sin(x * 20 * kPi));
+  if (drill < 0.05f) c = times(c, 0.82f);
+  return c;
+}
+
+Rgb gravelVerge(float x, float y) {
+  return edgeBand(x, y, rgb(150, 144, 132), rgb(190, 182, 166), rgb(120, 114, 104), rgb(150, 146, 136), 121);
+}
+
+// Red desert sand of the canyon's trail, rippled by the wind, with pebbles.
+Rgb sand(float x, float y) {
+  Rgb c = mix(rgb(178, 98, 58), rgb(214, 140, 86), fbm(x, y, 4, 5, 131));
+  const float ripple = 0.5f + 0.5f * std::sin((x * 14 + y * 3 + 0.8f * fbm(x, y, 4, 3, 132)) * 2 * kPi);
+  c = times(c, 0.92f + 0.1f * ripple);
+  const auto [cover, shade] = stones(x, y, 28, 0.22f, 0.2f, 133);
+  if (cover > 0) c = mix(c, mix(rgb(110, 54, 36), rgb(170, 100, 70), shade), std::min(1.0f, cover * 3));
+  return c;
+}
+
+// The canyon's red rock in bands of rust, salmon and cream.
+Rgb redRock(float x, float y) {
+  return strata(x, y, {rgb(164, 72, 42), rgb(196, 112, 70), rgb(142, 60, 38), rgb(214, 150, 104)}, 5, 141);
+}
+
+Rgb sandVerge(float x, float y) {
+  return edgeBand(x, y, rgb(196, 120, 72), rgb(224, 156, 96), rgb(150, 70, 44), rgb(172, 82, 50), 151);
+}
+
+// Dark asphalt with light grit and a worn white line along it.
+Rgb asphalt(float x, float y) {
+  Rgb c = mix(rgb(44, 46, 50), rgb(70, 72, 76), fbm(x, y, 4, 4, 161));
+  const auto [grit, tone] = stones(x, y, 64, 0.35f, 0.6f, 162);
+  if (grit > 0) c = mix(c, mix(rgb(40, 40, 42), rgb(128, 128, 124), tone), std::min(1.0f, grit * 2));
+  const float line = std::abs(y - 0.5f);
+  if (line < 0.03f && fbm(x, y, 16, 2, 163) > 0.3f) c = mix(c, rgb(210, 206, 190), 0.8f);
+  return c;
+}
+
+// Poured concrete in slabs, with seams, stains and tie holes: the quay wall.
+Rgb concrete(float x, float y) {
+  Rgb c = mix(rgb(140, 140, 136), rgb(176, 174, 166), fbm(x, y, 4, 5, 171));
+  const float stain = fbm(x, y * 0.5f, 3, 3, 172);
+  if (stain > 0.55f) c = times(c, 1.0f - (stain - 0.55f) * 0.9f);
+  const float sx = x * 2 - std::floor(x * 2), sy = y * 2 - std::floor(y * 2);
+  if (sx < 0.012f || sy < 0.012f) c = times(c, 0.6f);
+  if (std::hypot(sx - 0.25f, (sy - 0.5f) * 0.7f) < 0.02f ||
+      std::hypot(sx - 0.75f, (sy - 0.5f) * 0.7f) < 0.02f)
+    c = times(c, 0.45f);
+  // Weed and algae along the bottom of each slab.
+  if (sy > 0.85f) c = mix(c, rgb(70, 84, 60), (sy - 0.85f) * 3 * fbm(x, y, 16, 2, 173));
+  return c;
+}
+
+// A kerb of concrete blocks painted in alternate red and white, over the slab's edge.
+Rgb kerb(float x, float y) {
+  const bool red = (static_cast<int>(std::floor(x * 4)) & 1) != 0;
+  Rgb top = red ? rgb(186, 48, 40) : rgb(226, 224, 216);
+  top = times(top, 0.88f + 0.16f * fbm(x, y, 16, 3, 181));
+  if (y < 0.3f) return top;
+  return concrete(x, y);
+}
+
+// Open water seen from above at a low angle: rolling swell, glints and foam streaks.
+Rgb sea(float x, float y) {
+  const float swell = fbm(x, y, 4, 5, 191);
+  Rgb c = mix(rgb(22, 70, 108), rgb(52, 120, 150), swell);
+  const float wave = 0.5f + 0.5f * std::sin((y * 16 + 1.5f * fbm(x, y, 4, 3, 192)) * 2 * kPi);
+  c = times(c, 0.86f + 0.22f * wave);
+  const float glint = fbm(x * 2, y * 2, 16, 2, 193);
+  if (glint > 0.68f) c = mix(c, rgb(200, 226, 236), (glint - 0.68f) * 2.2f);
+  return c;
+}
+
+// Packed snow of the pass's road: white with blue shade, tyre ruts and a little grit.
+Rgb snowTrack(float x, float y) {
+  Rgb c = mix(rgb(200, 210, 226), rgb(240, 244, 250), fbm(x, y, 4, 5, 201));
+  const float rut = 0.5f + 0.5f * std::sin((y * 5 + 0.3f * fbm(x, y, 4, 2, 202)) * 2 * kPi);
+  c = mix(c, rgb(168, 184, 210), 0.3f * rut * rut * rut);
+  const auto [grit, tone] = stones(x, y, 48, 0.25f, 0.2f, 203);
+  if (grit > 0) c = mix(c, mix(rgb(90, 92, 100), rgb(150, 150, 156), tone), std::min(1.0f, grit * 2));
+  return c;
+}
+
+// Dark rock of the mountain with snow caught on every ledge.
+Rgb snowRock(float x, float y) {
+  Rgb c = strata(x, y, {rgb(84, 86, 96), rgb(108, 108, 116), rgb(72, 74, 84), rgb(98, 96, 102)}, 4, 211);
+  const float layer = y * 4 + 0.1f * 4 * (fbm(x, y, 3, 3, 211) - 0.5f);
+  const float band = layer - std::floor(layer);
+  const float drift = fbm(x, y, 8, 3, 212);
+  if (band < 0.22f * drift + 0.06f) c = mix(c, rgb(232, 238, 248), 0.9f);
+  return c;
+}
+
+Rgb snowVerge(float x, float y) {
+  return edgeBand(x, y, rgb(226, 234, 246), rgb(250, 252, 255), rgb(96, 98, 108), rgb(84, 86, 96), 221);
+}
+
+// Snow fields behind the track: soft drifts in white and pale blue.
+Rgb snow(float x, float y) {
+  Rgb c = mix(rgb(196, 210, 232), rgb(246, 250, 255), fbm(x, y, 4, 5, 231));
+  const float sparkle = unit(hash(static_cast<int>(x * kSize), static_cast<int>(y * kSize), 232));
+  if (sparkle > 0.985f) c = rgb(255, 255, 255);
+  return c;
+}
+
+// Sooty brick of the yard's walls and the track's bank there, in running bond.
+Rgb brick(float x, float y) {
+  const float row = y * 16;
+  const int r = static_cast<int>(std::floor(row));
+  const float bx = x * 8 + (r & 1) * 0.5f;
+  const int b = static_cast<int>(std::floor(bx));
+  const float u = bx - static_cast<float>(b), v = row - static_cast<float>(r);
+  if (u < 0.06f || v < 0.12f) return times(rgb(120, 116, 108), 0.8f + 0.3f * fbm(x, y, 32, 2, 241));
+  Rgb c = mix(rgb(120, 52, 38), rgb(164, 80, 56), unit(hash(b, r, 242)));
+  c = times(c, 0.8f + 0.3f * fbm(x, y, 16, 3, 243));
+  const float soot = fbm(x, y, 3, 3, 244);
+  if (soot > 0.5f) c = times(c, 1.0f - (soot - 0.5f) * 1.2f);
+  return c;
+}
+
+// A building's face at night: dark panels with windows in rows, some lit warm, some cool,
+// some dark (the renderer's colour lifts the lit ones to a glow).
+Rgb windows(float x, float y) {
+  const float gx = x * 8, gy = y * 8;
+  const int i = static_cast<int>(std::floor(gx)), j = static_cast<int>(std::floor(gy));
+  const float u = gx - static_cast<float>(i), v = gy - static_cast<float>(j);
+  Rgb wall = times(mix(rgb(24, 26, 34), rgb(40, 42, 52), fbm(x, y, 8, 3, 251)), 1.0f);
+  if (u < 0.18f || u > 0.82f || v < 0.22f || v > 0.8f) return wall;
+  const float lit = unit(hash(i, j, 252));
+  if (lit < 0.42f) return mix(rgb(14, 16, 24), rgb(30, 34, 46), v);
+  const Rgb warm = mix(rgb(255, 200, 110), rgb(255, 236, 170), unit(hash(i, j, 253)));
+  const Rgb cool = rgb(170, 210, 255);
+  const Rgb light = lit > 0.85f ? cool : warm;
+  return times(light, 0.8f + 0.2f * (1 - v));
+}
+
+// The start's and finish's chequered flag: black and white squares, a little weathered.
+Rgb chequer(float x, float y) {
+  const bool dark = ((static_cast<int>(std::floor(x * 8)) + static_cast<int>(std::floor(y * 8))) & 1) != 0;
+  const Rgb c = dark ? rgb(26, 26, 30) : rgb(240, 240, 236);
+  return times(c, 0.9f + 0.15f * fbm(x, y, 16, 3, 271));
+}
+
+// Puffy white with soft grey shading for the sky's clouds, sun and moon.
+Rgb cloud(float x, float y) {
+  const float n = fbm(x, y, 4, 5, 261);
+  Rgb c = mix(rgb(200, 206, 220), rgb(255, 255, 255), n);
+  return times(c, 0.92f + 0.1f * fbm(x, y, 16, 2, 262));
+}
+
 struct Named {
   std::string_view name;
   Rgb (*colour)(float, float);
 };
-constexpr std::array<Named, 9> kTextures{{{"trackdirt", trackDirt},
-                                          {"earth", earth},
-                                          {"verge", verge},
-                                          {"wood", wood},
-                                          {"metal", metal},
-                                          {"water", water},
-                                          {"hazard", hazard},
-                                          {"grass", grass},
-                                          {"rock", rock}}};
+constexpr std::array<Named, 27> kTextures{{{"trackdirt", trackDirt},
+                                           {"earth", earth},
+                                           {"verge", verge},
+                                           {"wood", wood},
+                                           {"metal", metal},
+                                           {"water", water},
+                                           {"hazard", hazard},
+                                           {"grass", grass},
+                                           {"rock", rock},
+                                           {"gravel", gravel},
+                                           {"stone", stone},
+                                           {"gravelverge", gravelVerge},
+                                           {"sand", sand},
+                                           {"redrock", redRock},
+                                           {"sandverge", sandVerge},
+                                           {"asphalt", asphalt},
+                                           {"concrete", concrete},
+                                           {"kerb", kerb},
+                                           {"sea", sea},
+                                           {"snowtrack", snowTrack},
+                                           {"snowrock", snowRock},
+                                           {"snowverge", snowVerge},
+                                           {"snow", snow},
+                                           {"brick", brick},
+                                           {"windows", windows},
+                                           {"chequer", chequer},
+                                           {"cloud", cloud}}};
 
 }  // namespace
 

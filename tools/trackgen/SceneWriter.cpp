@@ -8,6 +8,7 @@
 
 #include "RaceScene.hpp"
 #include "WorldLook.hpp"
+#include "WorldSky.hpp"
 
 namespace trackgen {
 namespace {
@@ -39,7 +40,9 @@ json profileJson(const std::vector<Point>& profile) {
   return out;
 }
 
-json groundObject(const std::string& name, const std::vector<Point>& profile, const char* colour) {
+// A stretch of ground drawn in the world's textures, darkened by `shade` (a pit's floor).
+json groundObject(const std::string& name, const std::vector<Point>& profile, const World& world,
+                  float shade = 1) {
   return {{"name", name},
           {"tag", "Ground"},
           {"layer", "Track"},
@@ -47,8 +50,8 @@ json groundObject(const std::string& name, const std::vector<Point>& profile, co
                                        {"profile", profileJson(profile)},
                                        {"width", kTrackWidth},
                                        {"friction", 1.0}},
-                                      look::surface(profileJson(profile), kTrackWidth, colour)})},
-          {"children", look::bank(profileJson(profile), kTrackWidth, kEarthDepth)}};
+                                      look::surface(profileJson(profile), kTrackWidth, world, shade)})},
+          {"children", look::bank(profileJson(profile), kTrackWidth, kEarthDepth, world)}};
 }
 
 json renderer(const char* mesh, const char* colour) {
@@ -298,16 +301,20 @@ json cutScene(const Point& finish) {
 }  // namespace
 
 json writeScene(const Plan& plan) {
+  const World& world = look::worldOf(plan);
   json objects = json::array();
   const Marker* finish = nullptr;
   for (const auto& m : plan.markers)
     if (m.kind == Marker::Kind::Finish) finish = &m;
 
+  json camera = {{"type", "Camera"}};
+  camera.update(look::skyFields(world));
   objects.push_back(
       {{"name", "Main Camera"},
        {"tag", "MainCamera"},
        {"position", vec(plan.startX, plan.groundAt(plan.startX) + 2, -8)},
-       {"components", json::array({{{"type", "Camera"}, {"fogStart", 30}, {"fogEnd", 520}},
+       {"children", json::array({look::skyPieces(world, plan.level)})},
+       {"components", json::array({camera,
                                    {{"type", "SideFollow"},
                                     {"target", "BikeFollower"},
                                     {"distance", 8},
@@ -318,9 +325,7 @@ json writeScene(const Plan& plan) {
                                    {{"type", "AudioListener"}},
                                    cutScene(finish ? finish->at : Point{}),
                                    {{"type", "CMScript"}, {"playableDirector", "Main Camera"}}})}});
-  objects.push_back({{"name", "Light"},
-                     {"rotation", vec(50, -30, 0)},
-                     {"components", json::array({{{"type", "DirectionalLight"}}})}});
+  objects.push_back(look::sunLight(world));
 
   json sound = {
       {"name", "Sound"},
@@ -359,7 +364,7 @@ json writeScene(const Plan& plan) {
   for (const auto& s : plan.sections) {
     ++n;
     std::string name = "Ground" + std::to_string(n);
-    track.push_back(groundObject(name, s.profile, "#ffffff"));
+    track.push_back(groundObject(name, s.profile, world));
   }
   // Pit floors under the gaps between sections, with water that ends a run, and walls at
   // both ends of the track.
@@ -367,7 +372,7 @@ json writeScene(const Plan& plan) {
     const Point a = plan.sections[i - 1].profile.back(), b = plan.sections[i].profile.front();
     const float floor = std::min(a.y, b.y) - kPitDepth;
     track.push_back(
-        groundObject("Pit" + std::to_string(i), {{a.x - 0.5f, floor}, {b.x + 0.5f, floor}}, "#a09080"));
+        groundObject("Pit" + std::to_string(i), {{a.x - 0.5f, floor}, {b.x + 0.5f, floor}}, world, 0.65f));
     json water = box("PitWater" + std::to_string(i), "World", (a.x + b.x) / 2, floor + kWaterDepth / 2,
                      b.x - a.x, kWaterDepth, kTrackWidth, true, "#2a6fb0");
     look::paint(water, "water", 0, "#ffffff");
@@ -387,7 +392,7 @@ json writeScene(const Plan& plan) {
       json wall = box("PitWall" + std::to_string(i) + side, "Untagged", x, (floor + top) / 2, 0.5f,
                       top - floor, kTrackWidth, false, "#4b3f2f");
       wall["layer"] = "Track";
-      look::paint(wall, "rock", 3, "#ffffff");
+      look::paint(wall, std::string(world.wall).c_str(), 3, "#ffffff");
       track.push_back(wall);
     }
   }
@@ -398,8 +403,8 @@ json writeScene(const Plan& plan) {
                        kTrackWidth, false, "#555555");
   json endWall = box("EndWall", "Untagged", last.x + kEndWall / 2, last.y + 5, kEndWall, 10, kTrackWidth,
                      false, "#555555");
-  look::paint(startWall, "earth", 6, "#ffffff");
-  look::paint(endWall, "earth", 6, "#ffffff");
+  look::paint(startWall, std::string(world.bank).c_str(), 6, "#ffffff");
+  look::paint(endWall, std::string(world.bank).c_str(), 6, "#ffffff");
   track.push_back(startWall);
   track.push_back(endWall);
 

@@ -112,6 +112,7 @@ Plan readPlan(const std::string& text, const std::string& source) {
   Reader r{source};
   Point cursor{0, 0};
   bool newSection = true;
+  bool worldNamed = false;
   int pieces = 0, coinTotal = 0, checkpoints = 0, containers = 0, hintCount = 0;
   struct PendingCoins {
     int count;
@@ -156,6 +157,18 @@ Plan readPlan(const std::string& text, const std::string& source) {
       if (!plainName(plan.level))
         r.fail("the level's name " + quoted(plan.level) + " is not a plain name (up to " +
                std::to_string(PlanLimits::kNameLength) + " letters, digits, '_' or '-')");
+    } else if (word == "world") {
+      if (worldNamed) r.fail("the world is named twice");
+      std::string name;
+      if (!(in >> name)) r.fail("missing the world's name");
+      r.end(in);
+      if (!findWorld(name)) {
+        std::string known;
+        for (const auto w : worldNames()) known += (known.empty() ? "" : ", ") + std::string(w);
+        r.fail("no world named " + quoted(name) + " (the worlds: " + known + ")");
+      }
+      plan.world = name;
+      worldNamed = true;
     } else if (word == "start") {
       plan.startX = r.within(in, "the start x", PlanLimits::kTrackLength);
       r.end(in);

@@ -4,6 +4,8 @@
 // into ground profiles and placed markers; SceneWriter turns that into a scene file.
 //
 //   level Level1          the scene's name (first line)
+//   world canyon          the world the level is drawn in (Worlds.hpp: meadow, quarry,
+//                         canyon, harbour, harbour-night, pass, yard); meadow if none
 //   start 6               the bike's x on the track
 //   flat 60               ground of this length at the current height
 //   ramp 12 3             a kicker: up by 3 over 12, curving up, straight at its lip
@@ -38,6 +40,8 @@
 #include <string>
 #include <vector>
 
+#include "Worlds.hpp"
+
 namespace trackgen {
 
 struct Point {
@@ -63,6 +67,7 @@ struct Marker {
 
 struct Plan {
   std::string level;
+  std::string world = std::string(kDefaultWorld);
   float startX = 4;
   bool race = false;
   std::vector<Section> sections;

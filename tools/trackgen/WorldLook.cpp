@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "LookParts.hpp"
+#include "SetPieces.hpp"
+#include "WorldProps.hpp"
+
 namespace trackgen::look {
 namespace {
 
@@ -15,6 +19,7 @@ constexpr float kVerge = 0.5f;         // the grassy band at the top of the bank
 constexpr float kEarthTiling = 6;      // metres per repeat of the bank's earth
 constexpr float kMeadowDrop = 8;       // the meadow lies this far under the lowest ground, below the pits
 constexpr float kSceneryMargin = 320;  // scenery runs this far past both ends of the track
+constexpr float kHillTiling = 30;      // metres per repeat of the texture on the hills
 
 json vec(float x, float y, float z) { return json::array({x, y, z}); }
 
@@ -39,35 +44,6 @@ json decal(const std::string& name, json position, json size, const char* textur
           {"components", json::array({r})}};
 }
 
-// A scenery model standing at `at`, turned about y and scaled, casting no shadow.
-json prop(const std::string& name, const std::string& file, json at, float turn, json scale,
-          const char* tint = "#ffffff") {
-  return {{"name", name},
-          {"position", std::move(at)},
-          {"rotation", vec(0, turn, 0)},
-          {"scale", std::move(scale)},
-          {"components", json::array({{{"type", "MeshRenderer"},
-                                       {"model", "models/" + file},
-                                       {"color", tint},
-                                       {"castShadows", false},
-                                       {"receiveShadows", false}}})}};
-}
-
-// The same numbers for the same plan: a small generator seeded from the level's name.
-class Dice {
- public:
-  explicit Dice(const std::string& seed) {
-    for (char c : seed) state_ = (state_ ^ static_cast<std::uint8_t>(c)) * 16777619u;
-  }
-  float between(float lo, float hi) {
-    state_ = state_ * 1664525u + 1013904223u;
-    return lo + (hi - lo) * static_cast<float>(state_ >> 8) / static_cast<float>(1u << 24);
-  }
-
- private:
-  std::uint32_t state_ = 2166136261u;
-};
-
 json* rendererOf(json& object) {
   for (auto& c : object["components"])
     if (c["type"] == "MeshRenderer") return &c;
@@ -76,8 +52,14 @@ json* rendererOf(json& object) {
 
 }  // namespace
 
-json surface(const json& points, float width, const char* tint) {
-  json r = texturedRenderer("ribbon", "trackdirt", 0, tint);
+const World& worldOf(const Plan& plan) {
+  const World* w = findWorld(plan.world);
+  return w ? *w : *findWorld(kDefaultWorld);
+}
+
+json surface(const json& points, float width, const World& world, float shade) {
+  json r = texturedRenderer("ribbon", std::string(world.track).c_str(), 0, "#ffffff");
+  r["color"] = parts::colour(parts::times(world.trackTint, shade));
   r["points"] = points;
   r["width"] = width;
   // The track takes the shadows of the bike and the things on it but casts none itself:
@@ -88,15 +70,15 @@ json surface(const json& points, float width, const char* tint) {
   return r;
 }
 
-json bank(const json& points, float width, float depth) {
-  // Both bands lie just in front of the surface's near edge, the grass over the earth.
-  json earth = texturedRenderer("bank", "earth", kEarthTiling, "#ffffff");
+json bank(const json& points, float width, float depth, const World& world) {
+  // Both bands lie just in front of the surface's near edge, the verge over the bank.
+  json earth = texturedRenderer("bank", std::string(world.bank).c_str(), kEarthTiling, "#ffffff");
   earth["points"] = points;
   earth["width"] = width + 0.02f;
   earth["depth"] = depth;
   earth["castShadows"] = false;
   earth["receiveShadows"] = false;
-  json verge = texturedRenderer("bank", "verge", 0, "#ffffff");
+  json verge = texturedRenderer("bank", std::string(world.verge).c_str(), 0, "#ffffff");
   verge["points"] = points;
   verge["width"] = width + 0.04f;
   verge["depth"] = kVerge;
@@ -185,24 +167,30 @@ json scenery(const Plan& plan, float width) {
     }
   json out = json::array();
   if (first > last) return {{"name", "Scenery"}, {"children", out}};
+  const World& world = worldOf(plan);
   const float meadow = lowest - kMeadowDrop;
   const float from = first - kSceneryMargin, to = last + kSceneryMargin;
-  Dice dice(plan.level);
+  parts::Dice dice(plan.level);
 
-  // The meadow: from just behind the track to the far hills, under everything.
+  // The ground: from just behind the track to the far hills, under everything.
   constexpr float kMeadowNear = 4, kMeadowFar = 900;
-  out.push_back(decal("Meadow", vec((from + to) / 2, meadow - 0.5f, (kMeadowNear + kMeadowFar) / 2),
-                      vec(to - from, 1, kMeadowFar - kMeadowNear), "grass", 30));
+  json ground =
+      decal(world.kit == Kit::Meadow ? "Meadow" : "Ground",
+            vec((from + to) / 2, meadow - 0.5f, (kMeadowNear + kMeadowFar) / 2),
+            vec(to - from, 1, kMeadowFar - kMeadowNear), std::string(world.floor).c_str(), world.floorTiling);
+  ground["components"][0]["color"] = parts::colour(world.floorTint);
+  out.push_back(ground);
 
-  // Two ranges of hills: far and big, hazed by the distance and tinted bluish; nearer,
-  // smaller and greener. The perspective camera moves each the slower the farther it is.
+  // Two ranges of hills: far and big, hazed by the distance; nearer and smaller. The
+  // perspective camera moves each the slower the farther it is. The world tints them (red
+  // mesas, white peaks, a grey far shore) and sets how tall they stand.
   struct Range {
     const char* name;
     float z, scaleX, scaleY, scaleZ;
-    const char* tint;
+    Tint tint;
   };
-  const Range ranges[] = {{"FarHills", 420, 7, 3.6f, 4, "#b8c8e0"},
-                          {"NearHills", 150, 3, 1.6f, 2.5f, "#e8f0d8"}};
+  const Range ranges[] = {{"FarHills", 420, 7, 3.6f * world.hillHeight, 4, world.farHills},
+                          {"NearHills", 150, 3, 1.6f * world.hillHeight, 2.5f, world.nearHills}};
   for (const auto& r : ranges) {
     const float span = 80 * r.scaleX * 0.92f;  // a little overlap between neighbours
     int k = 0;
@@ -211,36 +199,22 @@ json scenery(const Plan& plan, float width) {
       const float z = r.z + dice.between(-10, 10),
                   turn = dice.between(-4, 4) + static_cast<float>(k % 2) * 180;
       const float tall = r.scaleY * dice.between(0.8f, 1.15f);
-      out.push_back(prop(std::string(r.name) + std::to_string(k), "hills.glb", vec(x, meadow - 0.5f, z), turn,
-                         vec(r.scaleX, tall, r.scaleZ), r.tint));
+      json hill = parts::prop(std::string(r.name) + std::to_string(k), "hills.glb", vec(x, meadow - 0.5f, z),
+                              turn, vec(r.scaleX, tall, r.scaleZ), r.tint);
+      hill["components"][0]["texture"] = "textures/world/" + std::string(world.hillTexture) + ".png";
+      hill["components"][0]["tiling"] = kHillTiling;
+      out.push_back(hill);
     }
   }
 
-  // Pines and rocks on the meadow behind the track, the pines tall enough to rise above
-  // the track's edge (a pine of the model is 5.1 m).
-  const float behind = width / 2;
-  int trees = 0, rocks = 0;
-  for (float x = first - 40; x < last + 40; x += dice.between(6, 13)) {
-    const float z = behind + dice.between(12, 50);
-    const float rise = plan.groundAt(x) - meadow + dice.between(1, 5) + (z - behind) * 0.08f;
-    // One throw a statement: the order of a call's arguments is not fixed, the plan's
-    // scenery is.
-    const float s = std::clamp(rise / 5.1f, 1.2f, 4.5f);
-    const float turn = dice.between(0, 360);
-    const float tall = s * dice.between(0.9f, 1.15f);
-    out.push_back(
-        prop("Tree" + std::to_string(++trees), "tree.glb", vec(x, meadow, z), turn, vec(s, tall, s)));
-    if (dice.between(0, 1) < 0.4f) {
-      const float rs = dice.between(2, 3.5f);
-      const float rx = x + dice.between(2, 5);
-      const float rz = behind + dice.between(9, 20);
-      const float rturn = dice.between(0, 360);
-      out.push_back(
-          prop("Rocks" + std::to_string(++rocks), "rocks.glb", vec(rx, meadow, rz), rturn, vec(rs, rs, rs)));
-    }
-  }
-  // Drawn nearest first (trees, near hills, far hills, the meadow), so that the depth
-  // test skips what nearer things already cover.
+  // The world's own things behind the track, and its set pieces at the start and finish.
+  for (auto& p : worldProps(world, plan, width, meadow, dice)) out.push_back(std::move(p));
+  const Point start{plan.startX, plan.groundAt(plan.startX)};
+  out.push_back(startSet(world, start, width, meadow));
+  for (const auto& m : plan.markers)
+    if (m.kind == Marker::Kind::Finish) out.push_back(finishSet(world, m.at, width, meadow));
+  // Drawn nearest first (set pieces, props, near hills, far hills, the ground), so that
+  // the depth test skips what nearer things already cover.
   std::reverse(out.begin(), out.end());
   return {{"name", "Scenery"}, {"children", out}};
 }

@@ -1,22 +1,29 @@
 // How a level's world is drawn around its solid parts: the textured riding surface with
-// its bank of earth and rock down off the screen, wood, metal and rock on the pieces, the
-// finish gate and checkpoint models, the pits' water and warning stripes, and the scenery
-// behind the track (meadow, two ranges of hills, trees and rocks). Everything here is
-// decoration: it adds no collider, and what stands free of the track stays behind it
-// (z beyond the track's far edge), so nothing drawn looks ridable that is not.
+// its bank down off the screen, wood, metal and rock on the pieces, the finish gate and
+// checkpoint models, the pits' water and warning stripes, and the scenery behind the track
+// in the plan's world (Worlds.hpp): its ground, two ranges of hills, the world's own
+// props (WorldProps.hpp) and the set pieces at the start and the finish (SetPieces.hpp);
+// the sky, sun and haze are WorldSky.hpp's. Everything here is decoration: it adds no
+// collider, and what stands free of the track stays behind it (z beyond the track's far
+// edge), so nothing drawn looks ridable that is not.
 #pragma once
 
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "TrackPlan.hpp"
+#include "Worlds.hpp"
 
 namespace trackgen::look {
 
+// The world a plan is drawn in (the meadow's for a name no world has: readPlan refuses those).
+const World& worldOf(const Plan& plan);
+
 // The renderer of a ground section's riding surface along `points` (a JSON list of
-// points), `width` across, and the children that draw its bank `depth` down.
-nlohmann::json surface(const nlohmann::json& points, float width, const char* tint);
-nlohmann::json bank(const nlohmann::json& points, float width, float depth);
+// points), `width` across, in the world's texture darkened by `shade` (1: as it is), and
+// the children that draw its bank `depth` down.
+nlohmann::json surface(const nlohmann::json& points, float width, const World& world, float shade = 1);
+nlohmann::json bank(const nlohmann::json& points, float width, float depth, const World& world);
 
 // Paints the box renderer of `object` (its own, or its child `child`'s) with a world
 // texture ("wood", "metal", "rock", "water", "hazard") repeating every `tiling` metres

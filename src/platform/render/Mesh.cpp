@@ -76,6 +76,24 @@ MeshData makeBox() {
   return m;
 }
 
+MeshData makeDisc(int segments) {
+  MeshData m;
+  const Vec3 n(0, 0, -1);
+  m.vertices.push_back({{0, 0, 0}, n, {0.5f, 0.5f}});
+  for (int s = 0; s <= segments; ++s) {
+    const float a = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
+    m.vertices.push_back({{0.5f * std::cos(a), 0.5f * std::sin(a), 0},
+                          n,
+                          {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)}});
+  }
+  // Wound as the box's -z face is, so the disc shows to a camera looking along +z.
+  for (int s = 0; s < segments; ++s) {
+    const std::uint32_t a = 1 + static_cast<std::uint32_t>(s), b = a + 1;
+    for (std::uint32_t k : {0u, b, a}) m.indices.push_back(k);
+  }
+  return m;
+}
+
 MeshData makeQuad() {
   MeshData m;
   quad(m, {-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, {0, 0, 1});
@@ -170,7 +188,8 @@ MeshData makeBank(const std::vector<Vec3>& points, float width, float depth) {
 }
 
 bool isPrimitiveName(std::string_view name) {
-  return name == "box" || name == "cylinder" || name == "sphere" || name == "capsule" || name == "quad";
+  return name == "box" || name == "cylinder" || name == "sphere" || name == "capsule" || name == "quad" ||
+         name == "disc";
 }
 
 MeshData makePrimitive(std::string_view name) {
@@ -179,6 +198,7 @@ MeshData makePrimitive(std::string_view name) {
   if (name == "sphere") return makeSphere();
   if (name == "capsule") return makeCapsule();
   if (name == "quad") return makeQuad();
+  if (name == "disc") return makeDisc();
   return {};
 }
 

@@ -39,6 +39,9 @@ MeshData makeSphere(int segments = 24, int rings = 16);
 MeshData makeCapsule(int segments = 24, int rings = 8);
 // A unit square in the x-y plane facing +z.
 MeshData makeQuad();
+// A round disc of radius 0.5 in the x-y plane facing -z, towards a camera that looks
+// along +z (one face: a sun, a moon or a cloud's puff seen from the front).
+MeshData makeDisc(int segments = 24);
 // A strip along `points` (each a point of the centre line), `width` wide across z, facing
 // up where the line runs along x. Fewer than two points give an empty mesh.
 // A ribbon `width` across z along `points`; with a `depth`, also its near side (z = -width

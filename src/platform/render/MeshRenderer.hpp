@@ -1,5 +1,5 @@
 // Draws a mesh on its scene object with the object's world transform: a primitive
-// ("box", "cylinder", "sphere", "capsule", "quad"), a "ribbon" along `points` (or the
+// ("box", "cylinder", "sphere", "capsule", "quad", "disc"), a "ribbon" along `points` (or the
 // "bank", the band of its near side from `points` down `depth`), or a
 // glTF model file under content/ (`model`, drawn instead of `mesh`; `node` names one node
 // whose subtree alone is drawn, standing at this object). A model's nodes become scene

@@ -293,6 +293,21 @@ TEST(Meshes, PrimitivesAreClosedAndFaceOutwards) {
       EXPECT_GE(glm::dot(n, (a + b + c) / 3.0f), 0) << name << " triangle " << i / 3;
     }
   }
+  // The one-sided flats face the way they say: the quad +z, the disc -z (towards a camera
+  // looking along +z), every triangle of them, with their normals.
+  const std::pair<const char*, Vec3> flats[] = {{"quad", {0, 0, 1}}, {"disc", {0, 0, -1}}};
+  for (const auto& [name, facing] : flats) {
+    const MeshData m = makePrimitive(name);
+    ASSERT_FALSE(m.indices.empty()) << name;
+    for (std::size_t i = 0; i < m.indices.size(); i += 3) {
+      const Vec3 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i + 1]].position,
+                 c = m.vertices[m.indices[i + 2]].position;
+      EXPECT_GT(glm::dot(glm::cross(b - a, c - a), facing), 0) << name << " triangle " << i / 3;
+    }
+    for (const Vertex& v : m.vertices) EXPECT_EQ(v.normal, facing) << name;
+  }
+  const MeshData disc = makePrimitive("disc");
+  for (const Vertex& v : disc.vertices) EXPECT_LE(glm::length(v.position), 0.5f + 1e-6f);
   const MeshData ribbon = makeRibbon({{0, 0, 0}, {5, 1, 0}, {10, 0, 0}}, 4);
   EXPECT_EQ(ribbon.vertices.size(), 6u);
   EXPECT_EQ(ribbon.indices.size(), 12u);
