@@ -18,7 +18,8 @@ using testing::TrackLab;
 constexpr int kLevels = 48;
 // Levels where the first bike cannot take every coin: their thresholds come from the best
 // ride proven there (tools/interface/make_interface.py), under every coin and a stunt.
-const std::set<int> kThresholdsFromProvenRides = {25, 28};
+// Today every level's three stars are proven under the rule of every coin and a stunt.
+const std::set<int> kThresholdsFromProvenRides = {};
 
 std::vector<std::string> levelNames() {
   std::vector<std::string> names;
