@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/Math.hpp"
+#include "platform/input/ScreenPixels.hpp"
 
 union SDL_Event;
 
@@ -46,7 +47,7 @@ class SdlInputSource {
   std::int32_t joystick1_ = -1;  // instance id of the controller that is joystick 1
   bool leftHeld_ = false, rightHeld_ = false;
   bool triggerLeft_ = false, triggerRight_ = false;
-  int width_ = 1920, height_ = 1080;
+  ScreenPixels screen_;  // the window in the drawing buffer's pixels
 };
 
 }  // namespace stuntline
