@@ -151,7 +151,7 @@ if (mode === 'replay') {
   // the win is in the stored preferences. The first tab plays Level1 to its finish with a
   // drive script; it is closed as soon as the game says the win is kept for good (or,
   // with STUNTLINE_WEB_CLOSE_AT=banked, as soon as it says the win is banked). The second
-  // runs a drive script that expects the win's records.
+  // runs a drive script that expects the win's records, and finds its best runs' files.
   const kept = 'level end: the banked win is kept in the browser\'s storage';
   const closeAt = process.env.STUNTLINE_WEB_CLOSE_AT === 'banked' ? 'level end: banked score' : kept;
   const server = await serve(path.resolve(site));
@@ -171,7 +171,12 @@ if (mode === 'replay') {
       timeoutMs, 'the second visit\'s script', second.lines);
     out.secondVisit = end;
     out.failures = second.lines.filter((l) => /expect|fail/i.test(l));
-    out.ok = end.endsWith('status 0');
+    // The win's best runs, kept beside the stored preferences.
+    out.rides = await second.page.evaluate(() => {
+      const rides = '/home/web_user/.local/share/stuntline/rides';
+      return FS.analyzePath(rides).exists ? FS.readdir(rides).filter((n) => n[0] !== '.') : [];
+    });
+    out.ok = end.endsWith('status 0') && out.rides.length > 0;
   } finally {
     await browser.close();
     server.close();
