@@ -44,14 +44,14 @@ function serve(site, port = 0) {
   return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve(server)));
 }
 
-// Headless Chromium on the profile folder userDir.
-function launch(userDir, timeoutMs) {
+// Headless Chromium on the profile folder userDir, its pages `size` CSS pixels large.
+function launch(userDir, timeoutMs, size = { width: 1280, height: 720 }) {
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--use-gl=angle', '--use-angle=swiftshader',
     '--enable-unsafe-swiftshader', '--window-size=1280,720'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   return puppeteer.launch({ executablePath: findChromium(), args, userDataDir: userDir,
-    defaultViewport: { width: 1280, height: 720 }, protocolTimeout: timeoutMs });
+    defaultViewport: size, protocolTimeout: timeoutMs });
 }
 
 // A new tab of `browser` at the page's address with `query`; what the page prints is
@@ -156,7 +156,9 @@ if (mode === 'replay') {
   const closeAt = process.env.STUNTLINE_WEB_CLOSE_AT === 'banked' ? 'level end: banked score' : kept;
   const server = await serve(path.resolve(site));
   const userDir = fs.mkdtempSync('/tmp/stuntline-chromium-');
-  const browser = await launch(userDir, timeoutMs);
+  // A small page: the drive script waits for the level in real seconds, and Chromium's
+  // software renderer draws a small canvas soonest on a busy machine.
+  const browser = await launch(userDir, timeoutMs, { width: 480, height: 270 });
   const out = {};
   try {
     const first = await visit(browser, server, 'drive=drive/level1_finish.drive');

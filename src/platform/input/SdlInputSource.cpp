@@ -126,23 +126,26 @@ int SdlInputSource::fingerId(std::int64_t sdlKey, bool allocate) {
 
 void SdlInputSource::releaseFinger(std::int64_t sdlKey) { fingers_.erase(sdlKey); }
 
-void SdlInputSource::refreshScreenSize(std::uint32_t windowId, InputService& input) {
+void SdlInputSource::refreshScreenSize(std::uint32_t windowId, InputService& input, int pointsWide,
+                                       int pointsHigh) {
+  int pixelsWide = 0, pixelsHigh = 0;
   if (SDL_Window* w = SDL_GetWindowFromID(windowId)) {
-    int pointsWide = 0, pointsHigh = 0, pixelsWide = 0, pixelsHigh = 0;
-    SDL_GetWindowSize(w, &pointsWide, &pointsHigh);
+    if (pointsWide <= 0 || pointsHigh <= 0) SDL_GetWindowSize(w, &pointsWide, &pointsHigh);
     SDL_GL_GetDrawableSize(w, &pixelsWide, &pixelsHigh);
-    screen_ = ScreenPixels::of(pointsWide, pointsHigh, pixelsWide, pixelsHigh);
-    input.setScreenSize(screen_.width, screen_.height);
   }
+  if (pointsWide <= 0 || pointsHigh <= 0) return;  // no size given and no window to ask
+  screen_ = ScreenPixels::of(pointsWide, pointsHigh, pixelsWide, pixelsHigh);
+  input.setScreenSize(screen_.width, screen_.height);
 }
 
 void SdlInputSource::handle(const SDL_Event& e, InputService& input) {
   auto mousePoint = [&](int x, int y) { return screen_.pointer(x, y); };
   switch (e.type) {
     case SDL_WINDOWEVENT:
-      // The event's size is in points: the buffer's pixels are asked for.
-      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED ||
-          e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_EXPOSED)
+      // The event's size is in points: the buffer's pixels are asked of the window.
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+        refreshScreenSize(e.window.windowID, input, e.window.data1, e.window.data2);
+      else if (e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_EXPOSED)
         refreshScreenSize(e.window.windowID, input);
       break;
     case SDL_DISPLAYEVENT:

@@ -40,7 +40,9 @@ class SdlInputSource {
   // A small finger id for an SDL finger (or the mouse), lowest free first.
   int fingerId(std::int64_t sdlKey, bool allocate);
   void releaseFinger(std::int64_t sdlKey);
-  void refreshScreenSize(std::uint32_t windowId, InputService& input);
+  // The screen in the window's buffer pixels; the window's size in points comes from the
+  // event when it gives one (0: asked of the window).
+  void refreshScreenSize(std::uint32_t windowId, InputService& input, int pointsWide = 0, int pointsHigh = 0);
 
   std::unique_ptr<Devices> devices_;
   std::map<std::int64_t, int> fingers_;
