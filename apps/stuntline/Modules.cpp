@@ -23,6 +23,7 @@
 
 #ifdef __EMSCRIPTEN__
 #include "platform/web/BrowserLoop.hpp"
+#include "platform/web/BrowserStorage.hpp"
 #endif
 
 namespace stuntline {
@@ -49,6 +50,12 @@ void installPlatform(Game& game) {
   addPhysicsComponents(game.registry());
   installPhysicsWorld(game.engine());
   installNetwork(game);
+#ifdef __EMSCRIPTEN__
+  // The stored preferences' file lasts only once the page has saved it to the browser's
+  // storage (none to wait for when they live in memory: --prefs "").
+  if (!(game.options().prefs && game.options().prefs->empty()))
+    game.engine().addService(std::make_shared<LastingSaves>(std::make_unique<BrowserStorage>()));
+#endif
   // Input first: the interface reads the frame's input snapshot in the same phase.
   installInterface(game.engine(), game.registry());
   installAudio(game.engine(), game.registry(), game.content(), game.options().headless);

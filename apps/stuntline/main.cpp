@@ -201,7 +201,17 @@ int main(int argc, char** argv) {
     if (drive) {
       DriveRunner runner(game);
       installDriveCommands(runner);
+#ifdef __EMSCRIPTEN__
+      // A page has no exit status to give, and nothing to return to: it prints the
+      // script's status, and the game in a window plays on (the browser's frames), so that
+      // what the script left behind (a save to the browser's storage) can finish.
+      const int status = runner.run(script, std::cerr);
+      std::cout << "stuntline: the drive script ended with status " << status << std::endl;
+      if (game.windowLoop && !game.engine().quitRequested()) return game.windowLoop(game);
+      return finishRide(status);
+#else
       return finishRide(runner.run(script, std::cerr));
+#endif
     }
     if (options.headless) {
       while (!game.engine().quitRequested()) game.runFrame();

@@ -15,6 +15,7 @@
 #include "bike/BikeStatics.hpp"
 #include "platform/input/InputService.hpp"
 #include "platform/input/KeyCodes.hpp"
+#include "platform/prefs/LastingSaves.hpp"
 #include "platform/scene/SceneManager.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/Slider.hpp"
@@ -145,6 +146,10 @@ void UIManager1::bankWin(WinKeepsake* bestRun) {
   winShown_ = WinShown{win.timeMs, banked_->bests};
   reachedLevelNumber = banked_->reachedLevel;
   for (const auto& note : banked_->notes) e.log().write("level end: " + note);
+  // Where a written file lasts only once the platform has saved it (the browser's
+  // storage), the win is not yet kept for good when it is banked: the log says so, and
+  // says again when the save has finished.
+  LastingSaves* lasting = banked_->stored ? e.service<LastingSaves>() : nullptr;
   e.log().write(
       "level end: banked score " + std::to_string(banked_->score) + ", coins " +
       std::to_string(banked_->coins) +
@@ -152,7 +157,10 @@ void UIManager1::bankWin(WinKeepsake* bestRun) {
                                 : " (bonuses " + std::to_string(winbonus::total(banked_->bonuses)) + ")") +
       (win.recordsLevel ? ", " + std::to_string(banked_->stars) + " stars for " + win.levelName : "") +
       (bestRun ? ", with " + bestRun->what() : "") +
-      (banked_->stored ? "" : " (kept in memory until the stored preferences can be written)"));
+      (!banked_->stored ? " (kept in memory until the stored preferences can be written)"
+       : lasting        ? " (not kept for good until " + lasting->where() + " has it)"
+                        : ""));
+  if (lasting) lasting->whenLasting("level end: the banked win is kept in " + lasting->where());
   e.log().write("level end: run time " + runTimeText(win.timeMs) +
                 (banked_->bests.newTime ? ", a new best time" : "") +
                 (banked_->bests.newScore ? ", a new best score" : ""));

@@ -6,6 +6,9 @@
 //   node web_page.mjs timing SITE QUERY MS       first-frame time and frames per second over MS
 //   node web_page.mjs stored SITE                the stored preferences' folder, stored, then read
 //                                               again by a second visit of the same browser profile
+//   node web_page.mjs kept SITE                  Level1 won, its tab closed at once, the win found
+//                                               by a new tab
+//   node web_page.mjs restarted SITE             a stored file found again after Chromium restarts
 // Chromium is found on PATH (or $CHROMIUM); the sandbox is turned off only when run as root.
 import { spawnSync } from 'node:child_process';
 import http from 'node:http';
@@ -24,8 +27,10 @@ function findChromium() {
   throw new Error('no chromium on PATH (set CHROMIUM to its path)');
 }
 
-// A static server for SITE on a free loopback port.
-function serve(site) {
+// A static server for SITE on loopback: on PORT, or a free port when PORT is 0. The
+// page's origin holds the port, and the browser keeps stored data per origin: a second
+// server on another port is another site to the browser, with nothing stored.
+function serve(site, port = 0) {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     const file = path.join(site, decodeURIComponent(url.pathname === '/' ? '/index.html' : url.pathname));
@@ -36,24 +41,35 @@ function serve(site) {
     res.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' });
     fs.createReadStream(file).pipe(res);
   });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+  return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve(server)));
 }
 
-async function open(site, query, timeoutMs, keptUserDir) {
-  const server = await serve(path.resolve(site));
+// Headless Chromium on the profile folder userDir, its pages `size` CSS pixels large.
+function launch(userDir, timeoutMs, size = { width: 1280, height: 720 }) {
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--use-gl=angle', '--use-angle=swiftshader',
     '--enable-unsafe-swiftshader', '--window-size=1280,720'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const userDir = keptUserDir || fs.mkdtempSync('/tmp/stuntline-chromium-');
-  const browser = await puppeteer.launch({ executablePath: findChromium(), args, userDataDir: userDir,
-    defaultViewport: { width: 1280, height: 720 }, protocolTimeout: timeoutMs });
+  return puppeteer.launch({ executablePath: findChromium(), args, userDataDir: userDir,
+    defaultViewport: size, protocolTimeout: timeoutMs });
+}
+
+// A new tab of `browser` at the page's address with `query`; what the page prints is
+// collected in `lines`.
+async function visit(browser, server, query) {
   const page = await browser.newPage();
   const lines = [];
   page.on('console', (m) => lines.push(m.text()));
   page.on('pageerror', (e) => lines.push('page error: ' + e.message));
-  const { port } = server.address();
-  await page.goto(`http://127.0.0.1:${port}/?${query}`);
+  await page.goto(`http://127.0.0.1:${server.address().port}/?${query}`);
+  return { page, lines };
+}
+
+async function open(site, query, timeoutMs, keptUserDir) {
+  const server = await serve(path.resolve(site));
+  const userDir = keptUserDir || fs.mkdtempSync('/tmp/stuntline-chromium-');
+  const browser = await launch(userDir, timeoutMs);
+  const { page, lines } = await visit(browser, server, query);
   const close = async () => {
     await browser.close();
     server.close();
@@ -130,7 +146,82 @@ if (mode === 'replay') {
     await close();
   }
   console.log(JSON.stringify({ firstVisitFound: visits[0], secondVisitFound: visits[1] }));
+} else if (mode === 'kept') {
+  // A win, its tab closed at once, the page opened again in a new tab of the same browser:
+  // the win is in the stored preferences. The first tab plays Level1 to its finish with a
+  // drive script; it is closed as soon as the game says the win is kept for good (or,
+  // with STUNTLINE_WEB_CLOSE_AT=banked, as soon as it says the win is banked). The second
+  // runs a drive script that expects the win's records, and finds its best runs' files.
+  const kept = 'level end: the banked win is kept in the browser\'s storage';
+  const closeAt = process.env.STUNTLINE_WEB_CLOSE_AT === 'banked' ? 'level end: banked score' : kept;
+  const server = await serve(path.resolve(site));
+  const userDir = fs.mkdtempSync('/tmp/stuntline-chromium-');
+  // A small page: the drive script waits for the level in real seconds, and Chromium's
+  // software renderer draws a small canvas soonest on a busy machine.
+  const browser = await launch(userDir, timeoutMs, { width: 480, height: 270 });
+  const out = {};
+  try {
+    const first = await visit(browser, server, 'drive=drive/level1_finish.drive');
+    const banked = await waitFor(() => first.lines.find((l) => l.startsWith('level end: banked score')) ||
+      first.lines.find((l) => l.startsWith('page error')), timeoutMs, 'the banked win', first.lines);
+    out.banked = banked;
+    await waitFor(() => first.lines.find((l) => l.startsWith(closeAt)), timeoutMs, closeAt, first.lines);
+    await first.page.close({ runBeforeUnload: false });
+    out.closedAt = closeAt;
+    const second = await visit(browser, server, 'drive=web-drive/level1_win_kept.drive&headless');
+    const end = await waitFor(() => second.lines.find((l) => l.startsWith('stuntline: the drive script ended')),
+      timeoutMs, 'the second visit\'s script', second.lines);
+    out.secondVisit = end;
+    out.failures = second.lines.filter((l) => /expect|fail/i.test(l));
+    // The win's best runs, kept beside the stored preferences.
+    out.rides = await second.page.evaluate(() => {
+      const rides = '/home/web_user/.local/share/stuntline/rides';
+      return FS.analyzePath(rides).exists ? FS.readdir(rides).filter((n) => n[0] !== '.') : [];
+    });
+    out.ok = end.endsWith('status 0') && out.rides.length > 0;
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(userDir, { recursive: true, force: true });
+  }
+  console.log(JSON.stringify(out));
+  process.exit(out.ok ? 0 : 1);
+} else if (mode === 'restarted') {
+  // A file stored by one browser run, looked for by a second run of Chromium on the same
+  // profile folder: served on the same port both times (the same site), or with
+  // STUNTLINE_WEB_NEW_PORT=1 on a new one each time.
+  const data = '/home/web_user/.local/share/stuntline';
+  const userDir = fs.mkdtempSync('/tmp/stuntline-chromium-');
+  let port = 0;
+  const found = [];
+  try {
+    for (let run = 0; run < 2; run++) {
+      const server = await serve(path.resolve(site), process.env.STUNTLINE_WEB_NEW_PORT ? 0 : port);
+      port = server.address().port;
+      const browser = await launch(userDir, timeoutMs);
+      try {
+        const { page } = await visit(browser, server, '');
+        await waitFor(() => page.evaluate(() => window.stuntlineFirstFrameMs), 60000, 'the first frame');
+        found.push({ port, files: await page.evaluate((d) => FS.readdir(d).filter((n) => n[0] !== '.'), data) });
+        if (run === 0) {
+          const ticket = await page.evaluate((d) => {
+            FS.writeFile(d + '/first-run', 'kept');
+            return window.stuntlineStorage.request();
+          }, data);
+          await waitFor(() => page.evaluate((t) => window.stuntlineStorage.saved >= t, ticket), 10000, 'the save');
+        }
+      } finally {
+        await browser.close();
+        server.close();
+      }
+    }
+  } finally {
+    fs.rmSync(userDir, { recursive: true, force: true });
+  }
+  const kept = found[1].files.includes('first-run');
+  console.log(JSON.stringify({ firstRun: found[0], secondRun: found[1], kept }));
+  process.exit(kept ? 0 : 1);
 } else {
-  console.error('usage: node web_page.mjs replay|shot|timing|stored SITE ...');
+  console.error('usage: node web_page.mjs replay|shot|timing|stored|kept|restarted SITE ...');
   process.exit(2);
 }

@@ -17,3 +17,8 @@ add_custom_command(TARGET stuntline POST_BUILD
 # The committed rides, served beside the page for ?replay=rides/NAME.ride.
 add_custom_command(TARGET stuntline POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E create_symlink ${CMAKE_SOURCE_DIR}/tests/rides $<TARGET_FILE_DIR:stuntline>/rides)
+# Drive scripts, served the same way for ?drive=drive/NAME.drive (the game's own) and
+# ?drive=web-drive/NAME.drive (the browser test's).
+add_custom_command(TARGET stuntline POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ${CMAKE_SOURCE_DIR}/tests/drive $<TARGET_FILE_DIR:stuntline>/drive
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ${CMAKE_SOURCE_DIR}/tests/web/drive $<TARGET_FILE_DIR:stuntline>/web-drive)

@@ -126,26 +126,27 @@ int SdlInputSource::fingerId(std::int64_t sdlKey, bool allocate) {
 
 void SdlInputSource::releaseFinger(std::int64_t sdlKey) { fingers_.erase(sdlKey); }
 
-void SdlInputSource::refreshScreenSize(std::uint32_t windowId, InputService& input) {
+void SdlInputSource::refreshScreenSize(std::uint32_t windowId, InputService& input, int pointsWide,
+                                       int pointsHigh) {
+  int pixelsWide = 0, pixelsHigh = 0;
   if (SDL_Window* w = SDL_GetWindowFromID(windowId)) {
-    SDL_GetWindowSize(w, &width_, &height_);
-    input.setScreenSize(width_, height_);
+    if (pointsWide <= 0 || pointsHigh <= 0) SDL_GetWindowSize(w, &pointsWide, &pointsHigh);
+    SDL_GL_GetDrawableSize(w, &pixelsWide, &pixelsHigh);
   }
+  if (pointsWide <= 0 || pointsHigh <= 0) return;  // no size given and no window to ask
+  screen_ = ScreenPixels::of(pointsWide, pointsHigh, pixelsWide, pixelsHigh);
+  input.setScreenSize(screen_.width, screen_.height);
 }
 
 void SdlInputSource::handle(const SDL_Event& e, InputService& input) {
-  auto mousePoint = [&](int x, int y) {
-    return Vec2(static_cast<float>(x), static_cast<float>(height_ - y));
-  };
+  auto mousePoint = [&](int x, int y) { return screen_.pointer(x, y); };
   switch (e.type) {
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
-        width_ = e.window.data1;
-        height_ = e.window.data2;
-        input.setScreenSize(width_, height_);
-      } else if (e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+      // The event's size is in points: the buffer's pixels are asked of the window.
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+        refreshScreenSize(e.window.windowID, input, e.window.data1, e.window.data2);
+      else if (e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_EXPOSED)
         refreshScreenSize(e.window.windowID, input);
-      }
       break;
     case SDL_DISPLAYEVENT:
       if (e.display.event == SDL_DISPLAYEVENT_ORIENTATION) {
@@ -172,8 +173,8 @@ void SdlInputSource::handle(const SDL_Event& e, InputService& input) {
     case SDL_FINGERUP: {
       if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // the mouse arrives as the mouse
       const std::int64_t key = e.tfinger.touchId * 1000003 + e.tfinger.fingerId;
-      const Vec2 p(e.tfinger.x * static_cast<float>(width_),
-                   (1.0f - e.tfinger.y) * static_cast<float>(height_));
+      const Vec2 p(e.tfinger.x * static_cast<float>(screen_.width),
+                   (1.0f - e.tfinger.y) * static_cast<float>(screen_.height));
       if (e.type == SDL_FINGERUP) {
         if (int id = fingerId(key, false); id >= 0) input.fingerUp(id);
         releaseFinger(key);

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/Math.hpp"
+#include "platform/input/ScreenPixels.hpp"
 
 union SDL_Event;
 
@@ -39,14 +40,16 @@ class SdlInputSource {
   // A small finger id for an SDL finger (or the mouse), lowest free first.
   int fingerId(std::int64_t sdlKey, bool allocate);
   void releaseFinger(std::int64_t sdlKey);
-  void refreshScreenSize(std::uint32_t windowId, InputService& input);
+  // The screen in the window's buffer pixels; the window's size in points comes from the
+  // event when it gives one (0: asked of the window).
+  void refreshScreenSize(std::uint32_t windowId, InputService& input, int pointsWide = 0, int pointsHigh = 0);
 
   std::unique_ptr<Devices> devices_;
   std::map<std::int64_t, int> fingers_;
   std::int32_t joystick1_ = -1;  // instance id of the controller that is joystick 1
   bool leftHeld_ = false, rightHeld_ = false;
   bool triggerLeft_ = false, triggerRight_ = false;
-  int width_ = 1920, height_ = 1080;
+  ScreenPixels screen_;  // the window in the drawing buffer's pixels
 };
 
 }  // namespace stuntline

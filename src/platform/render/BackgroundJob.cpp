@@ -4,6 +4,27 @@
 
 namespace stuntline {
 
+#ifdef __EMSCRIPTEN__
+
+BackgroundJob::BackgroundJob() = default;
+
+BackgroundJob::~BackgroundJob() = default;
+
+void BackgroundJob::start(std::function<void()> job) {
+  wait();
+  try {
+    job();
+  } catch (...) {
+    failed_ = std::current_exception();
+  }
+}
+
+void BackgroundJob::wait() {
+  if (failed_) std::rethrow_exception(std::exchange(failed_, nullptr));
+}
+
+#else
+
 BackgroundJob::BackgroundJob() : thread_([this](const std::stop_token& stop) { run(stop); }) {}
 
 BackgroundJob::~BackgroundJob() {
@@ -51,5 +72,7 @@ void BackgroundJob::run(const std::stop_token& stop) {
     changed_.notify_all();
   }
 }
+
+#endif
 
 }  // namespace stuntline

@@ -1,7 +1,8 @@
 // One job at a time on a thread of its own: the frame hands it work that needs no GL (the
 // shadow map drawn on the CPU), goes on issuing its draws, and waits for the job only when
 // it needs what the job made. The thread lives as long as the object; destroying it waits
-// for a job still running and then ends the thread.
+// for a job still running and then ends the thread. The browser build, which has no
+// threads, runs each job as it is started.
 #pragma once
 
 #include <condition_variable>
@@ -25,6 +26,12 @@ class BackgroundJob {
   void wait();
 
  private:
+#ifdef __EMSCRIPTEN__
+  // The browser build has no threads: the job runs inside start(), and what it threw waits
+  // for wait().
+  std::exception_ptr failed_;
+};
+#else
   void run(const std::stop_token& stop);
 
   std::mutex mutex_;
@@ -34,5 +41,6 @@ class BackgroundJob {
   std::exception_ptr failed_;
   std::jthread thread_;  // last: started once everything it uses is made
 };
+#endif
 
 }  // namespace stuntline

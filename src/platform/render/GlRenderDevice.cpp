@@ -34,6 +34,7 @@
 #include "platform/render/ShadowReach.hpp"
 #include "platform/render/StaticBatch.hpp"
 #include "platform/render/TextCaret.hpp"
+#include "platform/render/TextPixels.hpp"
 
 namespace stuntline {
 
@@ -1066,7 +1067,9 @@ void GlRenderDevice::Gl::drawInterface(const DrawList& list, glm::ivec2 size, Im
       continue;
     }
     if (item.text.empty() && item.caret < 0) continue;
-    const int px = std::clamp(static_cast<int>(std::lround(item.fontSize)), 4, 256);
+    const std::optional<int> size = textPixels(item.fontSize);
+    if (!size) continue;  // shrunk below the smallest text drawn
+    const int px = *size;
     TextTexture* t = item.text.empty() ? nullptr : text(item.text, px, item.align);
     if (!t && !item.text.empty()) continue;
     // An empty text field's caret stands where its first glyph would.
