@@ -254,7 +254,7 @@ std::string RedisLobby::key(std::string_view kind, std::string_view name) const 
   return k;
 }
 
-std::string RedisLobby::where() const { return options_.host + ":" + std::to_string(options_.port); }
+std::string RedisLobby::where() const { return requests_.where(); }
 
 void RedisLobby::log(const std::string& line) const {
   if (options_.log) options_.log(line);
