@@ -8,12 +8,12 @@
 #include <signal.h>
 
 #include <atomic>
-#include <charconv>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <mutex>
 
+#include "CommandLine.hpp"
 #include "platform/net/RecordStore.hpp"
 #include "platform/net/RecordsClient.hpp"
 #include "platform/net/RecordsServer.hpp"
@@ -39,11 +39,6 @@ constexpr const char* kUsage =
 std::atomic<bool> stopping{false};
 void onSignal(int) { stopping = true; }
 
-bool parseNumber(const std::string& s, long min, long max, long& out) {
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && end == s.data() + s.size() && out >= min && out <= max;
-}
-
 std::vector<std::string> split(const std::string& s, char c) {
   std::vector<std::string> out(1);
   for (const char ch : s) {
@@ -62,8 +57,8 @@ int loadBurst(stuntline::net::RecordStore& store, long count, const std::vector<
   for (const std::string& spec : specs) {
     const auto parts = split(spec, ',');
     long score = 0, time = 0;
-    if (parts.size() != 5 || !parseNumber(parts[2], 0, 1 << 30, score) ||
-        !parseNumber(parts[3], 1, 1 << 30, time)) {
+    if (parts.size() != 5 || !stuntline::parseNumber(parts[2], 0, 1 << 30, score) ||
+        !stuntline::parseNumber(parts[3], 1, 1 << 30, time)) {
       std::cerr << "stuntline-records: a claim is RIDEFILE,VERSION,SCORE,TIMEMS,HASH, not '" << spec << "'\n";
       return 2;
     }
@@ -104,55 +99,31 @@ int loadBurst(stuntline::net::RecordStore& store, long count, const std::vector<
 
 int main(int argc, char** argv) {
   using namespace stuntline::net;
-  std::string redis, prefix = "stuntline", address = "0.0.0.0", logFile;
+  std::string address = "0.0.0.0";
   long port = 7360, perMinute = 6, burst = -1;
   std::vector<std::string> claims;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= argc) {
-        std::cerr << "stuntline-records: " << a << " needs a value\n" << kUsage;
-        std::exit(2);
-      }
-      return argv[++i];
-    };
-    if (a == "--help" || a == "-h") {
-      std::cout << kUsage;
-      return 0;
-    } else if (a == "--redis") {
-      redis = value();
-    } else if (a == "--redis-prefix") {
-      prefix = value();
-    } else if (a == "--address") {
-      address = value();
-    } else if (a == "--port") {
-      if (!parseNumber(value(), 0, 65535, port)) {
-        std::cerr << "stuntline-records: --port takes 0 to 65535\n";
-        return 2;
-      }
-    } else if (a == "--per-minute") {
-      if (!parseNumber(value(), 1, 100000, perMinute)) {
-        std::cerr << "stuntline-records: --per-minute takes 1 to 100000\n";
-        return 2;
-      }
-    } else if (a == "--log") {
-      logFile = value();
-    } else if (a == "--load-burst") {
-      if (!parseNumber(value(), 1, 10000000, burst)) {
-        std::cerr << "stuntline-records: --load-burst takes 1 to 10000000\n";
-        return 2;
-      }
-      for (; i + 1 < argc; ++i) claims.emplace_back(argv[i + 1]);
+  stuntline::RedisServiceOptions common;
+  stuntline::CommandLine cli("stuntline-records", kUsage, std::vector<std::string>(argv + 1, argv + argc),
+                             std::cout, std::cerr);
+  while (cli.next()) {
+    if (cli.common(common)) continue;
+    if (cli.is("--address")) {
+      address = cli.value();
+    } else if (cli.is("--port")) {
+      cli.number(0, 65535, port);
+    } else if (cli.is("--per-minute")) {
+      cli.number(1, 100000, perMinute);
+    } else if (cli.is("--load-burst")) {
+      if (cli.number(1, 10000000, burst)) claims = cli.words(true);
     } else {
-      std::cerr << "stuntline-records: unknown option '" << a << "'\n" << kUsage;
-      return 2;
+      cli.unknown();
     }
   }
-  const auto where = splitHostPort(redis);
-  if (!where) {
-    std::cerr << "stuntline-records: --redis takes HOST:PORT\n" << kUsage;
-    return 2;
-  }
+  const auto where = splitHostPort(common.redis);
+  if (!cli.exitStatus() && !where) cli.fault("--redis takes HOST:PORT", true);
+  if (const auto status = cli.exitStatus()) return *status;
+  const std::string& prefix = common.prefix;
+  const std::string& logFile = common.logFile;
   std::string error;
   auto store = RecordStore::connect({where->first, where->second, prefix}, &error);
   if (!store) {
@@ -180,7 +151,7 @@ int main(int argc, char** argv) {
   signal(SIGTERM, onSignal);
   signal(SIGINT, onSignal);
   options.log("records: listening on UDP " + address + ":" + std::to_string(server->port()) +
-              ", records kept in Redis " + redis);
+              ", records kept in Redis " + common.redis);
   // The port for whoever started this (tests start it on port 0).
   std::cout << "port " << server->port() << std::endl;
   server->run(stopping);

@@ -2,6 +2,7 @@
 #include "RideVerifier.hpp"
 
 #include "LevelVersion.hpp"
+#include "Rides.hpp"
 #include "replay/RideDirector.hpp"
 #include "replay/RideHash.hpp"
 #include "storage/LevelBests.hpp"
@@ -17,15 +18,7 @@ Verdict refused(std::string why) { return {false, std::move(why)}; }
 
 }  // namespace
 
-RideVerifier::RideVerifier(const GameOptions& base) {
-  options_.headless = true;
-  options_.content = base.content;
-  options_.generated = base.generated;
-  options_.prefs = std::filesystem::path();  // in memory: a replay banks nothing
-  options_.logToStderr = false;
-  options_.ghosts = false;
-  startGame();
-}
+RideVerifier::RideVerifier(const GameOptions& base) : options_(playbackGameOptions(base)) { startGame(); }
 
 RideVerifier::~RideVerifier() = default;
 

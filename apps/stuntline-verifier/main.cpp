@@ -7,13 +7,13 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <thread>
 
+#include "CommandLine.hpp"
 #include "RideVerifier.hpp"
 #include "WorkerLoop.hpp"
 #include "platform/net/RecordStore.hpp"
@@ -47,64 +47,43 @@ constexpr const char* kUsage =
 std::atomic<bool> stopping{false};
 void onSignal(int) { stopping = true; }
 
-bool parseNumber(const std::string& s, long min, long max, long& out) {
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && end == s.data() + s.size() && out >= min && out <= max;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace stuntline;
-  std::string redis, prefix = "stuntline", name, logFile;
+  std::string name;
   long claimAfterMs = 30000, holdMs = 0;
   bool untilEmpty = false;
   std::vector<std::string> claimFiles;
   GameOptions game;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= argc) {
-        std::cerr << "stuntline-verifier: " << a << " needs a value\n" << kUsage;
-        std::exit(2);
-      }
-      return argv[++i];
-    };
-    if (a == "--help" || a == "-h") {
-      std::cout << kUsage;
-      return 0;
-    } else if (a == "--redis") {
-      redis = value();
-    } else if (a == "--redis-prefix") {
-      prefix = value();
-    } else if (a == "--name") {
-      name = value();
-    } else if (a == "--claim-after-ms") {
-      if (!parseNumber(value(), 1, 86400000, claimAfterMs)) {
-        std::cerr << "stuntline-verifier: --claim-after-ms takes 1 to 86400000\n";
-        return 2;
-      }
-    } else if (a == "--hold-ms") {
-      if (!parseNumber(value(), 0, 86400000, holdMs)) {
-        std::cerr << "stuntline-verifier: --hold-ms takes 0 to 86400000\n";
-        return 2;
-      }
-    } else if (a == "--claim") {
-      claimFiles.push_back(value());
-      while (i + 1 < argc && argv[i + 1][0] != '-') claimFiles.emplace_back(argv[++i]);
-    } else if (a == "--until-empty") {
+  RedisServiceOptions common;
+  CommandLine cli("stuntline-verifier", kUsage, std::vector<std::string>(argv + 1, argv + argc), std::cout,
+                  std::cerr);
+  while (cli.next()) {
+    if (cli.common(common)) continue;
+    if (cli.is("--name")) {
+      name = cli.value();
+    } else if (cli.is("--claim-after-ms")) {
+      cli.number(1, 86400000, claimAfterMs);
+    } else if (cli.is("--hold-ms")) {
+      cli.number(0, 86400000, holdMs);
+    } else if (cli.is("--claim")) {
+      claimFiles.push_back(cli.value());
+      for (auto& file : cli.words(false)) claimFiles.push_back(std::move(file));
+    } else if (cli.is("--until-empty")) {
       untilEmpty = true;
-    } else if (a == "--log") {
-      logFile = value();
-    } else if (a == "--content") {
-      game.content = value();
-    } else if (a == "--generated") {
-      game.generated = value();
+    } else if (cli.is("--content")) {
+      game.content = cli.value();
+    } else if (cli.is("--generated")) {
+      game.generated = cli.value();
     } else {
-      std::cerr << "stuntline-verifier: unknown option '" << a << "'\n" << kUsage;
-      return 2;
+      cli.unknown();
     }
   }
+  if (const auto status = cli.exitStatus()) return *status;
+  const std::string& redis = common.redis;
+  const std::string& prefix = common.prefix;
+  const std::string& logFile = common.logFile;
   if (!claimFiles.empty()) {
     RideVerifier verifier(game);
     int status = 0;
@@ -125,8 +104,8 @@ int main(int argc, char** argv) {
   }
   const auto where = net::splitHostPort(redis);
   if (!where) {
-    std::cerr << "stuntline-verifier: --redis takes HOST:PORT\n" << kUsage;
-    return 2;
+    cli.fault("--redis takes HOST:PORT", true);
+    return *cli.exitStatus();
   }
   if (name.empty()) {
     char host[64] = {};

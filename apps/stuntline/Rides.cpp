@@ -28,14 +28,7 @@ void waitForMenu(Game& game) {
 class GhostGame : public GhostRide {
  public:
   GhostGame(const GameOptions& player, const Ride& ride) {
-    GameOptions options;
-    options.headless = true;
-    options.content = player.content;
-    options.generated = player.generated;
-    options.prefs = std::filesystem::path();  // in memory: a ghost keeps nothing
-    options.logToStderr = false;
-    options.ghosts = false;
-    game_ = std::make_unique<Game>(options);
+    game_ = std::make_unique<Game>(playbackGameOptions(player));
     game_->boot();
     director_ = rideDirector(game_->engine());
     if (!director_) throw std::runtime_error("the ghost's game has no ride keeper");
@@ -59,6 +52,17 @@ class GhostGame : public GhostRide {
 };
 
 }  // namespace
+
+GameOptions playbackGameOptions(const GameOptions& base) {
+  GameOptions options;
+  options.headless = true;
+  options.content = base.content;
+  options.generated = base.generated;
+  options.prefs = std::filesystem::path();  // in memory
+  options.logToStderr = false;
+  options.ghosts = false;
+  return options;
+}
 
 void installRides(Game& game) {
   const GameOptions& options = game.options();

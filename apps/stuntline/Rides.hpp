@@ -11,6 +11,10 @@
 
 namespace stuntline {
 
+// The options of a second game that only plays a ride back beside the player's or a
+// worker's: headless, on `base`'s content, its preferences in memory (it banks nothing),
+// logging nothing to standard error and riding with no ghost of its own.
+GameOptions playbackGameOptions(const GameOptions& base);
 // Throws RideFileError naming the file when the ride's level is not one of the game's.
 void checkRideLevel(Game& game, const Ride& ride, const std::filesystem::path& file);
 // Plays the ride headless as fast as frames run; with `benchmark` prints one JSON line

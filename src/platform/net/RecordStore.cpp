@@ -9,11 +9,6 @@
 namespace stuntline::net {
 namespace {
 
-struct ReplyDeleter {
-  void operator()(redisReply* r) const { freeReplyObject(r); }
-};
-using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
-
 constexpr const char* kGroup = "verifiers";
 // A verdict is kept a week for the game to ask after.
 constexpr const char* kVerdictSeconds = "604800";
@@ -140,75 +135,17 @@ std::optional<QueuedClaim> entryOf(const redisReply* e) {
 
 }  // namespace
 
-// One connection; a request that finds it broken connects again once. A request Redis
-// does not answer throws, so that no caller takes silence for an answer.
-class RecordStore::Connection {
- public:
-  Connection(std::string host, std::uint16_t port) : host_(std::move(host)), port_(port) {}
-  ~Connection() {
-    if (c_) redisFree(c_);
-  }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-
-  bool open(std::string* error) {
-    if (c_ && !c_->err) return true;
-    if (c_) redisFree(c_);
-    const timeval timeout{2, 0};
-    c_ = redisConnectWithTimeout(host_.c_str(), port_, timeout);
-    if (!c_ || c_->err) {
-      if (error)
-        *error = "cannot reach Redis at " + host_ + ":" + std::to_string(port_) + ": " +
-                 (c_ ? c_->errstr : "out of memory");
-      if (c_) redisFree(c_);
-      c_ = nullptr;
-      return false;
-    }
-    // Above the longest wait a request blocks for (next()).
-    const timeval reads{10, 0};
-    redisSetTimeout(c_, reads);
-    return true;
-  }
-
-  Reply run(const std::vector<std::string>& args) {
-    std::string why;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      if (!open(&why)) break;
-      std::vector<const char*> argv;
-      std::vector<std::size_t> lens;
-      for (const auto& a : args) argv.push_back(a.data()), lens.push_back(a.size());
-      auto* r = static_cast<redisReply*>(
-          redisCommandArgv(c_, static_cast<int>(argv.size()), argv.data(), lens.data()));
-      if (r) {
-        if (r->type == REDIS_REPLY_ERROR) {
-          const std::string error = text(r);
-          freeReplyObject(r);
-          throw std::runtime_error("Redis refused " + args.front() + ": " + error);
-        }
-        return Reply(r);
-      }
-      why = c_->errstr;
-      redisFree(c_);
-      c_ = nullptr;
-    }
-    throw std::runtime_error("Redis at " + host_ + ":" + std::to_string(port_) + " does not answer" +
-                             (why.empty() ? std::string() : ": " + why));
-  }
-
- private:
-  std::string host_;
-  std::uint16_t port_;
-  redisContext* c_ = nullptr;
-};
-
+// The connection waits two seconds to connect and ten for an answer: above the longest
+// wait a request blocks for (next()).
 RecordStore::RecordStore(RecordStoreOptions options)
-    : options_(std::move(options)), c_(std::make_unique<Connection>(options_.host, options_.port)) {}
+    : options_(std::move(options)),
+      c_(options_.host, options_.port, RedisTimeouts{std::chrono::seconds(2), std::chrono::seconds(10)}) {}
 
 RecordStore::~RecordStore() = default;
 
 std::unique_ptr<RecordStore> RecordStore::connect(RecordStoreOptions options, std::string* error) {
   std::unique_ptr<RecordStore> store(new RecordStore(std::move(options)));
-  if (!store->c_->open(error)) return nullptr;
+  if (!store->c_.open(error)) return nullptr;
   try {
     store->ensureGroup();
   } catch (const std::exception& e) {
@@ -218,9 +155,19 @@ std::unique_ptr<RecordStore> RecordStore::connect(RecordStoreOptions options, st
   return store;
 }
 
+// A request Redis does not answer, or answers with an error, throws, so that no caller
+// takes silence for an answer.
+RedisReply RecordStore::run(const std::vector<std::string>& args) {
+  RedisReply r = c_.run(args);
+  if (!r) throw std::runtime_error("Redis at " + c_.where() + " does not answer: " + c_.lastError());
+  if (r->type == REDIS_REPLY_ERROR)
+    throw std::runtime_error("Redis refused " + args.front() + ": " + text(r.get()));
+  return r;
+}
+
 void RecordStore::ensureGroup() {
   try {
-    c_->run({"XGROUP", "CREATE", key("queue"), kGroup, "0", "MKSTREAM"});
+    run({"XGROUP", "CREATE", key("queue"), kGroup, "0", "MKSTREAM"});
   } catch (const std::runtime_error& e) {
     // The group is there already (another server or worker made it).
     if (std::string(e.what()).find("BUSYGROUP") == std::string::npos) throw;
@@ -241,7 +188,7 @@ Submitted RecordStore::admit(const RecordClaim& claim, int perMinute) {
                                    key("verdict:"),
                                    kVerdictSeconds};
   for (auto& f : claimFields(claim)) args.push_back(std::move(f));
-  const Reply r = c_->run(args);
+  const RedisReply r = run(args);
   if (!isArray(r.get()) || r->elements != 2) throw std::runtime_error("Redis gave an admission no answer");
   const bool queued = integer(r->element[0]) == 1;
   const std::string what = text(r->element[1]);
@@ -255,9 +202,9 @@ Submitted RecordStore::admit(const RecordClaim& claim, int perMinute) {
 std::string RecordStore::enqueue(const RecordClaim& claim) {
   std::vector<std::string> args = {"XADD", key("queue"), "*"};
   for (auto& f : claimFields(claim)) args.push_back(std::move(f));
-  const std::string id = text(c_->run(args).get());
-  c_->run({"HSET", key("verdict:" + id), "state", "waiting", "reason", ""});
-  c_->run({"EXPIRE", key("verdict:" + id), kVerdictSeconds});
+  const std::string id = text(run(args).get());
+  run({"HSET", key("verdict:" + id), "state", "waiting", "reason", ""});
+  run({"EXPIRE", key("verdict:" + id), kVerdictSeconds});
   return id;
 }
 
@@ -266,8 +213,8 @@ std::optional<QueuedClaim> RecordStore::next(const std::string& consumer,
                                              std::chrono::milliseconds wait) {
   // An entry another worker has held too long first: XAUTOCLAIM from the oldest pending one.
   {
-    const Reply r = c_->run({"XAUTOCLAIM", key("queue"), kGroup, consumer, std::to_string(claimAfter.count()),
-                             "0-0", "COUNT", "1"});
+    const RedisReply r = run({"XAUTOCLAIM", key("queue"), kGroup, consumer,
+                              std::to_string(claimAfter.count()), "0-0", "COUNT", "1"});
     if (isArray(r.get()) && r->elements >= 2 && isArray(r->element[1]))
       for (std::size_t i = 0; i < r->element[1]->elements; ++i)
         if (auto q = entryOf(r->element[1]->element[i])) {
@@ -276,8 +223,8 @@ std::optional<QueuedClaim> RecordStore::next(const std::string& consumer,
         }
   }
   const auto blockMs = std::min<long long>(wait.count(), 5000);
-  const Reply r = c_->run({"XREADGROUP", "GROUP", kGroup, consumer, "COUNT", "1", "BLOCK",
-                           std::to_string(blockMs), "STREAMS", key("queue"), ">"});
+  const RedisReply r = run({"XREADGROUP", "GROUP", kGroup, consumer, "COUNT", "1", "BLOCK",
+                            std::to_string(blockMs), "STREAMS", key("queue"), ">"});
   if (!isArray(r.get()) || r->elements == 0) return std::nullopt;
   const redisReply* stream = r->element[0];
   if (!isArray(stream) || stream->elements != 2 || !isArray(stream->element[1]) ||
@@ -289,31 +236,31 @@ std::optional<QueuedClaim> RecordStore::next(const std::string& consumer,
 bool RecordStore::settle(const QueuedClaim& queued, bool accepted, const std::string& reason) {
   const RecordClaim& c = queued.claim;
   const std::string level = c.level;
-  const Reply r = c_->run({"EVAL",
-                           kSettle,
-                           "7",
-                           key("verdict:" + queued.id),
-                           key("queue"),
-                           key("board:" + level + ":score"),
-                           key("board:" + level + ":time"),
-                           key("ride:" + level + ":score"),
-                           key("ride:" + level + ":time"),
-                           key("nick"),
-                           kGroup,
-                           queued.id,
-                           accepted ? "1" : "0",
-                           reason,
-                           c.player,
-                           std::to_string(c.score),
-                           std::to_string(c.timeMs),
-                           c.ride,
-                           c.nick,
-                           kVerdictSeconds});
+  const RedisReply r = run({"EVAL",
+                            kSettle,
+                            "7",
+                            key("verdict:" + queued.id),
+                            key("queue"),
+                            key("board:" + level + ":score"),
+                            key("board:" + level + ":time"),
+                            key("ride:" + level + ":score"),
+                            key("ride:" + level + ":time"),
+                            key("nick"),
+                            kGroup,
+                            queued.id,
+                            accepted ? "1" : "0",
+                            reason,
+                            c.player,
+                            std::to_string(c.score),
+                            std::to_string(c.timeMs),
+                            c.ride,
+                            c.nick,
+                            kVerdictSeconds});
   return integer(r.get()) == 1;
 }
 
 Judged RecordStore::verdict(const std::string& id) {
-  const Reply r = c_->run({"HMGET", key("verdict:" + id), "state", "reason"});
+  const RedisReply r = run({"HMGET", key("verdict:" + id), "state", "reason"});
   Judged j;
   if (!isArray(r.get()) || r->elements != 2) return j;
   const std::string state = text(r->element[0]);
@@ -329,14 +276,14 @@ Standings RecordStore::standings(const std::string& level, Board board, const st
   const std::string set = key("board:" + level + ":" + boardName(board));
   const bool highFirst = board == Board::Score;
   Standings s;
-  s.entries = static_cast<std::uint32_t>(integer(c_->run({"ZCARD", set}).get()));
+  s.entries = static_cast<std::uint32_t>(integer(run({"ZCARD", set}).get()));
   // Rows [from, to] by rank from 0, with their players.
   std::vector<std::pair<std::uint32_t, std::string>> players;
   std::vector<std::int32_t> values;
   auto take = [&](long long from, long long to) {
     if (from < 0) from = 0;
     if (to < from) return;
-    const Reply r = c_->run(
+    const RedisReply r = run(
         {highFirst ? "ZREVRANGE" : "ZRANGE", set, std::to_string(from), std::to_string(to), "WITHSCORES"});
     if (!isArray(r.get())) return;
     for (std::size_t i = 0; i + 1 < r->elements; i += 2) {
@@ -350,17 +297,17 @@ Standings RecordStore::standings(const std::string& level, Board board, const st
   };
   take(0, static_cast<long long>(kTopRows) - 1);
   if (!player.empty()) {
-    const Reply rank = c_->run({highFirst ? "ZREVRANK" : "ZRANK", set, player});
+    const RedisReply rank = run({highFirst ? "ZREVRANK" : "ZRANK", set, player});
     if (rank && rank->type == REDIS_REPLY_INTEGER) {
       s.playerRank = static_cast<std::uint32_t>(rank->integer + 1);
-      s.playerValue = static_cast<std::int32_t>(number(c_->run({"ZSCORE", set, player}).get()));
+      s.playerValue = static_cast<std::int32_t>(number(run({"ZSCORE", set, player}).get()));
       take(rank->integer - 2, rank->integer + 2);
     }
   }
   if (players.empty()) return s;
   std::vector<std::string> ask = {"HMGET", key("nick")};
   for (const auto& p : players) ask.push_back(p.second);
-  const Reply nicks = c_->run(ask);
+  const RedisReply nicks = run(ask);
   for (std::size_t i = 0; i < players.size() && s.rows.size() < kBoardRows; ++i) {
     BoardRow row;
     row.rank = players[i].first;
@@ -377,20 +324,20 @@ RideFound RecordStore::ride(const std::string& level, Board board, std::uint32_t
   if (rank == 0) return f;
   const std::string set = key("board:" + level + ":" + boardName(board));
   const std::string at = std::to_string(rank - 1);
-  const Reply r = c_->run({board == Board::Score ? "ZREVRANGE" : "ZRANGE", set, at, at, "WITHSCORES"});
+  const RedisReply r = run({board == Board::Score ? "ZREVRANGE" : "ZRANGE", set, at, at, "WITHSCORES"});
   if (!isArray(r.get()) || r->elements != 2) return f;
   const std::string player = text(r->element[0]);
   f.value = static_cast<std::int32_t>(number(r->element[1]));
-  const Reply bytes = c_->run({"HGET", key("ride:" + level + ":" + boardName(board)), player});
+  const RedisReply bytes = run({"HGET", key("ride:" + level + ":" + boardName(board)), player});
   if (!bytes || bytes->type != REDIS_REPLY_STRING) return f;
   f.ride = text(bytes.get());
-  f.nick = text(c_->run({"HGET", key("nick"), player}).get());
+  f.nick = text(run({"HGET", key("nick"), player}).get());
   f.found = true;
   return f;
 }
 
 std::size_t RecordStore::queued() {
-  return static_cast<std::size_t>(integer(c_->run({"XLEN", key("queue")}).get()));
+  return static_cast<std::size_t>(integer(run({"XLEN", key("queue")}).get()));
 }
 
 }  // namespace stuntline::net

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "platform/net/RecordsWire.hpp"
+#include "platform/net/RedisConnection.hpp"
 
 namespace stuntline::net {
 
@@ -80,12 +81,12 @@ class RecordStore {
   std::size_t queued();
 
  private:
-  class Connection;
   explicit RecordStore(RecordStoreOptions options);
+  RedisReply run(const std::vector<std::string>& args);
   std::string key(const std::string& rest) const { return options_.prefix + ":rec:" + rest; }
   void ensureGroup();
   RecordStoreOptions options_;
-  std::unique_ptr<Connection> c_;
+  RedisConnection c_;
 };
 
 }  // namespace stuntline::net

@@ -13,11 +13,6 @@ namespace stuntline::net {
 
 namespace {
 
-struct ReplyDeleter {
-  void operator()(redisReply* r) const { freeReplyObject(r); }
-};
-using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
-
 std::string placeKey(const RoomPlace& p) { return p.address + "|" + std::to_string(p.port); }
 
 std::optional<RoomPlace> placeOf(std::string_view key) {
@@ -47,6 +42,8 @@ bool parseRecord(std::string_view v, std::string& process, RoomPlace& p) {
   p = *place;
   return true;
 }
+
+constexpr RedisTimeouts kTimeouts{std::chrono::seconds(1), std::chrono::seconds(1)};
 
 std::string newProcessId() {
   char host[64] = {};
@@ -112,106 +109,11 @@ constexpr const char* kReap =
 
 }  // namespace
 
-// One synchronous connection to Redis; it connects again when a request finds it broken.
-// It tells its owner when it found itself broken (Redis may have restarted) and when
-// Redis did not answer at all. A suspended connection answers nothing without trying.
-class RedisLobby::Connection {
- public:
-  struct Signals {
-    std::function<void()> broke;    // the connection was broken; a new one was tried
-    std::function<void()> silence;  // Redis did not answer
-  };
-  Connection(std::string host, std::uint16_t port, Signals signals)
-      : host_(std::move(host)), port_(port), signals_(std::move(signals)) {}
-  ~Connection() {
-    if (c_) redisFree(c_);
-  }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-
-  void suspend(bool on) { suspended_ = on; }
-
-  bool open(std::string* error) {
-    if (c_ && !c_->err) return true;
-    if (c_) redisFree(c_);
-    const timeval timeout{1, 0};
-    c_ = redisConnectWithTimeout(host_.c_str(), port_, timeout);
-    if (!c_ || c_->err) {
-      if (error)
-        *error = "cannot reach Redis at " + host_ + ":" + std::to_string(port_) + ": " +
-                 (c_ ? c_->errstr : "out of memory");
-      if (c_) redisFree(c_);
-      c_ = nullptr;
-      return false;
-    }
-    redisSetTimeout(c_, timeout);
-    return true;
-  }
-
-  // One command, each argument as it is (binary safe); null when Redis did not answer.
-  Reply run(const std::vector<std::string>& args) {
-    if (suspended_) return nullptr;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      if (!open(nullptr)) break;
-      std::vector<const char*> argv;
-      std::vector<std::size_t> lens;
-      for (const auto& a : args) argv.push_back(a.data()), lens.push_back(a.size());
-      auto* r = static_cast<redisReply*>(
-          redisCommandArgv(c_, static_cast<int>(argv.size()), argv.data(), lens.data()));
-      if (r) return Reply(r);
-      // A broken connection: once more on a new one.
-      redisFree(c_);
-      c_ = nullptr;
-      tell(signals_.broke);
-    }
-    tell(signals_.silence);
-    return nullptr;
-  }
-
-  // Several commands in one round trip; their replies are not needed. Sent once more on
-  // a new connection when the first try finds it broken (every command here may be
-  // applied twice without harm).
-  void pipeline(const std::vector<std::vector<std::string>>& commands) {
-    if (suspended_) return;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      if (!open(nullptr)) break;
-      bool ok = true;
-      for (const auto& args : commands) {
-        std::vector<const char*> argv;
-        std::vector<std::size_t> lens;
-        for (const auto& a : args) argv.push_back(a.data()), lens.push_back(a.size());
-        if (redisAppendCommandArgv(c_, static_cast<int>(argv.size()), argv.data(), lens.data()) != REDIS_OK)
-          ok = false;
-      }
-      for (std::size_t i = 0; ok && i < commands.size(); ++i) {
-        void* reply = nullptr;
-        if (redisGetReply(c_, &reply) != REDIS_OK) ok = false;
-        if (reply) freeReplyObject(reply);
-      }
-      if (ok) return;
-      redisFree(c_);
-      c_ = nullptr;
-      tell(signals_.broke);
-    }
-    tell(signals_.silence);
-  }
-
- private:
-  static void tell(const std::function<void()>& signal) {
-    if (signal) signal();
-  }
-  std::string host_;
-  std::uint16_t port_;
-  Signals signals_;
-  std::atomic<bool> suspended_{false};
-  redisContext* c_ = nullptr;
-};
-
 // Runs the shards' requests in the order they were made, on a thread of its own: changes
 // are queued and sent together, questions wait for their answers.
 class RedisLobby::Worker {
  public:
-  explicit Worker(Connection& connection) : connection_(connection), thread_([this] { run(); }) {}
+  explicit Worker(RedisConnection& connection) : connection_(connection), thread_([this] { run(); }) {}
   // Sends what is still queued before it stops.
   ~Worker() {
     {
@@ -234,8 +136,8 @@ class RedisLobby::Worker {
 
   // Runs `question` on the connection after everything queued before it; its answer.
   template <class Question>
-  auto ask(Question question) -> decltype(question(std::declval<Connection&>())) {
-    std::packaged_task<decltype(question(std::declval<Connection&>()))()> task(
+  auto ask(Question question) -> decltype(question(std::declval<RedisConnection&>())) {
+    std::packaged_task<decltype(question(std::declval<RedisConnection&>()))()> task(
         [&] { return question(connection_); });
     auto answer = task.get_future();
     {
@@ -274,7 +176,7 @@ class RedisLobby::Worker {
     }
   }
 
-  Connection& connection_;
+  RedisConnection& connection_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> jobs_;
@@ -284,13 +186,13 @@ class RedisLobby::Worker {
 
 namespace {
 
-bool isString(const Reply& r) { return r && r->type == REDIS_REPLY_STRING; }
+bool isString(const RedisReply& r) { return r && r->type == REDIS_REPLY_STRING; }
 // Redis took the command: an answer that is not an error (a Redis still loading its
 // files answers every command with one).
-bool taken(const Reply& r) { return r && r->type != REDIS_REPLY_ERROR; }
+bool taken(const RedisReply& r) { return r && r->type != REDIS_REPLY_ERROR; }
 std::string text(const redisReply* r) { return r && r->str ? std::string(r->str, r->len) : std::string(); }
-long long integer(const Reply& r) { return r && r->type == REDIS_REPLY_INTEGER ? r->integer : 0; }
-std::vector<std::string> strings(const Reply& r) {
+long long integer(const RedisReply& r) { return r && r->type == REDIS_REPLY_INTEGER ? r->integer : 0; }
+std::vector<std::string> strings(const RedisReply& r) {
   std::vector<std::string> out;
   if (r && r->type == REDIS_REPLY_ARRAY)
     for (std::size_t i = 0; i < r->elements; ++i) out.push_back(text(r->element[i]));
@@ -299,16 +201,19 @@ std::vector<std::string> strings(const Reply& r) {
 
 }  // namespace
 
-RedisLobby::RedisLobby(RedisLobbyOptions options) : options_(std::move(options)), id_(newProcessId()) {
-  const Connection::Signals signals{[this] { ++breaks_; }, [this] { lost(); }};
-  requests_ = std::make_unique<Connection>(options_.host, options_.port, signals);
-  beats_ = std::make_unique<Connection>(options_.host, options_.port, signals);
-}
+// Both connections give up on Redis after a second, so that a shard waits at most that long
+// for an answer before the lobby goes on from memory; each tells the lobby when it found
+// itself broken (Redis may have restarted) and when Redis did not answer.
+RedisLobby::RedisLobby(RedisLobbyOptions options)
+    : options_(std::move(options)),
+      id_(newProcessId()),
+      requests_(options_.host, options_.port, kTimeouts, {[this] { ++breaks_; }, [this] { lost(); }}),
+      beats_(options_.host, options_.port, kTimeouts, {[this] { ++breaks_; }, [this] { lost(); }}) {}
 
 std::unique_ptr<RedisLobby> RedisLobby::connect(RedisLobbyOptions options, std::string* error) {
   std::unique_ptr<RedisLobby> lobby(new RedisLobby(std::move(options)));
-  if (!lobby->requests_->open(error) || !lobby->beats_->open(error)) return nullptr;
-  lobby->worker_ = std::make_unique<Worker>(*lobby->requests_);
+  if (!lobby->requests_.open(error) || !lobby->beats_.open(error)) return nullptr;
+  lobby->worker_ = std::make_unique<Worker>(lobby->requests_);
   lobby->heartbeat();
   lobby->beater_ = std::thread([l = lobby.get()] {
     std::unique_lock lock(l->beatMutex_);
@@ -334,8 +239,8 @@ RedisLobby::~RedisLobby() {
   worker_.reset();
   // A process that stops in good order takes what is left of it out at once.
   if (down_) return;
-  beats_->run({"DEL", key("alive", id_)});
-  reap(*beats_, id_);
+  beats_.run({"DEL", key("alive", id_)});
+  reap(beats_, id_);
 }
 
 std::string RedisLobby::key(std::string_view kind, std::string_view name) const {
@@ -349,7 +254,7 @@ std::string RedisLobby::key(std::string_view kind, std::string_view name) const 
   return k;
 }
 
-std::string RedisLobby::where() const { return options_.host + ":" + std::to_string(options_.port); }
+std::string RedisLobby::where() const { return requests_.where(); }
 
 void RedisLobby::log(const std::string& line) const {
   if (options_.log) options_.log(line);
@@ -358,7 +263,7 @@ void RedisLobby::log(const std::string& line) const {
 // Redis did not answer: the shards' requests are answered at once from now on, until the
 // heartbeat finds Redis again and has written this process's rooms back.
 void RedisLobby::lost() {
-  requests_->suspend(true);
+  requests_.suspend(true);
   if (!down_.exchange(true))
     log("lobby: Redis at " + where() +
         " does not answer; rooms play on, but no room can be made or found in another process until it does");
@@ -376,13 +281,13 @@ void RedisLobby::addPlace(const RoomPlace& place) {
 }
 
 Lobby::Claim RedisLobby::claim(const std::string& name, const RoomPlace& place) {
-  return worker_->ask([&](Connection& c) {
+  return worker_->ask([&](RedisConnection& c) {
     {
       // Another shard of this process holds the name, listed or not.
       std::lock_guard lock(heldMutex_);
       if (held_.count(name)) return Claim::Taken;
     }
-    Reply r = c.run({"SET", key("room", name), roomRecord(id_, place), "NX"});
+    RedisReply r = c.run({"SET", key("room", name), roomRecord(id_, place), "NX"});
     if (!r || r->type == REDIS_REPLY_ERROR) return Claim::Unreachable;
     if (r->type == REDIS_REPLY_NIL) return Claim::Taken;
     {
@@ -420,26 +325,26 @@ void RedisLobby::setJoinable(const std::string& name, const RoomPlace& place, bo
   worker_->post({joinable ? "SADD" : "SREM", key("joinable", ""), name});
 }
 
-bool RedisLobby::alive(Connection& c, const std::string& process) {
+bool RedisLobby::alive(RedisConnection& c, const std::string& process) {
   return process == id_ || integer(c.run({"EXISTS", key("alive", process)})) == 1;
 }
 
-RoomLookup RedisLobby::roomPlace(Connection& c, const std::string& name, bool* stale) {
-  Reply r = c.run({"GET", key("room", name)});
+RoomLookup RedisLobby::roomPlace(RedisConnection& c, const std::string& name, bool* stale) {
+  RedisReply r = c.run({"GET", key("room", name)});
   if (stale) *stale = r && r->type == REDIS_REPLY_NIL;
   if (!taken(r)) return {RoomLookup::Outcome::Unreachable, {}};
   std::string process;
   RoomPlace place;
   if (!isString(r) || !parseRecord(text(r.get()), process, place)) return {};
   // A room of a process that died and is not cleared away yet is not offered.
-  Reply owner = c.run({"EXISTS", key("alive", process)});
+  RedisReply owner = c.run({"EXISTS", key("alive", process)});
   if (!taken(owner)) return {RoomLookup::Outcome::Unreachable, {}};
   if (process != id_ && integer(owner) != 1) return {};
   return {RoomLookup::Outcome::Found, place};
 }
 
 RoomLookup RedisLobby::lookup(const std::string& name) {
-  return worker_->ask([&](Connection& c) {
+  return worker_->ask([&](RedisConnection& c) {
     {
       // A room of this process's own shards is known here, Redis or not.
       std::lock_guard lock(heldMutex_);
@@ -451,7 +356,7 @@ RoomLookup RedisLobby::lookup(const std::string& name) {
 }
 
 std::optional<LobbyRoom> RedisLobby::findJoinable(const RoomPlace& here) {
-  return worker_->ask([&](Connection& c) -> std::optional<LobbyRoom> {
+  return worker_->ask([&](RedisConnection& c) -> std::optional<LobbyRoom> {
     for (const std::string& name : strings(c.run({"SRANDMEMBER", key("joinable", ""), "16"}))) {
       bool stale = false;
       const RoomLookup found = roomPlace(c, name, &stale);
@@ -470,15 +375,15 @@ std::optional<LobbyRoom> RedisLobby::findJoinable(const RoomPlace& here) {
 }
 
 std::optional<RoomPlace> RedisLobby::lessLoaded(const RoomPlace& here) {
-  return worker_->ask([&](Connection& c) -> std::optional<RoomPlace> {
-    const Reply mine = c.run({"ZSCORE", key("load", ""), placeKey(here)});
+  return worker_->ask([&](RedisConnection& c) -> std::optional<RoomPlace> {
+    const RedisReply mine = c.run({"ZSCORE", key("load", ""), placeKey(here)});
     if (!isString(mine)) return std::nullopt;
     const double hereRooms = std::stod(text(mine.get()));
     const auto lowest = strings(c.run({"ZRANGE", key("load", ""), "0", "3", "WITHSCORES"}));
     for (std::size_t i = 0; i + 1 < lowest.size(); i += 2) {
       if (!worthMoving(hereRooms, std::stod(lowest[i + 1]))) break;
       auto place = placeOf(lowest[i]);
-      const Reply owner = c.run({"HGET", key("placeproc", ""), lowest[i]});
+      const RedisReply owner = c.run({"HGET", key("placeproc", ""), lowest[i]});
       if (place && isString(owner) && alive(c, text(owner.get()))) return place;
     }
     return std::nullopt;
@@ -493,7 +398,7 @@ bool RedisLobby::anyUnlisted() {
 // Runs on the worker, so that it comes between this process's requests. With
 // `everything`, writes the shards and every open room again and deletes the records of
 // rooms closed since; otherwise only tries again the rooms left out of the lobby.
-RedisLobby::Rewrite RedisLobby::rewrite(Connection& c, bool everything) {
+RedisLobby::Rewrite RedisLobby::rewrite(RedisConnection& c, bool everything) {
   std::vector<RoomPlace> places;
   std::map<std::string, HeldRoom> held;
   {
@@ -512,7 +417,7 @@ RedisLobby::Rewrite RedisLobby::rewrite(Connection& c, bool everything) {
     }
     if (!taken(c.run({"SADD", key("procs", ""), id_}))) return out;
     // Rooms closed while Redis was away: their records go, where they are still ours.
-    const Reply before = c.run({"SMEMBERS", key("procrooms", id_)});
+    const RedisReply before = c.run({"SMEMBERS", key("procrooms", id_)});
     if (!taken(before)) return out;
     for (const std::string& name : strings(before))
       if (!held.count(name)) {
@@ -524,7 +429,7 @@ RedisLobby::Rewrite RedisLobby::rewrite(Connection& c, bool everything) {
   }
   for (const auto& [name, room] : held) {
     if (!everything && room.listed) continue;
-    const Reply r =
+    const RedisReply r =
         c.run({"EVAL", kRegister, "3", key("room", name), key("procrooms", id_), key("joinable", ""),
                roomRecord(id_, room.place), id_ + "\n", name, room.joinable ? "1" : "0"});
     if (!taken(r)) return out;
@@ -565,8 +470,8 @@ RedisLobby::Rewrite RedisLobby::rewrite(Connection& c, bool everything) {
 }
 
 void RedisLobby::heartbeat() {
-  Connection& c = *beats_;
-  const Reply had = c.run({"EXISTS", key("alive", id_)});
+  RedisConnection& c = beats_;
+  const RedisReply had = c.run({"EXISTS", key("alive", id_)});
   if (!had) return;  // lost() has taken note
   if (!taken(had)) return lost();
   // This process's liveness key gone between two beats: Redis came back without it.
@@ -579,7 +484,7 @@ void RedisLobby::heartbeat() {
   const bool broke = breaks_.exchange(0) > 0;
   const bool wasDown = down_;
   if (!first && (wasDown || forgotten || broke)) {
-    const Rewrite done = worker_->ask([this](Connection& w) {
+    const Rewrite done = worker_->ask([this](RedisConnection& w) {
       w.suspend(false);
       Rewrite r = rewrite(w, true);
       if (!r.answered) w.suspend(true);
@@ -601,7 +506,7 @@ void RedisLobby::heartbeat() {
     // Every live process needs a beat or two to renew its key after Redis comes back.
     reapAfter_ = std::chrono::steady_clock::now() + std::chrono::seconds(options_.aliveSeconds + 2);
   } else if (anyUnlisted()) {
-    const Rewrite done = worker_->ask([this](Connection& w) { return rewrite(w, false); });
+    const Rewrite done = worker_->ask([this](RedisConnection& w) { return rewrite(w, false); });
     for (const std::string& name : done.relisted) log("lobby: the room '" + name + "' is in the lobby again");
   }
   if (std::chrono::steady_clock::now() < reapAfter_) return;
@@ -610,7 +515,7 @@ void RedisLobby::heartbeat() {
       log("lobby: process " + other + " stopped answering; its rooms leave the lobby");
 }
 
-bool RedisLobby::reap(Connection& c, const std::string& process) {
+bool RedisLobby::reap(RedisConnection& c, const std::string& process) {
   return integer(c.run({"EVAL", kReap, "7", key("alive", process), key("procrooms", process),
                         key("procplaces", process), key("procs", ""), key("joinable", ""), key("load", ""),
                         key("placeproc", ""), process, key("room", "") + ":"})) == 1;

@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "platform/net/Lobby.hpp"
+#include "platform/net/RedisConnection.hpp"
 
 namespace stuntline::net {
 
@@ -84,7 +85,6 @@ class RedisLobby final : public Lobby {
   void heartbeat();
 
  private:
-  class Connection;
   class Worker;
   // What this process has put in the lobby: an open room, where it is and whether it
   // takes random joiners; not listed while another process holds its name.
@@ -102,10 +102,10 @@ class RedisLobby final : public Lobby {
   explicit RedisLobby(RedisLobbyOptions options);
   std::string key(std::string_view kind, std::string_view name) const;
   std::string where() const;
-  bool alive(Connection& c, const std::string& process);
-  bool reap(Connection& c, const std::string& process);
-  RoomLookup roomPlace(Connection& c, const std::string& name, bool* stale);
-  Rewrite rewrite(Connection& c, bool everything);
+  bool alive(RedisConnection& c, const std::string& process);
+  bool reap(RedisConnection& c, const std::string& process);
+  RoomLookup roomPlace(RedisConnection& c, const std::string& name, bool* stale);
+  Rewrite rewrite(RedisConnection& c, bool everything);
   bool anyUnlisted();
   void lost();
   void log(const std::string& line) const;
@@ -119,9 +119,9 @@ class RedisLobby final : public Lobby {
   std::atomic<unsigned> breaks_{0};  // connections found broken since the last heartbeat
   bool beaten_ = false;              // the heartbeat thread's own
   std::chrono::steady_clock::time_point reapAfter_{};  // likewise
-  std::unique_ptr<Connection> requests_;               // the shards' requests, used by the worker only
+  RedisConnection requests_;                           // the shards' requests, used by the worker only
   std::unique_ptr<Worker> worker_;
-  std::unique_ptr<Connection> beats_;  // the heartbeat thread's own
+  RedisConnection beats_;  // the heartbeat thread's own
   std::mutex beatMutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
