@@ -26,6 +26,7 @@
 #include "platform/render/BackgroundJob.hpp"
 #include "platform/render/GlShaders.hpp"
 #include "platform/render/MeshDetail.hpp"
+#include "platform/render/MipLevels.hpp"
 #include "platform/render/Model.hpp"
 #include "platform/render/SdlWindow.hpp"
 #include "platform/render/ShadowFit.hpp"
@@ -266,7 +267,13 @@ Texture upload(const PixelImage& img, bool repeat, bool mipmapped = true) {
   glBindTexture(GL_TEXTURE_2D, t.id);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                img.rgba.data());
-  if (mipmapped) glGenerateMipmap(GL_TEXTURE_2D);
+  // The smaller levels made here, not by the renderer (see MipLevels.hpp).
+  if (mipmapped) {
+    GLint level = 0;
+    for (const PixelImage& smaller : mipLevels(img))
+      glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, smaller.width, smaller.height, 0, GL_RGBA,
+                   GL_UNSIGNED_BYTE, smaller.rgba.data());
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
@@ -1026,39 +1033,45 @@ void GlRenderDevice::Gl::drawInterface(const DrawList& list, glm::ivec2 size, Im
   }
   glUniform1i(textured.at("uTex"), 0);
   glActiveTexture(GL_TEXTURE0);
-  // Quads are batched while the program and texture stay the same: flat rectangles
-  // (tex 0) with the flat program, the rest with the textured one.
-  Program* current = &textured;
-  GLuint bound = 0;
-  auto use = [&](GLuint tex) {
-    Program* wanted = tex ? &textured : &flat;
-    if (wanted == current && tex == bound) return;
-    flushSprites();
-    if (wanted != current) wanted->use();
-    current = wanted;
-    if (tex) glBindTexture(GL_TEXTURE_2D, tex);
-    bound = tex;
+  // Two passes: every quad of the interface goes into one vertex list first, cut into runs
+  // that share a texture (0: flat rectangles, drawn with the flat program) and a clip
+  // rectangle; then the list goes to the buffer once and each run is one draw of its part.
+  // Making the text textures in the first pass binds textures as it goes, which the
+  // second pass does not mind.
+  struct Run {
+    GLint first = 0;
+    GLsizei count = 0;
+    GLuint texture = 0;
+    bool clipped = false;
+    glm::ivec2 clipLo{0}, clipHi{0};
   };
-  bool scissor = false;
-  Vec2 clipMin{0}, clipMax{0};
+  std::vector<Run> runs;
+  sprites.clear();
+  Run open;
+  auto cut = [&](GLuint tex, bool clipped, glm::ivec2 lo, glm::ivec2 hi) {
+    const bool same = open.texture == tex && open.clipped == clipped &&
+                      (!clipped || (open.clipLo == lo && open.clipHi == hi));
+    if (same) return;
+    open.count = static_cast<GLsizei>(sprites.size()) - open.first;
+    if (open.count > 0) runs.push_back(open);
+    open = Run{static_cast<GLint>(sprites.size()), 0, tex, clipped, lo, hi};
+  };
+  bool started = false;  // the first run opens with whatever the first quad wants
   for (const DrawItem& item : list.items) {
     // A wholly see-through item blends to what is under it: it is not drawn at all (an
     // empty bar's fill, say), which spares its pixels.
     if (item.color.a <= 0) continue;
     // A scroll view's contents show only inside its viewport.
-    if (item.clipped != scissor || (item.clipped && (item.clipMin != clipMin || item.clipMax != clipMax))) {
-      flushSprites();
-      scissor = item.clipped;
-      clipMin = item.clipMin;
-      clipMax = item.clipMax;
-      if (scissor) {
-        glEnable(GL_SCISSOR_TEST);
-        const glm::ivec2 lo(glm::floor(clipMin)), hi(glm::ceil(clipMax));
-        glScissor(lo.x, lo.y, std::max(0, hi.x - lo.x), std::max(0, hi.y - lo.y));
-      } else {
-        glDisable(GL_SCISSOR_TEST);
+    const glm::ivec2 lo = item.clipped ? glm::ivec2(glm::floor(item.clipMin)) : glm::ivec2(0);
+    const glm::ivec2 hi = item.clipped ? glm::ivec2(glm::ceil(item.clipMax)) : glm::ivec2(0);
+    auto use = [&](GLuint tex) {
+      if (!started) {
+        open = Run{static_cast<GLint>(sprites.size()), 0, tex, item.clipped, lo, hi};
+        started = true;
+        return;
       }
-    }
+      cut(tex, item.clipped, lo, hi);
+    };
     if (item.kind == DrawItem::Kind::Rect) {
       use(item.texture.empty() ? 0 : texture(item.texture, images));
       quad({item.min.x, item.min.y, 0}, {item.max.x, item.min.y, 0}, {item.max.x, item.max.y, 0},
@@ -1091,7 +1104,39 @@ void GlRenderDevice::Gl::drawInterface(const DrawList& list, glm::ivec2 size, Im
       quad({cx, yy, 0}, {cx + bar, yy, 0}, {cx + bar, yy + h, 0}, {cx, yy + h, 0}, item.color);
     }
   }
-  flushSprites();
+  open.count = static_cast<GLsizei>(sprites.size()) - open.first;
+  if (started && open.count > 0) runs.push_back(open);
+  if (!runs.empty()) {
+    glBindVertexArray(spriteVao.id);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo.id);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sprites.size() * sizeof(SpriteVertex)),
+                 sprites.data(), GL_STREAM_DRAW);
+    Program* current = nullptr;
+    GLuint bound = 0;
+    bool scissor = false;
+    glm::ivec2 clipLo{0}, clipHi{0};
+    for (const Run& r : runs) {
+      Program* wanted = r.texture ? &textured : &flat;
+      if (wanted != current) wanted->use();
+      current = wanted;
+      if (r.texture && r.texture != bound) glBindTexture(GL_TEXTURE_2D, r.texture);
+      if (r.texture) bound = r.texture;
+      if (r.clipped != scissor || (r.clipped && (r.clipLo != clipLo || r.clipHi != clipHi))) {
+        if (r.clipped) {
+          glEnable(GL_SCISSOR_TEST);
+          glScissor(r.clipLo.x, r.clipLo.y, std::max(0, r.clipHi.x - r.clipLo.x),
+                    std::max(0, r.clipHi.y - r.clipLo.y));
+        } else {
+          glDisable(GL_SCISSOR_TEST);
+        }
+        scissor = r.clipped;
+        clipLo = r.clipLo;
+        clipHi = r.clipHi;
+      }
+      glDrawArrays(GL_TRIANGLES, r.first, r.count);
+    }
+    sprites.clear();
+  }
   glDisable(GL_SCISSOR_TEST);
 }
 
