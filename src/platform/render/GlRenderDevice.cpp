@@ -28,6 +28,7 @@
 #include "platform/render/MeshDetail.hpp"
 #include "platform/render/MipLevels.hpp"
 #include "platform/render/Model.hpp"
+#include "platform/render/ParallelFor.hpp"
 #include "platform/render/SdlWindow.hpp"
 #include "platform/render/ShadowFit.hpp"
 #include "platform/render/ShadowProxy.hpp"
@@ -139,15 +140,18 @@ struct GpuMesh {
   Vec3 lo{0, 0, 0}, hi{0, 0, 0};  // and the box round them
 };
 
-// Puts a mesh's vertices and triangles in buffers of `m`, with its skin when it has one.
-void upload(GpuMesh& m, const MeshData& data) {
+MeshDetail detailOf(const MeshData& data) {
+  return makeDetailLevels(data.indices, data.vertices.empty() ? nullptr : &data.vertices[0].position.x,
+                          data.vertices.size(), sizeof(Vertex));
+}
+
+// Puts a mesh's vertices and triangles (every level of `detail`) in buffers of `m`, with
+// its skin when it has one.
+void upload(GpuMesh& m, const MeshData& data, const MeshDetail& detail) {
   m.vao = VertexArray(genArray());
   m.vbo = Buffer(genBuffer());
   m.ibo = Buffer(genBuffer());
   m.count = static_cast<GLsizei>(data.indices.size());
-  const MeshDetail detail =
-      makeDetailLevels(data.indices, data.vertices.empty() ? nullptr : &data.vertices[0].position.x,
-                       data.vertices.size(), sizeof(Vertex));
   m.levels = detail.levels;
   glBindVertexArray(m.vao.id);
   glBindBuffer(GL_ARRAY_BUFFER, m.vbo.id);
@@ -437,7 +441,14 @@ struct GlRenderDevice::Gl {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
-  GpuMesh& gpu(const std::shared_ptr<const MeshData>& data) {
+  bool uploaded(const std::shared_ptr<const MeshData>& data) const {
+    auto it = meshes.find(data.get());
+    return it != meshes.end() && it->second.source.lock() == data;
+  }
+
+  // The mesh in buffers, sent the first time it is asked for; `detail`, when given, is
+  // its levels made already.
+  GpuMesh& gpu(const std::shared_ptr<const MeshData>& data, const MeshDetail* detail = nullptr) {
     auto it = meshes.find(data.get());
     if (it != meshes.end() && it->second.source.lock() == data) return it->second;
     GpuMesh m;
@@ -454,8 +465,32 @@ struct GlRenderDevice::Gl {
       for (const Vertex& v : data->vertices)
         m.radius = std::max(m.radius, glm::distance(v.position, m.centre));
     }
-    upload(m, *data);
+    upload(m, *data, detail ? *detail : detailOf(*data));
     return meshes[data.get()] = std::move(m);
+  }
+
+  // The meshes this frame will send for the first time (a scene just loaded) get their
+  // levels of detail made side by side, then are sent in the order they came.
+  void sendNewMeshes(const FrameScene& f, ImageSource& images) {
+    const bool shadows = f.hasLight && f.shadows;
+    std::vector<std::shared_ptr<const MeshData>> fresh;
+    for (const auto& m : f.meshes) {
+      const bool drawnAlone = m.receiveShadows || !batchable(m) || (shadows && m.castShadows);
+      if (drawnAlone && m.mesh && !uploaded(m.mesh) &&
+          std::find(fresh.begin(), fresh.end(), m.mesh) == fresh.end())
+        fresh.push_back(m.mesh);
+    }
+    // Their textures are read side by side too.
+    std::vector<std::string> textureNames;
+    for (const auto& m : f.meshes)
+      if (!m.texture.empty() && !textures.contains(m.texture) &&
+          std::find(textureNames.begin(), textureNames.end(), m.texture) == textureNames.end())
+        textureNames.emplace_back(m.texture);
+    if (textureNames.size() >= 2) images.prepare(textureNames);
+    if (fresh.size() < 2) return;  // one is made as it is asked for
+    std::vector<MeshDetail> details(fresh.size());
+    parallelFor(fresh.size(), [&](std::size_t i) { details[i] = detailOf(*fresh[i]); });
+    for (std::size_t i = 0; i < fresh.size(); ++i) gpu(fresh[i], &details[i]);
   }
 
   GLuint texture(std::string_view name, ImageSource& images) {
@@ -781,14 +816,21 @@ struct GlRenderDevice::Gl {
     chunksMade = true;
     chunksKey = key;
     chunks.clear();
-    for (const BatchChunk& c : mergeStatic(f.meshes, kChunkWidth)) {
+    const std::vector<BatchChunk> merged = mergeStatic(f.meshes, kChunkWidth);
+    // Each chunk's levels of detail are its own work: made side by side.
+    std::vector<MeshDetail> details(merged.size());
+    parallelFor(merged.size(), [&](std::size_t i) {
+      const BatchChunk& c = merged[i];
+      details[i] = makeDetailLevels(c.indices, c.vertices.empty() ? nullptr : &c.vertices[0].position.x,
+                                    c.vertices.size(), sizeof(BatchVertex));
+    });
+    for (std::size_t i = 0; i < merged.size(); ++i) {
+      const BatchChunk& c = merged[i];
+      const MeshDetail& detail = details[i];
       GpuChunk g;
       g.vao = VertexArray(genArray());
       g.vbo = Buffer(genBuffer());
       g.ibo = Buffer(genBuffer());
-      const MeshDetail detail =
-          makeDetailLevels(c.indices, c.vertices.empty() ? nullptr : &c.vertices[0].position.x,
-                           c.vertices.size(), sizeof(BatchVertex));
       g.levels = detail.levels;
       g.centre = c.centre;
       g.radius = c.radius;
@@ -863,6 +905,7 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
       glm::normalize(glm::length(f.lightDirection) > 1e-5f ? f.lightDirection : Vec3(0, -1, 0));
   const bool shadows = f.hasLight && f.shadows;
   const auto planes = clipPlanes(viewProj);
+  if (f.hasCamera) sendNewMeshes(f, images);
   // The map need only cover what takes the shadow and shows in the view.
   std::optional<WorldBox> receiving;
   if (shadows)
