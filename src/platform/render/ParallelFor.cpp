@@ -26,6 +26,11 @@ void parallelFor(std::size_t count, const std::function<void(std::size_t)>& body
       }
     }
   };
+#ifdef __EMSCRIPTEN__
+  // The browser build has no threads: every item runs here.
+  (void)threads;
+  work();
+#else
   {
     const std::size_t helpers = std::min<std::size_t>(count, std::max(1u, threads)) - 1;
     std::vector<std::jthread> others;
@@ -33,6 +38,7 @@ void parallelFor(std::size_t count, const std::function<void(std::size_t)>& body
     for (std::size_t k = 0; k < helpers; ++k) others.emplace_back(work);
     work();
   }  // the others are joined here
+#endif
   if (failed) std::rethrow_exception(failed);
 }
 

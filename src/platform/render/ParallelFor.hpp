@@ -10,8 +10,9 @@
 namespace stuntline {
 
 // Runs body(i) once for every i in [0, count), on the calling thread and up to
-// `threads` - 1 others, and returns when all are done. When a body throws, the items not
-// yet begun are left undone and the first exception is rethrown here.
+// `threads` - 1 others (none in the browser build, which has no threads), and returns
+// when all are done. When a body throws, the items not yet begun are left undone and the
+// first exception is rethrown here.
 void parallelFor(std::size_t count, const std::function<void(std::size_t)>& body, unsigned threads = 4);
 
 }  // namespace stuntline
