@@ -43,7 +43,6 @@ constexpr std::size_t kClockSamples = 8;
 // gets through.
 constexpr int kConnectTries = 5;
 constexpr std::uint32_t kTryMs = 3000;
-constexpr std::uint32_t kLocalProbeMs = 400;  // is a server of this machine there at all?
 constexpr double kGreetingSeconds = 3;
 constexpr double kFirstRetryWait = 0.5;
 
@@ -174,10 +173,16 @@ void NetworkService::connect() {
     startConnecting(kTryMs, true);
     return;
   }
-  // A short look for a server on this machine first, which does not count as a try:
-  // without one the game starts its own.
-  const bool probe = settings_.isLocal() && settings_.localServer;
-  startConnecting(probe ? kLocalProbeMs : kTryMs, !probe);
+  // On this machine the game's own server starts at once, without first waiting for an
+  // answer: binding the port is the question. When another server holds it already, the
+  // game connects to that one, and starts its own later only if that one never answers.
+  if (settings_.isLocal() && settings_.localServer) {
+    triedLocalServer_ = startLocalServer();
+    if (triedLocalServer_)
+      engine_.log().write("room service: started a room server in this game at 127.0.0.1:" +
+                          std::to_string(settings_.port));
+  }
+  startConnecting(kTryMs, true);
 }
 
 bool NetworkService::startLocalServer() {

@@ -26,7 +26,9 @@
 #include "platform/render/BackgroundJob.hpp"
 #include "platform/render/GlShaders.hpp"
 #include "platform/render/MeshDetail.hpp"
+#include "platform/render/MipLevels.hpp"
 #include "platform/render/Model.hpp"
+#include "platform/render/ParallelFor.hpp"
 #include "platform/render/SdlWindow.hpp"
 #include "platform/render/ShadowFit.hpp"
 #include "platform/render/ShadowProxy.hpp"
@@ -139,15 +141,18 @@ struct GpuMesh {
   Vec3 lo{0, 0, 0}, hi{0, 0, 0};  // and the box round them
 };
 
-// Puts a mesh's vertices and triangles in buffers of `m`, with its skin when it has one.
-void upload(GpuMesh& m, const MeshData& data) {
+MeshDetail detailOf(const MeshData& data) {
+  return makeDetailLevels(data.indices, data.vertices.empty() ? nullptr : &data.vertices[0].position.x,
+                          data.vertices.size(), sizeof(Vertex));
+}
+
+// Puts a mesh's vertices and triangles (every level of `detail`) in buffers of `m`, with
+// its skin when it has one.
+void upload(GpuMesh& m, const MeshData& data, const MeshDetail& detail) {
   m.vao = VertexArray(genArray());
   m.vbo = Buffer(genBuffer());
   m.ibo = Buffer(genBuffer());
   m.count = static_cast<GLsizei>(data.indices.size());
-  const MeshDetail detail =
-      makeDetailLevels(data.indices, data.vertices.empty() ? nullptr : &data.vertices[0].position.x,
-                       data.vertices.size(), sizeof(Vertex));
   m.levels = detail.levels;
   glBindVertexArray(m.vao.id);
   glBindBuffer(GL_ARRAY_BUFFER, m.vbo.id);
@@ -267,7 +272,13 @@ Texture upload(const PixelImage& img, bool repeat, bool mipmapped = true) {
   glBindTexture(GL_TEXTURE_2D, t.id);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                img.rgba.data());
-  if (mipmapped) glGenerateMipmap(GL_TEXTURE_2D);
+  // The smaller levels made here, not by the renderer (see MipLevels.hpp).
+  if (mipmapped) {
+    GLint level = 0;
+    for (const PixelImage& smaller : mipLevels(img))
+      glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, smaller.width, smaller.height, 0, GL_RGBA,
+                   GL_UNSIGNED_BYTE, smaller.rgba.data());
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
@@ -431,7 +442,14 @@ struct GlRenderDevice::Gl {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
-  GpuMesh& gpu(const std::shared_ptr<const MeshData>& data) {
+  bool uploaded(const std::shared_ptr<const MeshData>& data) const {
+    auto it = meshes.find(data.get());
+    return it != meshes.end() && it->second.source.lock() == data;
+  }
+
+  // The mesh in buffers, sent the first time it is asked for; `detail`, when given, is
+  // its levels made already.
+  GpuMesh& gpu(const std::shared_ptr<const MeshData>& data, const MeshDetail* detail = nullptr) {
     auto it = meshes.find(data.get());
     if (it != meshes.end() && it->second.source.lock() == data) return it->second;
     GpuMesh m;
@@ -448,8 +466,32 @@ struct GlRenderDevice::Gl {
       for (const Vertex& v : data->vertices)
         m.radius = std::max(m.radius, glm::distance(v.position, m.centre));
     }
-    upload(m, *data);
+    upload(m, *data, detail ? *detail : detailOf(*data));
     return meshes[data.get()] = std::move(m);
+  }
+
+  // The meshes this frame will send for the first time (a scene just loaded) get their
+  // levels of detail made side by side, then are sent in the order they came.
+  void sendNewMeshes(const FrameScene& f, ImageSource& images) {
+    const bool shadows = f.hasLight && f.shadows;
+    std::vector<std::shared_ptr<const MeshData>> fresh;
+    for (const auto& m : f.meshes) {
+      const bool drawnAlone = m.receiveShadows || !batchable(m) || (shadows && m.castShadows);
+      if (drawnAlone && m.mesh && !uploaded(m.mesh) &&
+          std::find(fresh.begin(), fresh.end(), m.mesh) == fresh.end())
+        fresh.push_back(m.mesh);
+    }
+    // Their textures are read side by side too.
+    std::vector<std::string> textureNames;
+    for (const auto& m : f.meshes)
+      if (!m.texture.empty() && !textures.contains(m.texture) &&
+          std::find(textureNames.begin(), textureNames.end(), m.texture) == textureNames.end())
+        textureNames.emplace_back(m.texture);
+    if (textureNames.size() >= 2) images.prepare(textureNames);
+    if (fresh.size() < 2) return;  // one is made as it is asked for
+    std::vector<MeshDetail> details(fresh.size());
+    parallelFor(fresh.size(), [&](std::size_t i) { details[i] = detailOf(*fresh[i]); });
+    for (std::size_t i = 0; i < fresh.size(); ++i) gpu(fresh[i], &details[i]);
   }
 
   GLuint texture(std::string_view name, ImageSource& images) {
@@ -775,14 +817,21 @@ struct GlRenderDevice::Gl {
     chunksMade = true;
     chunksKey = key;
     chunks.clear();
-    for (const BatchChunk& c : mergeStatic(f.meshes, kChunkWidth)) {
+    const std::vector<BatchChunk> merged = mergeStatic(f.meshes, kChunkWidth);
+    // Each chunk's levels of detail are its own work: made side by side.
+    std::vector<MeshDetail> details(merged.size());
+    parallelFor(merged.size(), [&](std::size_t i) {
+      const BatchChunk& c = merged[i];
+      details[i] = makeDetailLevels(c.indices, c.vertices.empty() ? nullptr : &c.vertices[0].position.x,
+                                    c.vertices.size(), sizeof(BatchVertex));
+    });
+    for (std::size_t i = 0; i < merged.size(); ++i) {
+      const BatchChunk& c = merged[i];
+      const MeshDetail& detail = details[i];
       GpuChunk g;
       g.vao = VertexArray(genArray());
       g.vbo = Buffer(genBuffer());
       g.ibo = Buffer(genBuffer());
-      const MeshDetail detail =
-          makeDetailLevels(c.indices, c.vertices.empty() ? nullptr : &c.vertices[0].position.x,
-                           c.vertices.size(), sizeof(BatchVertex));
       g.levels = detail.levels;
       g.centre = c.centre;
       g.radius = c.radius;
@@ -857,6 +906,7 @@ void GlRenderDevice::Gl::drawFrame(const FrameScene& f, ImageSource& images) {
       glm::normalize(glm::length(f.lightDirection) > 1e-5f ? f.lightDirection : Vec3(0, -1, 0));
   const bool shadows = f.hasLight && f.shadows;
   const auto planes = clipPlanes(viewProj);
+  if (f.hasCamera) sendNewMeshes(f, images);
   // The map need only cover what takes the shadow and shows in the view.
   std::optional<WorldBox> receiving;
   if (shadows)
@@ -1027,39 +1077,45 @@ void GlRenderDevice::Gl::drawInterface(const DrawList& list, glm::ivec2 size, Im
   }
   glUniform1i(textured.at("uTex"), 0);
   glActiveTexture(GL_TEXTURE0);
-  // Quads are batched while the program and texture stay the same: flat rectangles
-  // (tex 0) with the flat program, the rest with the textured one.
-  Program* current = &textured;
-  GLuint bound = 0;
-  auto use = [&](GLuint tex) {
-    Program* wanted = tex ? &textured : &flat;
-    if (wanted == current && tex == bound) return;
-    flushSprites();
-    if (wanted != current) wanted->use();
-    current = wanted;
-    if (tex) glBindTexture(GL_TEXTURE_2D, tex);
-    bound = tex;
+  // Two passes: every quad of the interface goes into one vertex list first, cut into runs
+  // that share a texture (0: flat rectangles, drawn with the flat program) and a clip
+  // rectangle; then the list goes to the buffer once and each run is one draw of its part.
+  // Making the text textures in the first pass binds textures as it goes, which the
+  // second pass does not mind.
+  struct Run {
+    GLint first = 0;
+    GLsizei count = 0;
+    GLuint texture = 0;
+    bool clipped = false;
+    glm::ivec2 clipLo{0}, clipHi{0};
   };
-  bool scissor = false;
-  Vec2 clipMin{0}, clipMax{0};
+  std::vector<Run> runs;
+  sprites.clear();
+  Run open;
+  auto cut = [&](GLuint tex, bool clipped, glm::ivec2 lo, glm::ivec2 hi) {
+    const bool same = open.texture == tex && open.clipped == clipped &&
+                      (!clipped || (open.clipLo == lo && open.clipHi == hi));
+    if (same) return;
+    open.count = static_cast<GLsizei>(sprites.size()) - open.first;
+    if (open.count > 0) runs.push_back(open);
+    open = Run{static_cast<GLint>(sprites.size()), 0, tex, clipped, lo, hi};
+  };
+  bool started = false;  // the first run opens with whatever the first quad wants
   for (const DrawItem& item : list.items) {
     // A wholly see-through item blends to what is under it: it is not drawn at all (an
     // empty bar's fill, say), which spares its pixels.
     if (item.color.a <= 0) continue;
     // A scroll view's contents show only inside its viewport.
-    if (item.clipped != scissor || (item.clipped && (item.clipMin != clipMin || item.clipMax != clipMax))) {
-      flushSprites();
-      scissor = item.clipped;
-      clipMin = item.clipMin;
-      clipMax = item.clipMax;
-      if (scissor) {
-        glEnable(GL_SCISSOR_TEST);
-        const glm::ivec2 lo(glm::floor(clipMin)), hi(glm::ceil(clipMax));
-        glScissor(lo.x, lo.y, std::max(0, hi.x - lo.x), std::max(0, hi.y - lo.y));
-      } else {
-        glDisable(GL_SCISSOR_TEST);
+    const glm::ivec2 lo = item.clipped ? glm::ivec2(glm::floor(item.clipMin)) : glm::ivec2(0);
+    const glm::ivec2 hi = item.clipped ? glm::ivec2(glm::ceil(item.clipMax)) : glm::ivec2(0);
+    auto use = [&](GLuint tex) {
+      if (!started) {
+        open = Run{static_cast<GLint>(sprites.size()), 0, tex, item.clipped, lo, hi};
+        started = true;
+        return;
       }
-    }
+      cut(tex, item.clipped, lo, hi);
+    };
     if (item.kind == DrawItem::Kind::Rect) {
       use(item.texture.empty() ? 0 : texture(item.texture, images));
       quad({item.min.x, item.min.y, 0}, {item.max.x, item.min.y, 0}, {item.max.x, item.max.y, 0},
@@ -1094,7 +1150,39 @@ void GlRenderDevice::Gl::drawInterface(const DrawList& list, glm::ivec2 size, Im
       quad({cx, yy, 0}, {cx + bar, yy, 0}, {cx + bar, yy + h, 0}, {cx, yy + h, 0}, item.color);
     }
   }
-  flushSprites();
+  open.count = static_cast<GLsizei>(sprites.size()) - open.first;
+  if (started && open.count > 0) runs.push_back(open);
+  if (!runs.empty()) {
+    glBindVertexArray(spriteVao.id);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo.id);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sprites.size() * sizeof(SpriteVertex)),
+                 sprites.data(), GL_STREAM_DRAW);
+    Program* current = nullptr;
+    GLuint bound = 0;
+    bool scissor = false;
+    glm::ivec2 clipLo{0}, clipHi{0};
+    for (const Run& r : runs) {
+      Program* wanted = r.texture ? &textured : &flat;
+      if (wanted != current) wanted->use();
+      current = wanted;
+      if (r.texture && r.texture != bound) glBindTexture(GL_TEXTURE_2D, r.texture);
+      if (r.texture) bound = r.texture;
+      if (r.clipped != scissor || (r.clipped && (r.clipLo != clipLo || r.clipHi != clipHi))) {
+        if (r.clipped) {
+          glEnable(GL_SCISSOR_TEST);
+          glScissor(r.clipLo.x, r.clipLo.y, std::max(0, r.clipHi.x - r.clipLo.x),
+                    std::max(0, r.clipHi.y - r.clipLo.y));
+        } else {
+          glDisable(GL_SCISSOR_TEST);
+        }
+        scissor = r.clipped;
+        clipLo = r.clipLo;
+        clipHi = r.clipHi;
+      }
+      glDrawArrays(GL_TRIANGLES, r.first, r.count);
+    }
+    sprites.clear();
+  }
   glDisable(GL_SCISSOR_TEST);
 }
 

@@ -69,6 +69,9 @@ class ImageSource {
   // The device has its own copy of that texture now: the source may let the pixels go
   // (asked for again, it reads them again).
   virtual void release(const std::string& /*name*/) {}
+  // Textures the device is about to ask for, several at once (a scene just loaded): a
+  // source may read them side by side now instead of one by one as they are asked for.
+  virtual void prepare(const std::vector<std::string>& /*names*/) {}
 };
 
 class RenderDevice {

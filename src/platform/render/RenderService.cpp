@@ -4,6 +4,7 @@
 #include "platform/render/Animation.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/MeshRenderer.hpp"
+#include "platform/render/ParallelFor.hpp"
 #include "platform/render/ParticleSystem.hpp"
 
 namespace stuntline {
@@ -34,6 +35,28 @@ const PixelImage* RenderService::image(const std::string& name) {
 void RenderService::release(const std::string& name) {
   auto it = images_.find(name);
   if (it != images_.end() && it->second && !name.starts_with("model:")) images_.erase(it);
+}
+
+// The files among `names` not read yet are decoded side by side; a file that fails is
+// left to image(), which reports it.
+void RenderService::prepare(const std::vector<std::string>& names) {
+  std::vector<std::pair<std::string, std::filesystem::path>> files;
+  for (const auto& name : names) {
+    if (images_.contains(name) || isGeneratedImageName(name) || name.starts_with("model:")) continue;
+    try {
+      files.emplace_back(name, folders_.find(name));
+    } catch (const std::exception&) {
+    }
+  }
+  std::vector<std::shared_ptr<const PixelImage>> read(files.size());
+  parallelFor(files.size(), [&](std::size_t i) {
+    try {
+      read[i] = std::make_shared<const PixelImage>(readImage(files[i].second));
+    } catch (const std::exception&) {
+    }
+  });
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (read[i]) images_[files[i].first] = std::move(read[i]);
 }
 
 std::shared_ptr<const Model> RenderService::model(const std::string& relative) {

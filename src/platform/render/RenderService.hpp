@@ -33,6 +33,7 @@ class RenderService : public Service, public ImageSource {
   std::shared_ptr<const MeshData> primitive(const std::string& name);
   const PixelImage* image(const std::string& name) override;
   void release(const std::string& name) override;
+  void prepare(const std::vector<std::string>& names) override;
   // The model at `relative` under the content folders, read once; throws ModelError (again
   // for each ask, with the same message) when it cannot be used.
   std::shared_ptr<const Model> model(const std::string& relative);

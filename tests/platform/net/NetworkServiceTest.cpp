@@ -505,6 +505,45 @@ TEST(NetworkServiceLocalServer, AGameStartsAServerWhenNothingAnswersAndASecondGa
   fs::remove_all(root, ec);
 }
 
+TEST(NetworkServiceLocalServer, OnTheLoopbackTheGameStartsItsServerWithoutWaitingForAnAnswer) {
+  const fs::path root = writeContent();
+  testing::SteppedNetwork sim;
+  const std::uint16_t port = ConnectionSettings{}.port;
+  Game game(root, port, true, sim.links());
+  game.net->connect();
+  // Started in connect() itself, before a single frame could have heard an answer.
+  EXPECT_NE(game.net->embeddedServer(), nullptr);
+  EXPECT_TRUE(sim.network->listening(port));
+  EXPECT_TRUE(game.engine.log().contains("room service: started a room server in this game at 127.0.0.1:" +
+                                         std::to_string(port)));
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
+TEST(NetworkServiceLocalServer, AGameStartsItsOwnServerWhenTheOneHoldingThePortNeverAnswers) {
+  const fs::path root = writeContent();
+  testing::SteppedNetwork sim;
+  const std::uint16_t port = ConnectionSettings{}.port;
+  // An endpoint that holds the port and is never polled, so it answers nothing; it lets
+  // go once the game has tried it.
+  std::string error;
+  auto silent = sim.network->listen("127.0.0.1", port, 1, &error, {});
+  ASSERT_TRUE(silent) << error;
+  Game game(root, port, true, sim.links());
+  game.net->connect();
+  EXPECT_EQ(game.net->embeddedServer(), nullptr);
+  silent.reset();
+  for (double t = 0; t < 15 && !game.net->connected(); t += testing::SteppedNetwork::kFrameSeconds) {
+    game.engine.runFrame();
+    sim.advance(testing::SteppedNetwork::kFrameSeconds);
+  }
+  EXPECT_TRUE(game.net->connected());
+  EXPECT_NE(game.net->embeddedServer(), nullptr);
+  EXPECT_TRUE(game.engine.log().contains("nothing answered at 127.0.0.1:" + std::to_string(port)));
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
 TEST(NetworkServiceLocalServer, PortZeroStartsTheGamesOwnServerAtOnceOnAFreePortItsLogNames) {
   const fs::path root = writeContent();
   testing::SteppedNetwork sim;
