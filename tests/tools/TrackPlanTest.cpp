@@ -360,9 +360,10 @@ TEST(SceneWriter, AHintIsASignBehindTheTrackThatLaysNoGround) {
   while (!todo.empty()) {
     const nlohmann::json* o = todo.back();
     todo.pop_back();
-    if (o->contains("components"))
+    if (o->contains("components")) {
       for (const auto& c : (*o)["components"])
         EXPECT_EQ(c["type"].get<std::string>().find("Collider"), std::string::npos) << (*o)["name"];
+    }
     if (o->contains("children"))
       for (const auto& child : (*o)["children"]) todo.push_back(&child);
   }
