@@ -19,6 +19,7 @@
 #include "replay/RideHash.hpp"
 #include "storage/LevelBests.hpp"
 #include "storage/PreferenceKeys.hpp"
+#include "ui/LevelGrid.hpp"
 #include "ui/WorldRecords.hpp"
 
 namespace stuntline {
@@ -34,6 +35,9 @@ constexpr auto kLaterAfter = 30s;
 constexpr auto kVerdictEvery = 1s;
 constexpr auto kStandingsEvery = 5s;
 constexpr auto kScanEvery = 1s;  // how often the best rides are looked over for one to submit
+// How long the grid's standings of a level are kept before the grid asks for them again
+// (a verdict on the player's own ride brings them afresh at once).
+constexpr auto kGridStandingsFor = 60s;
 
 net::Board boardOf(RecordBoardKind k) {
   return k == RecordBoardKind::Time ? net::Board::Time : net::Board::Score;
@@ -67,6 +71,7 @@ class RecordKeeper final : public Service, public WorldRecords {
       std::string error;
       client_ = net::RecordsClient::connect(host_, port_, &error, 3000);
       submitting_ = false;
+      gridAskedAt_.clear();  // what was asked over the lost connection may not have been answered
       if (!client_) return log("records: " + error);
     }
     client_->poll(0);
@@ -137,6 +142,26 @@ class RecordKeeper final : public Service, public WorldRecords {
     return line.empty() ? out : line + "   " + out;
   }
 
+  void askGridStandings(const std::vector<std::string>& levels) override {
+    if (!connected()) return;
+    const auto now = Clock::now();
+    for (const std::string& level : levels) {
+      if (!submittedEver(level)) continue;
+      const auto [asked, first] = gridAskedAt_.try_emplace(level, now);
+      if (!first && now - asked->second < kGridStandingsFor) continue;
+      asked->second = now;
+      askStandings(level, RecordBoardKind::Score, false);
+    }
+  }
+
+  std::string gridLine(const std::string& level) const override {
+    if (!connected()) return {};
+    const auto it = standings_.find({level, RecordBoardKind::Score});
+    if (it == standings_.end() || it->second.playerRank == 0 || it->second.rows.empty()) return {};
+    return "#" + std::to_string(it->second.playerRank) + " \u00b7 " +
+           std::to_string(it->second.rows.front().value);
+  }
+
   bool raceRecord(std::string* why) override {
     const auto it = recordRides_.find({shownLevel_, shownKind_});
     if (it == recordRides_.end()) {
@@ -171,6 +196,7 @@ class RecordKeeper final : public Service, public WorldRecords {
   void log(const std::string& line) const { engine_.log().write(line); }
   std::string where() const { return host_ + ":" + std::to_string(port_); }
   bool reachable() const { return client_ && client_->state() != net::RecordsClient::State::Closed; }
+  bool connected() const { return client_ && client_->state() == net::RecordsClient::State::Connected; }
   PreferenceStore& prefs() { return engine_.preferences(); }
 
   std::string identity() {
@@ -185,6 +211,16 @@ class RecordKeeper final : public Service, public WorldRecords {
   std::string nick() {
     const std::string name = prefs().getString(prefkeys::PlayerName);
     return net::isPrintableName(name) ? name : "Rider " + identity().substr(0, 4);
+  }
+
+  // Whether a best ride of the level was ever handed to the submitting (sent, or found to
+  // need no sending): a level without one has no rank of the player's to ask about.
+  bool submittedEver(const std::string& level) {
+    const auto n = levelNumberOf(level);
+    if (!n) return false;
+    for (const std::string_view prefix : {prefkeys::RecordSentPrefix, prefkeys::RecordTimeSentPrefix})
+      if (!prefs().getString(std::string(prefix) + std::to_string(*n)).empty()) return true;
+    return false;
   }
 
   // The first best ride not yet submitted goes; one at a time.
@@ -326,6 +362,7 @@ class RecordKeeper final : public Service, public WorldRecords {
   std::map<std::string, std::string> notes_;    // level -> why its last ride was not recorded
   std::map<BoardKey, net::Standings> standings_;
   std::map<BoardKey, net::RideFound> recordRides_;
+  std::map<std::string, Clock::time_point> gridAskedAt_;  // level -> when the grid last asked its standings
   std::string shownLevel_ = "Level1";
   RecordBoardKind shownKind_ = RecordBoardKind::Score;
   mutable std::string winLevel_;  // the level whose win page asked last, and when

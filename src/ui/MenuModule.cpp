@@ -6,6 +6,7 @@
 
 #include "platform/scene/LinkSettings.hpp"
 #include "ui/CMScript.hpp"
+#include "ui/GridRecords.hpp"
 #include "ui/LevelComplete.hpp"
 #include "ui/LevelEditor.hpp"
 #include "ui/RecordBoard.hpp"
@@ -23,7 +24,7 @@ namespace {
 void install(ModuleContext& m) {
   m.registry.add<UIManager1>().add<Initializer>().add<DonotDestroy>().add<ShowInfo>().add<LevelEditor>();
   m.registry.add<LevelComplete>().add<CMScript>().add<TimelineControlScript>().add<TrackHint>();
-  m.registry.add<RecordBoard>();
+  m.registry.add<RecordBoard>().add<GridRecords>();
   m.engine.addService(std::make_shared<UIManager1BikeMenu>(m.engine));
   m.engine.addService(std::make_shared<UIManager1TrackMenu>(m.engine));
   m.engine.addService(std::make_shared<UIManager1MenuPages>(m.engine));

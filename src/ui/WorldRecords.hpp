@@ -1,8 +1,8 @@
 // What the menu asks of the world records (kept by a records service the game reaches, if
-// any): a level's boards by score and by time, the line the win page shows, and the
-// record's ride to race as a ghost. The game installs the keeper that speaks to the
-// service; the menu finds it as an engine service offering this, and shows that there
-// are no records where none is installed.
+// any): a level's boards by score and by time, the lines the win page and the level
+// grid's cells show, and the record's ride to race as a ghost. The game installs the keeper that speaks to
+// the service; the menu finds it as an engine service offering this, and shows that there are no records
+// where none is installed.
 #pragma once
 
 #include <string>
@@ -41,6 +41,14 @@ class WorldRecords {
   // The win page's line for the level: the player's rank and the record ("" while the
   // service has said nothing about it).
   virtual std::string winLine(const std::string& level) const = 0;
+  // Asks for the standings of the levels the grid shows (by score), as far as they are
+  // worth asking: the keeper skips a level the player never submitted a ride of and one
+  // asked about a short while ago, and asks nothing while the service cannot be reached.
+  virtual void askGridStandings(const std::vector<std::string>& levels) = 0;
+  // A grid cell's line for the level: the player's world rank by score and the record's
+  // score, "#3 · 2241"; "" while the service cannot be reached, has not answered, or has
+  // no verified ride of the player's on the level.
+  virtual std::string gridLine(const std::string& level) const = 0;
   // The shown board's record rides along as the ghost of the level's next run; false,
   // with why, when its ride has not come.
   virtual bool raceRecord(std::string* why) = 0;

@@ -1,14 +1,17 @@
 // The menu controller with the real interface template: the grid-arrow rule at its
 // boundaries, the Escape pause/resume guard, the grid against the build list, a level
-// whose scene cannot be loaded, and the run the controller shows and hands on to the next.
+// whose scene cannot be loaded, the run the controller shows and hands on to the next,
+// the pages' layouts, and the world ranks the grid's cells show.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "Game.hpp"
 #include "bike/BikeStatics.hpp"
+#include "core/Service.hpp"
 #include "platform/ads/InterstitialAd.hpp"
 #include "platform/input/InputService.hpp"
 #include "platform/input/KeyCodes.hpp"
@@ -21,8 +24,10 @@
 #include "platform/ui/TextLabel.hpp"
 #include "platform/ui/Widget.hpp"
 #include "run/LevelRun.hpp"
+#include "ui/LevelEditor.hpp"
 #include "ui/StartUp.hpp"
 #include "ui/UIManager1.hpp"
+#include "ui/WorldRecords.hpp"
 
 namespace stuntline {
 namespace {
@@ -310,6 +315,85 @@ TEST_F(Menu, TheRecordBoardKeepsItsPiecesApartOnItsCard) {
                 r.max.y <= card.max.y)
         << path << " lies off the card";
   }
+}
+
+// A level's cell: its number, best time, best score, world rank and stars one under
+// another, none over another, all inside the cell, and the world rank clear of the
+// padlock a locked level hangs in the corner (the lock's veil covers the whole cell).
+TEST_F(Menu, EachGridCellKeepsItsWorldRankInsideAndClearOfItsOtherPieces) {
+  ui->OnPlay();
+  frames(60);
+  const std::vector<std::string> pieces = {"Number",     "BestTime",   "BestScore", "WorldRank",
+                                           "LevelStar1", "LevelStar2", "LevelStar3"};
+  for (std::size_t k = 0; k < 8; ++k) {
+    SCOPED_TRACE(ui->Levels[k]->name());
+    SceneObject& level = *ui->Levels[k];
+    const auto editor = level.getComponent<LevelEditor>();
+    ASSERT_TRUE(editor && editor->worldRank);
+    EXPECT_TRUE(editor->worldRank->object().parent() == &level);
+    expectSideBySide(level, pieces);
+    const ScreenRect cell = rectOf(level.handle());
+    for (const auto& piece : pieces) EXPECT_TRUE(inside(rectOf(level.findChild(piece)), cell)) << piece;
+    const ScreenRect rank = rectOf(level.findChild("WorldRank"));
+    for (const char* padlock : {"Lock/Shackle", "Lock/LockBody"})
+      EXPECT_TRUE(apart(rank, rectOf(level.findChild(padlock)))) << padlock;
+  }
+}
+
+// What the grid asks of the world records and shows: a fake keeper says which levels have
+// a line. The grid asks for the levels of the page in view, fills their cells as the
+// keeper answers, and clears a cell the keeper has nothing for (offline, say).
+class FakeRecords final : public Service, public WorldRecords {
+ public:
+  std::map<std::string, std::string> lines;
+  std::vector<std::vector<std::string>> asked;
+  void askGridStandings(const std::vector<std::string>& levels) override { asked.push_back(levels); }
+  std::string gridLine(const std::string& level) const override {
+    const auto it = lines.find(level);
+    return it == lines.end() ? std::string() : it->second;
+  }
+  void showBoard(const std::string&, RecordBoardKind) override {}
+  RecordBoardView boardView() const override { return {}; }
+  std::string winLine(const std::string&) const override { return {}; }
+  bool raceRecord(std::string*) override { return false; }
+  std::string ghostName(const std::string&) const override { return {}; }
+};
+
+TEST_F(Menu, TheGridAsksForThePageInViewAndShowsEachCellsWorldRank) {
+  auto& records = game->engine().addService(std::make_shared<FakeRecords>());
+  records.lines = {{"Level1", "#3 \u00b7 2241"}, {"Level10", "#1 \u00b7 900"}};
+  const auto rankOf = [&](int n) {
+    return ui->Levels[n - 1]->findChild("WorldRank")->getComponent<TextLabel>()->text;
+  };
+  const auto levelsFrom = [](int first) {
+    std::vector<std::string> names;
+    for (int n = first; n < first + 8; ++n) names.push_back("Level" + std::to_string(n));
+    return names;
+  };
+  frames(10);
+  EXPECT_TRUE(records.asked.empty()) << "nothing is asked while the grid is not shown";
+  ui->OnPlay();
+  frames(60);
+  ASSERT_FALSE(records.asked.empty());
+  EXPECT_EQ(records.asked.back(), levelsFrom(1));
+  EXPECT_EQ(rankOf(1), "#3 \u00b7 2241");
+  EXPECT_EQ(rankOf(2), "");
+  EXPECT_EQ(rankOf(10), "") << "a cell off the page is filled when it comes into view";
+  click(ui->rightArrow);
+  frames(60);
+  EXPECT_EQ(records.asked.back(), levelsFrom(9));
+  EXPECT_EQ(rankOf(10), "#1 \u00b7 900");
+  records.lines.erase("Level1");  // the keeper has nothing for it now
+  click(ui->leftArrow);
+  frames(60);
+  EXPECT_EQ(records.asked.back(), levelsFrom(1));
+  EXPECT_EQ(rankOf(1), "");
+  // Back on the home page the grid asks for nothing.
+  ui->OnBack();
+  frames(1);
+  const std::size_t asks = records.asked.size();
+  frames(10);
+  EXPECT_EQ(records.asked.size(), asks);
 }
 
 TEST_F(Menu, TheAboutPageShowsTheVersionAndKeepsItsLinesApart) {

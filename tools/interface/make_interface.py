@@ -108,6 +108,7 @@ BLUE = "#2f80d1"
 GREY = "#5b6b80"
 GOLD = "#ffc83c"
 WHITE = "#ffffff"
+WORLD_RANK = "#bfe9ff"  # the level grid's world-rank line, apart from the gold best score
 
 
 STAR_TEXTURE = "textures/ui/star.png"
@@ -375,7 +376,7 @@ def level_page():
         x = page * GRID_PAGE + GRID_PITCH / 2 + (GRID_COLUMNS - CHAPTER_COLUMNS + column) * GRID_PITCH
         y = rows_y[row]
         # Named apart from the win page's Star1..Star3, which drive scripts reach by bare name.
-        stars = [image("LevelStar%d" % k, (-60 + 60 * (k - 1), -88), (48, 48), GOLD, active=False) for k in (1, 2, 3)]
+        stars = [image("LevelStar%d" % k, (-50 + 50 * (k - 1), -88), (40, 40), GOLD, active=False) for k in (1, 2, 3)]
         for s in stars:  # drawn as stars, as the win page draws its own
             s["components"][0]["texture"] = STAR_TEXTURE
         path = UI + "MainPanel/LevelPanel/Offset/LevelScrollView/Grid/Level%d" % n
@@ -383,19 +384,21 @@ def level_page():
             {"type": "Button", "size": [220, 220], "color": BLUE, "onClick": bind("OnLevelSelect")},
             {"type": "LevelEditor", "levelNumber": path + "/Number", "levelLock": path + "/Lock",
              "stars": [path + "/LevelStar1", path + "/LevelStar2", path + "/LevelStar3"],
-             "bestTime": path + "/BestTime", "bestScore": path + "/BestScore"},
+             "bestTime": path + "/BestTime", "bestScore": path + "/BestScore", "worldRank": path + "/WorldRank"},
         ], [
-            label("Number", (0, 12), str(n), size=(220, 120), font=84),
+            label("Number", (0, 34), str(n), size=(220, 72), font=68),
             # A locked level keeps its number in view: the lock dims the button and hangs a
             # padlock in its top right corner.
             image("Lock", (0, 0), (220, 220), "#1b2a40b0", children=[
                 image("Shackle", (72, 78), (36, 34), "#8796aa"),
                 image("ShackleHole", (72, 74), (20, 26), "#1b2a40ff"),
                 image("LockBody", (72, 56), (52, 38), "#c9d3df")]),
-            # The level's best time along the top and best score over the stars, once won
-            # (after the lock: the lock is the button's second child).
-            label("BestTime", (0, 84), "", size=(210, 40), font=32, color="#d8e6f5"),
-            label("BestScore", (0, -50), "", size=(210, 36), font=28, color=GOLD),
+            # The level's best time along the top and best score under the number, once won
+            # (after the lock: the lock is the button's second child); under the score the
+            # player's world rank and the record, "#3 · 2241" (GridRecords fills it).
+            label("BestTime", (0, 88), "", size=(210, 34), font=30, color="#d8e6f5"),
+            label("BestScore", (0, -18), "", size=(210, 30), font=26, color=GOLD),
+            label("WorldRank", (0, -50), "", size=(210, 30), font=24, color=WORLD_RANK),
         ] + stars))
     content_length = GRID_PAGES * GRID_PAGE
     grid_path = UI + "MainPanel/LevelPanel/Offset/LevelScrollView/Grid"
@@ -941,8 +944,10 @@ def main_parent():
     records = {"type": "RecordBoard", "page": board[:-1], "winPage": win[:-1], "winLine": win + "WinRecord",
                "title": board + "Title", "you": board + "You", "status": board + "Status",
                "rows": [board + "Row%d" % k for k in range(2 * RECORD_ROWS_PER_COLUMN)]}
+    grid_records = {"type": "GridRecords", "view": lvl + "LevelScrollView",
+                    "levels": [grid + "Level%d" % n for n in range(1, LEVELS + 1)]}
     return {"object": obj("MainParent", None, [{"type": "Canvas"}, manager, {"type": "DonotDestroy"}, info,
-                                               records], children)}
+                                               records, grid_records], children)}
 
 
 def event_system():

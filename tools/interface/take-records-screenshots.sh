@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Writes docs/records-{win-rank,board,race-ghost}.png: a Redis of its own, the records
+# Writes docs/records-{win-rank,board,race-ghost,grid}.png: a Redis of its own, the records
 # service and a verification worker on loopback; a headless game as Ada puts Level1's ride of
 # tests/drive/level1_finish.drive on the board, then a window run under Xvfb plays
 # tools/interface/records-shots.drive as Bo.
@@ -36,5 +36,5 @@ for _ in $(seq 1 200); do grep -q "accepted" "$work/worker.log" && break; sleep 
 ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x720x24" \
   "$game" --ads-ready none --drive "$root/tools/interface/records-shots.drive" --prefs "$work/bo/prefs.db" \
   --log "$work/bo.log" --records "$records"
-cp records-win-rank.png records-board.png records-race-ghost.png "$root/docs/"
-echo "wrote docs/records-{win-rank,board,race-ghost}.png"
+cp records-win-rank.png records-board.png records-race-ghost.png records-grid.png "$root/docs/"
+echo "wrote docs/records-{win-rank,board,race-ghost,grid}.png"
