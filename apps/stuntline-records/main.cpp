@@ -51,15 +51,15 @@ std::vector<std::string> split(const std::string& s, char c) {
 }
 
 // Queues `count` submissions of the claims in turn, each under a player of its own.
-int loadBurst(stuntline::net::RecordStore& store, long count, const std::vector<std::string>& specs) {
+int loadBurst(stuntline::net::RecordStore& store, long count, const std::vector<std::string>& claimTexts) {
   using stuntline::net::RecordClaim;
   std::vector<RecordClaim> claims;
-  for (const std::string& spec : specs) {
-    const auto parts = split(spec, ',');
+  for (const std::string& text : claimTexts) {
+    const auto parts = split(text, ',');
     long score = 0, time = 0;
     if (parts.size() != 5 || !stuntline::parseNumber(parts[2], 0, 1 << 30, score) ||
         !stuntline::parseNumber(parts[3], 1, 1 << 30, time)) {
-      std::cerr << "stuntline-records: a claim is RIDEFILE,VERSION,SCORE,TIMEMS,HASH, not '" << spec << "'\n";
+      std::cerr << "stuntline-records: a claim is RIDEFILE,VERSION,SCORE,TIMEMS,HASH, not '" << text << "'\n";
       return 2;
     }
     std::ifstream in(parts[0], std::ios::binary);

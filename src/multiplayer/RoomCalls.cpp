@@ -3,12 +3,12 @@
 
 namespace stuntline::calls {
 
-net::RemoteCallTable lobbyCalls() { return {"lobby", {UpdateTrack.spec(), LoadRace.spec()}}; }
+net::RemoteCallTable lobbyCalls() { return {"lobby", {UpdateTrack.signature(), LoadRace.signature()}}; }
 
 net::RemoteCallTable raceCalls() {
   return {"race",
-          {ConfirmLoad.spec(), StartCountdown.spec(), bodyTriggerTrack.spec(), startTrack.spec(),
-           trackLength.spec(), PlayerDeath.spec(), finishTime.spec()}};
+          {ConfirmLoad.signature(), StartCountdown.signature(), bodyTriggerTrack.signature(),
+           startTrack.signature(), trackLength.signature(), PlayerDeath.signature(), finishTime.signature()}};
 }
 
 }  // namespace stuntline::calls

@@ -31,6 +31,25 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The games left when the room service goes: the second, and the first too when only the
+# server went.
+survivors() {
+  case $mode in server-*) echo 1 2 ;; *) echo 2 ;; esac
+}
+# report I STATUS: game I's outcome; a game that did not finish its script shows its output
+# and the end of its log, and fails the test.
+report() {
+  local i=$1 status=$2
+  if [ "$status" -ne 0 ]; then
+    echo "game $i (${scripts[$((i - 1))]##*/}) exited with status $status:"
+    cat "$work/game$i.txt"
+    echo "--- its log (last 40 lines):"
+    tail -n 40 "$work/game$i.log"
+    fail=1
+  fi
+  grep -h "Connection to the room lost\|room service: disconnected" "$work/game$i.log" | sed "s/^/game $i: /"
+}
+
 if [ -n "$one_process" ]; then
   own=()
   case $mode in
@@ -39,19 +58,9 @@ if [ -n "$one_process" ]; then
     *) echo "race_outage.sh: no mode '$mode'"; exit 2 ;;
   esac
   timeout 100 "$game" "${own[@]}" --outage "$mode" "$work" "${scripts[@]}"
-  survivors=(2)
-  case $mode in server-*) survivors=(1 2) ;; esac
   fail=0
-  for i in "${survivors[@]}"; do
-    status=$(cat "$work/game$i.status" 2>/dev/null || echo 124)
-    if [ "$status" -ne 0 ]; then
-      echo "game $i (${scripts[$((i - 1))]##*/}) exited with status $status:"
-      cat "$work/game$i.txt"
-      echo "--- its log (last 40 lines):"
-      tail -n 40 "$work/game$i.log"
-      fail=1
-    fi
-    grep -h "Connection to the room lost\|room service: disconnected" "$work/game$i.log" | sed "s/^/game $i: /"
+  for i in $(survivors); do
+    report "$i" "$(cat "$work/game$i.status" 2>/dev/null || echo 124)"
   done
   exit $fail
 fi
@@ -111,17 +120,8 @@ esac
 echo "$mode at $(date +%T.%N)"
 
 # The games that are left must finish their scripts.
-survivors=(2)
-case $mode in server-*) survivors=(1 2) ;; esac
-for i in "${survivors[@]}"; do
+for i in $(survivors); do
   wait "${pids[$((i - 1))]}"; status=$?
-  if [ "$status" -ne 0 ]; then
-    echo "game $i (${scripts[$((i - 1))]##*/}) exited with status $status:"
-    cat "$work/game$i.txt"
-    echo "--- its log (last 40 lines):"
-    tail -n 40 "$work/game$i.log"
-    fail=1
-  fi
-  grep -h "Connection to the room lost\|room service: disconnected" "$work/game$i.log" | sed "s/^/game $i: /"
+  report "$i" "$status"
 done
 exit $fail

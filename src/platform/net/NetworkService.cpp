@@ -531,8 +531,8 @@ bool NetworkService::callFits(std::string_view name, const std::vector<NetValue>
                               std::int32_t sender) const {
   if (calls_.empty()) return true;
   const FoundCall found = findCall(calls_, name);
-  const auto mismatch = found.spec ? argumentsMismatch(*found.spec, args) : std::nullopt;
-  if (found.spec && !mismatch) return true;
+  const auto mismatch = found.signature ? argumentsMismatch(*found.signature, args) : std::nullopt;
+  if (found.signature && !mismatch) return true;
   const std::string owner = found.table ? std::string(found.table->owner) : "room service";
   engine_.log().write(owner + ": dropped the remote call '" + std::string(name) + "' from player " +
                       std::to_string(sender) + ": " + (mismatch ? *mismatch : "no such call is declared"));

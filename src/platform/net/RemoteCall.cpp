@@ -12,20 +12,21 @@ std::string withArticle(ValueTag tag) {
 
 }  // namespace
 
-std::optional<std::string> argumentsMismatch(const RemoteCallSpec& spec, const std::vector<NetValue>& args) {
-  if (args.size() != spec.args.size())
-    return std::to_string(args.size()) + " arguments, wanted " + std::to_string(spec.args.size());
+std::optional<std::string> argumentsMismatch(const RemoteCallSignature& signature,
+                                             const std::vector<NetValue>& args) {
+  if (args.size() != signature.args.size())
+    return std::to_string(args.size()) + " arguments, wanted " + std::to_string(signature.args.size());
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (tagOf(args[i]) == spec.args[i]) continue;
+    if (tagOf(args[i]) == signature.args[i]) continue;
     const std::string which = args.size() == 1 ? "argument" : "argument " + std::to_string(i + 1);
-    return which + " is " + describe(args[i]) + ", wanted " + withArticle(spec.args[i]);
+    return which + " is " + describe(args[i]) + ", wanted " + withArticle(signature.args[i]);
   }
   return std::nullopt;
 }
 
 FoundCall findCall(const std::vector<RemoteCallTable>& tables, std::string_view name) {
   for (const RemoteCallTable& t : tables)
-    for (const RemoteCallSpec& c : t.calls)
+    for (const RemoteCallSignature& c : t.calls)
       if (c.name == name) return {&t, &c};
   return {};
 }

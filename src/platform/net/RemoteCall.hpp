@@ -68,7 +68,7 @@ class RemoteCallReceiver {
 // --- declared calls ----------------------------------------------------------------------
 
 // One call as a table holds it: its name and the wire types of its arguments, in order.
-struct RemoteCallSpec {
+struct RemoteCallSignature {
   std::string_view name;
   std::vector<ValueTag> args;
 };
@@ -77,18 +77,19 @@ struct RemoteCallSpec {
 // refused call is logged with ("race: dropped the remote call ...").
 struct RemoteCallTable {
   std::string_view owner;
-  std::vector<RemoteCallSpec> calls;
+  std::vector<RemoteCallSignature> calls;
 };
 
-// Why `args` do not fit `spec`: "2 arguments, wanted 1", "argument is string \"x\",
+// Why `args` do not fit `signature`: "2 arguments, wanted 1", "argument is string \"x\",
 // wanted an int" (a call of one argument), "argument 2 is ..., wanted a float". None when
 // they fit.
-std::optional<std::string> argumentsMismatch(const RemoteCallSpec& spec, const std::vector<NetValue>& args);
+std::optional<std::string> argumentsMismatch(const RemoteCallSignature& signature,
+                                             const std::vector<NetValue>& args);
 
-// The spec of `name` in `tables`, and the table that holds it; none when no table does.
+// The signature of `name` in `tables`, and the table that holds it; none when no table does.
 struct FoundCall {
   const RemoteCallTable* table = nullptr;
-  const RemoteCallSpec* spec = nullptr;
+  const RemoteCallSignature* signature = nullptr;
 };
 FoundCall findCall(const std::vector<RemoteCallTable>& tables, std::string_view name);
 
@@ -111,7 +112,7 @@ constexpr ValueTag tagFor() {
 
 // A remote call declared once, its name and argument types: the sender builds its
 // arguments from it (NetworkIdentity::call), the receiver reads them back through it, and
-// its spec goes into the table the service checks every call against.
+// its signature goes into the table the service checks every call against.
 template <class... Args>
 class RemoteCallDecl {
  public:
@@ -119,14 +120,14 @@ class RemoteCallDecl {
 
   constexpr std::string_view name() const { return name_; }
   bool is(std::string_view name) const { return name == name_; }
-  RemoteCallSpec spec() const { return {name_, {tagFor<Args>()...}}; }
+  RemoteCallSignature signature() const { return {name_, {tagFor<Args>()...}}; }
   std::vector<NetValue> pack(Args... args) const { return {NetValue(std::move(args))...}; }
 
   // The arguments as their declared types; none, with `why` set, when they do not fit.
   // The service has checked every call that reaches a component, so this fails only for
   // a call handed to a component some other way.
   std::optional<std::tuple<Args...>> read(const RemoteArgs& args, std::string* why) const {
-    if (auto bad = argumentsMismatch(spec(), args.values())) {
+    if (auto bad = argumentsMismatch(signature(), args.values())) {
       if (why) *why = *bad;
       return std::nullopt;
     }
